@@ -1,0 +1,40 @@
+// The two ways the program ends, the start-up settings they undo, and the
+// run-time error report.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/call_site.h"
+#include "host/host.h"
+
+namespace varnholt {
+
+struct StartUpRecord {
+  bool input_redirected = false;
+  bool output_redirected = false;
+  bool display_used = false;
+};
+
+extern StartUpRecord StartUp;
+
+// Made before the driver's first step: records redirection, switches break
+// checking off, hooks the host's end requests to EndProgram.
+void StartUpSettings();
+
+// The first use of a console or graphics service: opens the display. A
+// display that cannot be had stops the program with error 5.
+void UseDisplay(CallSite where);
+
+// The normal end: files closed, display back to its start-up state, the
+// machine restored, exit code 0.
+[[noreturn]] void EndProgram();
+
+// The end after a failure: the report, the prompt and its key when the
+// console is not redirected, then the end as EndProgram makes it.
+[[noreturn]] void StopWithError(ErrorNumber number, CallSite where = CallSite::current());
+
+// The fixed message of an error number, or "Unprintable error".
+std::string_view ErrorMessage(ErrorNumber number);
+
+}  // namespace varnholt
