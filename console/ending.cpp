@@ -1,0 +1,133 @@
+#include "console/ending.h"
+
+#include <array>
+#include <utility>
+
+#include "console/console.h"
+
+namespace varnholt {
+
+StartUpRecord StartUp;
+
+namespace {
+
+constexpr std::string_view kModuleName = "VARNHOLT";
+constexpr std::string_view kPrompt = "Hit any key to return to system";
+// The PC counted 200 x 1,000 steps before the prompt's key wait; a short
+// sleep keeps the pause without burning the processor.
+constexpr unsigned kPromptDelayMilliseconds = 100;
+
+constexpr std::array<std::pair<ErrorNumber, std::string_view>, 17> kMessages{{
+    {5, "Illegal function call"},
+    {6, "Overflow"},
+    {7, "Out of memory"},
+    {9, "Subscript out of range"},
+    {13, "Type mismatch"},
+    {52, "Bad file name or number"},
+    {53, "File not found"},
+    {54, "Bad file mode"},
+    {55, "File already open"},
+    {57, "Device I/O error"},
+    {62, "Input past end of file"},
+    {68, "Device unavailable"},
+    {70, "Permission denied"},
+    {71, "Disk not ready"},
+    {72, "Disk-media error"},
+    {75, "Path/File access error"},
+    {76, "Path not found"},
+}};
+
+// Where standard output goes. Redirected, it is the file or pipe. On the
+// console it is the window once the window is open (the PC drew it at the
+// cursor), otherwise the terminal. The report line is also kept on the
+// terminal while the window shows it, so it survives the window.
+enum class Echo : bool { ConsoleOnly, AlsoTerminal };
+
+void WriteOutput(std::uint8_t byte, Echo copy) {
+  Host& host = TheHost();
+  const bool window = !StartUp.output_redirected && host.DisplayOpen();
+  if (window) WriteConsoleByte(byte);
+  if (!window || copy == Echo::AlsoTerminal) host.WriteStdout(byte);
+}
+
+void WriteOutput(std::string_view text, Echo copy = Echo::AlsoTerminal) {
+  for (const char c : text) WriteOutput(static_cast<std::uint8_t>(c), copy);
+}
+
+void WriteLineEnd(Echo copy = Echo::AlsoTerminal) { WriteOutput("\r\n", copy); }
+
+void WriteHex4(std::uint16_t value) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    WriteOutput(static_cast<std::uint8_t>(kDigits[(value >> shift) & 0xF]), Echo::AlsoTerminal);
+  }
+}
+
+void WriteReport(ErrorNumber number, FailingAddress address) {
+  WriteLineEnd();
+  WriteOutput(ErrorMessage(number));
+  WriteOutput(" in ");
+  WriteOutput("module ");
+  WriteOutput(kModuleName);
+  WriteOutput(" at address ");
+  WriteHex4(address.segment);
+  WriteOutput(":");
+  WriteHex4(address.offset);
+  WriteLineEnd();
+}
+
+// EndProgram from its step 3 on: the display, the hooks, the exit.
+[[noreturn]] void FinishEnding() {
+  Host& host = TheHost();
+  if (StartUp.display_used) {
+    host.CloseDisplay();
+    ResetConsole();
+    StartUp.display_used = false;
+  }
+  host.RestoreMachine();
+  host.Exit(0);
+}
+
+}  // namespace
+
+std::string_view ErrorMessage(ErrorNumber number) {
+  for (const auto& [n, message] : kMessages) {
+    if (n == number) return message;
+  }
+  return "Unprintable error";
+}
+
+void StartUpSettings() {
+  Host& host = TheHost();
+  StartUp = StartUpRecord{};
+  StartUp.input_redirected = host.StdinRedirected();
+  StartUp.output_redirected = host.StdoutRedirected();
+  host.SetEndRequestHandler(&EndProgram);
+}
+
+void UseDisplay(CallSite where) {
+  if (StartUp.display_used) return;
+  if (!TheHost().OpenDisplay(Display)) StopWithError(5, where);
+  StartUp.display_used = true;
+}
+
+void EndProgram() {
+  TheHost().CloseAllFiles();
+  FinishEnding();
+}
+
+void StopWithError(ErrorNumber number, CallSite where) {
+  Host& host = TheHost();
+  WriteReport(number, AddressOf(where));
+  host.CloseAllFiles();
+  if (!StartUp.input_redirected && !StartUp.output_redirected) {
+    WriteLineEnd(Echo::ConsoleOnly);
+    WriteOutput(kPrompt, Echo::ConsoleOnly);
+    host.Delay(kPromptDelayMilliseconds);
+    host.WaitForPromptKey();
+    WriteLineEnd(Echo::ConsoleOnly);
+  }
+  FinishEnding();
+}
+
+}  // namespace varnholt
