@@ -15,4 +15,10 @@ constexpr double RoundHalfEven(double value) {
   return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
 }
 
+// Single precision in, single precision out: every float is exact as a
+// double, and so is its rounded value.
+constexpr float RoundHalfEven(float value) {
+  return static_cast<float>(RoundHalfEven(static_cast<double>(value)));
+}
+
 }  // namespace varnholt

@@ -98,6 +98,7 @@ void ScriptedHost::WaitForKeyDown(std::optional<std::uint64_t> until_tick) {
 void ScriptedHost::WaitForPromptKey() {
   Present();
   ++prompt_waits_;
+  if (memory_ != nullptr) prompt_screen_ = *memory_;
   DeliverDue();
   buffer_.Clear();
   // Any key going down after the discard ends the wait; it is not kept.

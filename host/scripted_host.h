@@ -45,6 +45,8 @@ class ScriptedHost final : public Host {
   [[nodiscard]] bool DisplayWasClosed() const { return display_closed_; }
   [[nodiscard]] bool MachineRestored() const { return machine_restored_; }
   [[nodiscard]] std::size_t KeysWaiting() const { return buffer_.Size(); }
+  // The display memory as it stood when the error prompt began to wait.
+  [[nodiscard]] const DisplayMemory& PromptScreen() const { return prompt_screen_; }
   // Ticks spent in the latest WaitForKeyDown.
   [[nodiscard]] std::uint64_t LastWaitTicks() const { return last_wait_ticks_; }
 
@@ -89,6 +91,7 @@ class ScriptedHost final : public Host {
   std::optional<std::string> stdin_;
   std::size_t stdin_position_ = 0;
   std::string stdout_;
+  DisplayMemory prompt_screen_{};
   const DisplayMemory* memory_ = nullptr;
   std::uint64_t presented_version_ = ~std::uint64_t{0};
   std::uint64_t now_ = 0;

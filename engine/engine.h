@@ -1,0 +1,37 @@
+// The engine's routines: the program itself, the view window, the keyboard
+// poll and the title page.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace varnholt {
+
+// The whole program: start-up settings, world state, loading, the title
+// page, the graphics screen and the main loop. It never returns: the program
+// ends inside EndProgram or StopWithError.
+[[noreturn]] void RunProgram();
+
+// Limits the position, prints the status lines and draws the 143 tiles.
+void DrawView();
+// The cell's tile number, from MapBuffer at (x + 320 * y) modulo 65,536.
+void GetTile(const std::int16_t& x, const std::int16_t& y, float& tile);
+// The figure's mask with And, then the figure with Or, over the centre tile.
+void DrawMan();
+
+// At most one pending key, without waiting: empty, one character, or the
+// character 0 followed by the scan code of an extended key.
+std::string PollKey();
+
+// The title page, its pause and the key that ends it.
+void TitleScreen();
+// The column from which a title of `length` characters is centred on the
+// 80-column page: 40 minus half the length, halves to even.
+int TitleColumn(std::size_t length);
+// Returns at the T-th timer tick after the call, or at a key going down.
+void PauseForKey(std::int32_t seconds);
+// T for a pause of `seconds`, or 0 when no time-out is armed.
+std::uint32_t PauseTicks(std::int32_t seconds);
+
+}  // namespace varnholt

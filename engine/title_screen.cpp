@@ -1,0 +1,90 @@
+// The title page in the text mode, shown between loading and the graphics
+// screen, and the timed pause that ends on a key.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/rounding.h"
+#include "engine/engine.h"
+#include "host/host.h"
+
+namespace varnholt {
+namespace {
+
+constexpr std::array<std::string_view, 14> kWhiteRows = {
+    "      Varnholt is a tile engine that walks a world far",         // 3
+    "  larger than the screen, one window at a time, for making",     // 4
+    "  RPG's and for intermediate to advanced",                       // 5
+    "  programmers. The reason why it is so incredible",              // 6
+    "  is that it can support up to 320 x 200 maps!",                 // 7
+    "",                                                               // 8
+    "  It reads pixels off an offscreen buffer and",                  // 9
+    "  puts em on the screen at port &HA000.",                        // 10
+    "  There is no flickering! It comes with 4 tiles",                // 11
+    "  (grass, water, forest and path) and a figure to walk.",       // 12
+    "",                                                               // 13
+    "  Walk with 8 (up), 2 (down), 4 (left) and 6 (right).",          // 14
+    "  Esc leaves. The map and pictures are plain files: make yours!",  // 15
+    "",                                                               // 16
+};
+
+constexpr std::array<std::string_view, 5> kRedRows = {
+    "  The window shows 13 x 11 of the world's 320 x 200 cells.",  // 17
+    "",                                                            // 18
+    "  Press any key to begin.",                                   // 19
+    "",                                                            // 20
+    "",                                                            // 21
+};
+
+constexpr std::string_view kGreenRow = "  Turn NumLock ON!";  // 22
+
+}  // namespace
+
+void TitleScreen() {
+  ClearScreen();
+  SetScreenMode(0);
+  const std::string title = "<<<Varnholt>>>";
+  SetColour(15, 1);
+  MoveCursor(1, TitleColumn(title.size()));
+  PrintText(title, true);
+  SetColour(15, 0);
+  MoveCursor(3, 1);
+  for (const std::string_view row : kWhiteRows) PrintText(row, true);
+  SetColour(4, 0);
+  for (const std::string_view row : kRedRows) PrintText(row, true);
+  SetColour(2);
+  PrintText(kGreenRow, true);
+
+  PauseForKey(5);
+
+  for (int empty_polls = 1; PollKey().empty(); ++empty_polls) {
+    if (empty_polls >= 2) TheHost().WaitForEvent();
+  }
+
+  ClearScreen();
+}
+
+int TitleColumn(std::size_t length) {
+  const float half = static_cast<float>(length) / 2;
+  return static_cast<int>(RoundHalfEven(40 - half));
+}
+
+std::uint32_t PauseTicks(std::int32_t seconds) {
+  if (seconds < 1 || seconds > 131071) return 0;
+  const auto s = static_cast<std::uint32_t>(seconds);
+  const std::uint32_t extra = (s % 5 == 3 || s % 5 == 4) ? 1 : 0;
+  return 18 * s + s / 5 + extra;
+}
+
+void PauseForKey(std::int32_t seconds) {
+  Host& host = TheHost();
+  std::optional<std::uint64_t> until;
+  if (const std::uint32_t ticks = PauseTicks(seconds); ticks != 0) {
+    until = host.TickCount() + ticks;
+  }
+  host.WaitForKeyDown(until);
+}
+
+}  // namespace varnholt

@@ -1,0 +1,69 @@
+// The view window: 13 x 11 tiles around the centre cell, the status lines
+// and the player figure.
+#include <cstdint>
+
+#include "assets/map_file.h"
+#include "assets/picture_files.h"
+#include "console/console.h"
+#include "console/graphics.h"
+#include "console/rounding.h"
+#include "engine/engine.h"
+#include "engine/world_state.h"
+
+namespace varnholt {
+namespace {
+
+std::int16_t ToWord(float value) {
+  return static_cast<std::int16_t>(static_cast<int>(RoundHalfEven(value)));
+}
+
+}  // namespace
+
+void DrawView() {
+  if (PosX < 7) PosX = 7;
+  if (PosY < 6) PosY = 6;
+  if (PosX > 312) PosX = 312;
+  if (PosY > 193) PosY = 193;
+
+  MoveCursor(1, 1);
+  PrintText("X:", false);
+  PrintNumber(PosX, true);
+  MoveCursor(2, 1);
+  PrintText("Y:", false);
+  PrintNumber(PosY, true);
+
+  // Column by column from the left, each from its top tile down.
+  for (float a = -6; a <= 6; a = a + 1) {
+    for (float b = -5; b <= 5; b = b + 1) {
+      const std::int16_t x = ToWord(a + PosX);
+      const std::int16_t y = ToWord(b + PosY);
+      float t = 0;
+      GetTile(x, y, t);
+      const long ti = static_cast<long>(RoundHalfEven(t));
+      PutImage(16 * a + ManScreenX, 16 * b + ManScreenY, ImageSlot(TileImages, kTileSlots, ti),
+               PutAction::Copy);
+    }
+  }
+}
+
+void GetTile(const std::int16_t& x, const std::int16_t& y, float& tile) {
+  // 32-bit arithmetic, of which the low 16 bits address the buffer.
+  const std::int32_t full = std::int32_t{x} + 320 * std::int32_t{y};
+  const auto offset = static_cast<std::uint16_t>(full);
+  // The position limits keep every offset inside the map; an offset past the
+  // end of the buffer (only a caller outside the engine can ask for one)
+  // reads as tile 0 instead of memory that is not the map's.
+  if (offset >= kMapBufferBytes) {
+    tile = 0;
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(MapBuffer);
+  tile = static_cast<float>(bytes[offset]);
+}
+
+void DrawMan() {
+  PutImage(ManScreenX, ManScreenY, ImageSlot(ManImages, kManSlots, 1), PutAction::And);
+  PutImage(ManScreenX, ManScreenY, ImageSlot(ManImages, kManSlots, 0), PutAction::Or);
+}
+
+}  // namespace varnholt

@@ -1,0 +1,146 @@
+// The title page: its cells and colours, the centred title and the pause.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "console/ending.h"
+#include "engine/engine.h"
+#include "tests/engine/world_fixture.h"
+
+namespace varnholt::testing {
+namespace {
+
+std::string RowText(int row) {
+  std::string text;
+  for (int column = 1; column <= 80; ++column) {
+    text += static_cast<char>(Display.text[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2)]);
+  }
+  return text;
+}
+
+std::uint8_t Attribute(int row, int column) {
+  return Display.text[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + 1)];
+}
+
+// Runs TitleScreen until its pause: with no key scripted, the page stays.
+void ShowTitlePage(ScriptedHost& host) {
+  InstallHost(&host);
+  ResetConsole();
+  StartUpSettings();
+  EXPECT_THROW(TitleScreen(), ScriptEnded);
+}
+
+TEST(TitleScreen, ThePageHasItsRowsTextsAndColours) {
+  ScriptedHost host;
+  ShowTitlePage(host);
+  EXPECT_EQ(RowText(1), std::string(32, ' ') + "<<<Varnholt>>>" + std::string(34, ' '));
+  EXPECT_EQ(Attribute(1, 32), 0x07);
+  for (int column = 33; column <= 46; ++column) EXPECT_EQ(Attribute(1, column), 0x1F);
+  EXPECT_EQ(Attribute(1, 47), 0x07);
+  EXPECT_EQ(RowText(2), std::string(80, ' '));
+  const struct {
+    int row;
+    const char* text;
+  } quoted[] = {
+      {5, "  RPG's and for intermediate to advanced"},
+      {6, "  programmers. The reason why it is so incredible"},
+      {7, "  is that it can support up to 320 x 200 maps!"},
+      {9, "  It reads pixels off an offscreen buffer and"},
+      {10, "  puts em on the screen at port &HA000."},
+      {11, "  There is no flickering! It comes with 4 tiles"},
+      {22, "  Turn NumLock ON!"},
+  };
+  for (const auto& line : quoted) {
+    const std::string text = line.text;
+    EXPECT_EQ(RowText(line.row), text + std::string(80 - text.size(), ' ')) << line.row;
+  }
+  for (const int row : {8, 13, 16, 18, 20, 21, 23, 24, 25}) {
+    EXPECT_EQ(RowText(row), std::string(80, ' ')) << row;
+  }
+  // The implementer's rows: indented as the page says, shorter than 80.
+  for (const int row : {3, 4, 12, 14, 15, 17, 19}) {
+    const std::string text = RowText(row);
+    const std::size_t indent = row == 3 ? 6 : 2;
+    EXPECT_EQ(text.find_first_not_of(' '), indent) << row;
+    EXPECT_EQ(text.back(), ' ') << row;
+  }
+  EXPECT_EQ(Attribute(3, 7), 0x0F);
+  EXPECT_EQ(Attribute(11, 3), 0x0F);
+  EXPECT_EQ(Attribute(17, 3), 0x04);
+  EXPECT_EQ(Attribute(22, 3), 0x02);
+  EXPECT_EQ(Console.cursor_row, 23);
+  EXPECT_EQ(Console.cursor_column, 1);
+  EXPECT_FALSE(Console.cursor_shown);
+}
+
+TEST(TitleScreen, ColumnRoundsHalvesToEven) {
+  EXPECT_EQ(TitleColumn(14), 33);
+  EXPECT_EQ(TitleColumn(15), 32);  // 32.5
+  EXPECT_EQ(TitleColumn(17), 32);  // 31.5
+  EXPECT_EQ(TitleColumn(16), 32);
+}
+
+TEST(TitleScreen, AKeyDuringThePauseClearsThePageAndIsNotSeenLater) {
+  ScriptedHost host;
+  InstallHost(&host);
+  ResetConsole();
+  StartUpSettings();
+  host.KeyDownAt(36, Key('a', 0x1E));  // two seconds in
+  TitleScreen();
+  EXPECT_EQ(host.LastWaitTicks(), 36U);
+  EXPECT_EQ(host.KeysWaiting(), 0U);
+  EXPECT_EQ(RowText(1), std::string(80, ' '));
+  EXPECT_EQ(Attribute(1, 33), 0x02);
+  EXPECT_EQ(Console.cursor_row, 1);
+  EXPECT_EQ(Console.foreground, 2);
+}
+
+TEST(TitleScreen, KeysTypedBeforeThePauseDoNotShortenIt) {
+  ScriptedHost host;
+  InstallHost(&host);
+  ResetConsole();
+  StartUpSettings();
+  host.QueueKey(Key('a', 0x1E));
+  host.QueueKey(Key('b', 0x30));
+  TitleScreen();
+  EXPECT_EQ(host.LastWaitTicks(), 91U);
+  EXPECT_EQ(host.KeysWaiting(), 1U);  // the second reaches the main loop
+}
+
+TEST(TitleScreen, AKeyWithoutACodeEndsThePauseButNotThePage) {
+  ScriptedHost host;
+  InstallHost(&host);
+  ResetConsole();
+  StartUpSettings();
+  host.KeyDownAt(10, std::nullopt);        // NumLock
+  host.KeyDownAt(500, Key('x', 0x2D));     // long after the pause would have ended
+  TitleScreen();
+  EXPECT_EQ(host.LastWaitTicks(), 10U);
+  EXPECT_EQ(host.Now(), 500U);
+}
+
+TEST(PauseForKey, ArmsTheTickCountOfItsSeconds) {
+  const struct {
+    std::int32_t seconds;
+    std::uint32_t ticks;
+  } cases[] = {{0, 0}, {-1, 0}, {1, 18}, {3, 55}, {4, 73}, {5, 91}, {8, 146},
+               {131071, 2385492}, {131072, 0}, {-131072, 0}};
+  for (const auto& c : cases) EXPECT_EQ(PauseTicks(c.seconds), c.ticks) << c.seconds;
+
+  for (const auto& c : cases) {
+    ScriptedHost host;
+    InstallHost(&host);
+    if (c.ticks == 0) {
+      host.KeyDownAt(1000000, std::nullopt);
+      PauseForKey(c.seconds);
+      EXPECT_EQ(host.LastWaitTicks(), 1000000U) << c.seconds;  // only the key ended it
+    } else {
+      PauseForKey(c.seconds);
+      EXPECT_EQ(host.LastWaitTicks(), c.ticks) << c.seconds;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace varnholt::testing
