@@ -37,7 +37,7 @@ std::string Address(const std::string& out) {
   return std::regex_search(out, match, line) ? match[1].str() : "";
 }
 
-const std::vector<BadWorld>& BadWorlds() {
+const std::vector<BadWorld>& AllBadWorlds() {
   static const std::vector<BadWorld> worlds = {
       {"missing_map", [](TestWorld& w) { w.Remove("map.bsv"); }, "File not found"},
       {"map_of_six_bytes", [](TestWorld& w) { w.WriteFile("map.bsv", std::string(6, '\xFD')); },
@@ -129,8 +129,8 @@ TEST_P(BadWorlds, OnTheConsoleWaitForAKeyAfterThePrompt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Worlds, BadWorlds, ::testing::ValuesIn(BadWorlds()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Worlds, BadWorlds, ::testing::ValuesIn(AllBadWorlds()),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(ErrorReport, DistinctCallSitesReportDistinctAddresses) {
   std::set<std::string> addresses;

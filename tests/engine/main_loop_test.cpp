@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {Key('a', 0x1E), Key('\r', 0x1C), Key('\0', 0x48), Key('\xE0', 0x4D),
                                 Key('5', 0x4C)},
                                7, 6}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(MainLoop, TheFarCornerShowsColumns306To318AndRows188To198) {
   TestWorld world;

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a", ""}},
         PollCase{"ctrl_break_alone_polls_empty", {0x0000}, {""}},
         PollCase{"character_e0_without_scan_is_a_character", {Key('\xE0', 0x00)}, {"\xE0"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(PollRedirected, ReadsStandardInputAndEndsTheProgramAtItsEnd) {
   ScriptedHost host;
