@@ -1,0 +1,78 @@
+// The PC keyboard and its BIOS: host key events into the words that the
+// BIOS keyboard service (INT 16h, function 10h, the enhanced read) returns
+// for a US 101/102-key keyboard.
+//
+// Keys are taken by their physical position (the host's scancode), never by
+// the host's layout, as a PC BIOS without a keyboard driver knows only the
+// scan codes the keyboard sends.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "host/host.h"
+
+namespace varnholt {
+
+// The BIOS shift flags that choose a column of its tables.
+struct PcShiftState {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  bool caps_lock = false;
+  bool num_lock = false;
+};
+
+// The shift flags of an SDL modifier state. AltGr counts as Alt: on the US
+// keyboard the right Alt key is just Alt.
+PcShiftState ShiftStateOf(std::uint16_t sdl_mod);
+
+// A key of the PC keyboard: its make code in scan code set 1, and whether it
+// is one of the enhanced keyboard's grey keys that send an E0h prefix
+// (the separate cursor and edit block, grey Enter and /, right Ctrl and
+// Alt, Print Screen). Pause is kept as a grey 45h.
+struct PcKey {
+  std::uint8_t scan = 0;
+  bool grey = false;
+  friend bool operator==(const PcKey&, const PcKey&) = default;
+};
+
+// The PC key at a host scancode; nullopt for keys the 101/102-key keyboard
+// does not have (media keys, the keypad's extra keys of other keyboards).
+std::optional<PcKey> PcKeyOf(SDL_Scancode scancode);
+
+// The word that the enhanced read returns for the key going down with the
+// given shift flags, or nullopt where the BIOS stores nothing: lone
+// modifiers and lock keys, the Windows and menu keys, combinations its
+// tables leave empty, Print Screen and SysRq (handled by interrupts of their
+// own), Pause and Ctrl+NumLock (the pause, which the program's keyboard hook
+// swallows). Ctrl+Break (Ctrl+Pause, Ctrl+ScrollLock) gives the null code.
+std::optional<KeyWord> EnhancedKeyWord(PcKey key, PcShiftState state);
+
+// The keyboard with the state the BIOS keeps between keys: the character
+// code being composed from keypad digits while Alt is held.
+class PcKeyboard {
+ public:
+  // A key going down (auto-repeats included): its word, if it has one.
+  std::optional<KeyWord> KeyDown(SDL_Scancode scancode, std::uint16_t sdl_mod);
+  // A key going up: releasing Alt after keypad digits gives the composed
+  // character (scan code 0), if it is not 0.
+  std::optional<KeyWord> KeyUp(SDL_Scancode scancode, std::uint16_t sdl_mod);
+  // Forgets the composition, when the keyboard focus leaves the window.
+  void Reset() {
+    composing_ = false;
+    composed_ = 0;
+  }
+
+ private:
+  bool composing_ = false;
+  std::uint8_t composed_ = 0;
+};
+
+// A key going down in the sense of the keyboard interrupt: every make code,
+// auto-repeats and lone modifier or lock keys included; releases are not.
+constexpr bool IsKeyGoingDown(const SDL_Event& event) { return event.type == SDL_KEYDOWN; }
+
+}  // namespace varnholt

@@ -1,0 +1,122 @@
+#include "host/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/palette.h"
+#include "host/rom_font.h"
+
+namespace varnholt {
+namespace {
+
+TEST(Frame, SixBitComponentsWiden) {
+  EXPECT_EQ(WidenComponent(0), 0);
+  EXPECT_EQ(WidenComponent(1), 4);
+  EXPECT_EQ(WidenComponent(16), 65);
+  EXPECT_EQ(WidenComponent(21), 85);
+  EXPECT_EQ(WidenComponent(42), 170);
+  EXPECT_EQ(WidenComponent(63), 255);
+  EXPECT_EQ(WidenComponent(0x40 | 42), 170) << "the DAC keeps six bits";
+  EXPECT_EQ(ArgbOf(63, 42, 0), 0xFFFFAA00U);
+}
+
+TEST(Frame, ColourTableFollowsTheRegisters) {
+  std::array<std::uint8_t, 256 * 3> palette{};
+  palette[3 * 7 + 0] = 63;
+  palette[3 * 7 + 1] = 42;
+  palette[3 * 7 + 2] = 21;
+  palette[3 * 255 + 2] = 63;
+  const ColourTable table = MakeColourTable(palette);
+  EXPECT_EQ(table[0], 0xFF000000U);
+  EXPECT_EQ(table[7], 0xFFFFAA55U);
+  EXPECT_EQ(table[255], 0xFF0000FFU);
+}
+
+TEST(Frame, TextColoursAreTheDefaultPalettesFirstSixteen) {
+  const auto& colours = TextColours();
+  const auto& palette = DefaultVgaPalette();
+  for (std::size_t i = 0; i < 16; ++i) {
+    EXPECT_EQ(colours[i], ArgbOf(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2])) << i;
+  }
+  EXPECT_EQ(colours[1], 0xFF0000AAU);   // blue
+  EXPECT_EQ(colours[6], 0xFFAA5500U);   // brown, not dark yellow
+  EXPECT_EQ(colours[15], 0xFFFFFFFFU);  // white
+}
+
+TEST(Frame, ConvertPlaneHonoursThePitch) {
+  DisplayMemory memory;
+  for (std::size_t i = 0; i < memory.plane.size(); ++i) {
+    memory.plane[i] = static_cast<std::uint8_t>(i * 7);
+  }
+  ColourTable table{};
+  for (std::size_t i = 0; i < table.size(); ++i)
+    table[i] = 0xFF000000U | static_cast<std::uint32_t>(i);
+  constexpr std::size_t kPitch = 333;
+  std::vector<std::uint32_t> out(kPitch * kPlaneHeight, 0xDEADBEEF);
+  ConvertPlane(memory.plane, table, out.data(), kPitch);
+  for (std::size_t y : {0UL, 1UL, 117UL, 199UL}) {
+    for (std::size_t x : {0UL, 1UL, 160UL, 319UL}) {
+      EXPECT_EQ(out[y * kPitch + x], table[memory.plane[y * 320 + x]]) << x << "," << y;
+    }
+    EXPECT_EQ(out[y * kPitch + 320], 0xDEADBEEF) << "beyond the row is left alone";
+  }
+}
+
+TEST(Frame, LogicalFrameDoublesThePlane) {
+  DisplayMemory memory;
+  memory.mode = 13;
+  memory.palette[3 * 9 + 0] = 63;  // colour 9: red
+  memory.palette[3 * 200 + 1] = 42;
+  memory.plane[0] = 9;
+  memory.plane[319 + 320 * 199] = 200;
+  memory.plane[5 + 320 * 3] = 9;
+  const auto frame = RenderLogicalFrame(memory);
+  ASSERT_EQ(frame.size(), 640U * 400U);
+  auto at = [&](int x, int y) { return frame[static_cast<std::size_t>(y * 640 + x)]; };
+  for (int dy = 0; dy < 2; ++dy) {
+    for (int dx = 0; dx < 2; ++dx) {
+      EXPECT_EQ(at(dx, dy), 0xFFFF0000U);
+      EXPECT_EQ(at(638 + dx, 398 + dy), 0xFF00AA00U);
+      EXPECT_EQ(at(10 + dx, 6 + dy), 0xFFFF0000U);
+    }
+  }
+  EXPECT_EQ(at(2, 0), 0xFF000000U);
+  EXPECT_EQ(at(12, 6), 0xFF000000U);
+  EXPECT_EQ(at(10, 8), 0xFF000000U);
+}
+
+// One cell at row 3, column 5, drawn from the 8 x 16 font in its colours;
+// the blink bit shows steady; the cells around stay in their own colours.
+TEST(Frame, LogicalFrameDrawsTextCellsWithTheFont) {
+  DisplayMemory memory;
+  memory.mode = 0;
+  const std::size_t cell = 2 * (80 * 2 + 4);
+  memory.text[cell] = 'A';
+  memory.text[cell + 1] = 0x9E;  // blink, blue background, yellow foreground
+  const auto frame = RenderLogicalFrame(memory);
+  const auto& font = RomFont8x16();
+  const auto& colours = TextColours();
+  int lit = 0;
+  for (int line = 0; line < 16; ++line) {
+    for (int bit = 0; bit < 8; ++bit) {
+      const bool on = ((font[65 * 16 + static_cast<std::size_t>(line)] >> (7 - bit)) & 1) != 0;
+      lit += on ? 1 : 0;
+      const std::size_t x = 4 * 8 + static_cast<std::size_t>(bit);
+      const std::size_t y = 2 * 16 + static_cast<std::size_t>(line);
+      EXPECT_EQ(frame[y * 640 + x], on ? colours[14] : colours[1]) << x << "," << y;
+    }
+  }
+  EXPECT_GT(lit, 10) << "the font has a glyph for A";
+  EXPECT_EQ(frame[(2 * 16) * 640 + 3 * 8 + 7], colours[0]);   // the cell to the left
+  EXPECT_EQ(frame[(2 * 16 + 15) * 640 + 5 * 8], colours[0]);  // the cell to the right
+}
+
+TEST(Frame, PpmHasHeaderAndRgb) {
+  const std::vector<std::uint32_t> pixels = {0xFF102030U, 0xFFA0B0C0U};
+  const std::string ppm = EncodePpm(pixels, 2, 1);
+  EXPECT_EQ(ppm, std::string("P6\n2 1\n255\n\x10\x20\x30\xA0\xB0\xC0", 17));
+}
+
+}  // namespace
+}  // namespace varnholt
