@@ -1,0 +1,131 @@
+#include "assets/file_services.h"
+
+#include <array>
+#include <cstddef>
+
+#include "assets/number_reader.h"
+#include "console/ending.h"
+#include "host/host.h"
+
+namespace varnholt {
+namespace {
+
+constexpr ErrorNumber kBadFileNumber = 52;
+constexpr ErrorNumber kFileAlreadyOpen = 55;
+constexpr ErrorNumber kInputPastEnd = 62;
+constexpr ErrorNumber kPermissionDenied = 70;
+constexpr ErrorNumber kPathFileAccessError = 75;
+
+constexpr int kHighestFileNumber = 255;
+constexpr std::size_t kBufferBytes = 512;
+constexpr std::uint8_t kEndOfFileMark = 26;  // Ctrl-Z
+
+struct InputFile {
+  bool open = false;
+  bool ended = false;  // physical end or a byte 26 seen: the end for good
+  int handle = -1;
+  std::size_t position = 0;
+  std::size_t filled = 0;
+  std::array<std::byte, kBufferBytes> buffer{};
+};
+
+std::array<InputFile, kHighestFileNumber + 1> FileTable;
+
+bool InRange(int file_number) { return file_number >= 1 && file_number <= kHighestFileNumber; }
+
+InputFile& OpenFileFor(int file_number, const CallSite& where) {
+  if (!InRange(file_number)) StopWithError(kBadFileNumber, where);
+  InputFile& file = FileTable[static_cast<std::size_t>(file_number)];
+  if (!file.open) StopWithError(kBadFileNumber, where);
+  return file;
+}
+
+// The characters of an open file, refilling its buffer as they are taken.
+class FileSource {
+ public:
+  FileSource(InputFile& file, const CallSite& where) : file_(file), where_(where) {}
+
+  int Peek() {
+    if (file_.ended) return kEndOfInput;
+    if (file_.position == file_.filled && !Refill()) return kEndOfInput;
+    const auto byte = static_cast<std::uint8_t>(file_.buffer[file_.position]);
+    if (byte == kEndOfFileMark) {
+      file_.ended = true;
+      return kEndOfInput;
+    }
+    return byte;
+  }
+  void Skip() {
+    if (!file_.ended && file_.position < file_.filled) ++file_.position;
+  }
+
+ private:
+  bool Refill() {
+    const ReadResult got = TheHost().ReadFile(file_.handle, file_.buffer);
+    if (got.error != 0) {
+      StopWithError(got.error == kPermissionDenied ? kPermissionDenied : kPathFileAccessError,
+                    where_);
+    }
+    file_.position = 0;
+    file_.filled = got.count;
+    if (got.count == 0) file_.ended = true;
+    return got.count != 0;
+  }
+
+  InputFile& file_;
+  const CallSite& where_;
+};
+
+Conversion ReadItem(int file_number, const CallSite& where) {
+  FileSource source(OpenFileFor(file_number, where), where);
+  const std::optional<std::string> item = CollectItem(source);
+  if (!item) StopWithError(kInputPastEnd, where);
+  const Conversion number = ConvertItem(*item);
+  if (number.error != 0) StopWithError(number.error, where);
+  return number;
+}
+
+}  // namespace
+
+void OpenForInput(std::string_view name, int file_number, CallSite where) {
+  if (!InRange(file_number)) StopWithError(kBadFileNumber, where);
+  InputFile& file = FileTable[static_cast<std::size_t>(file_number)];
+  if (file.open) StopWithError(kFileAlreadyOpen, where);
+  const OpenResult opened = TheHost().OpenFile(name);
+  if (opened.error != 0) StopWithError(opened.error, where);
+  file.open = true;
+  file.ended = false;
+  file.handle = opened.handle;
+  file.position = 0;
+  file.filled = 0;
+}
+
+void ReadNumber(int file_number, float& target, CallSite where) {
+  const StoredSingle stored = StoreSingle(ReadItem(file_number, where).value);
+  if (stored.error != 0) StopWithError(stored.error, where);
+  target = stored.value;
+}
+
+void ReadNumber(int file_number, std::int16_t& target, CallSite where) {
+  const StoredWord stored = StoreWord(ReadItem(file_number, where).value);
+  if (stored.error != 0) StopWithError(stored.error, where);
+  target = stored.value;
+}
+
+void CloseFile(int file_number, CallSite where) {
+  if (!InRange(file_number)) StopWithError(kBadFileNumber, where);
+  InputFile& file = FileTable[static_cast<std::size_t>(file_number)];
+  if (!file.open) return;
+  TheHost().CloseFile(file.handle);
+  file.open = false;
+  file.handle = -1;
+}
+
+void ResetFileTable() {
+  for (InputFile& file : FileTable) {
+    file.open = false;
+    file.handle = -1;
+  }
+}
+
+}  // namespace varnholt

@@ -1,0 +1,49 @@
+// The memory-image file service. It lives apart from LoadMap so that a
+// program can use it without the engine's world state.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
+
+#include "assets/map_file.h"
+#include "console/ending.h"
+#include "host/host.h"
+
+namespace varnholt {
+namespace {
+
+constexpr ErrorNumber kBadFileMode = 54;
+constexpr std::size_t kHeaderBytes = 7;
+
+}  // namespace
+
+void LoadMemoryImage(std::string_view name, std::byte* destination, std::size_t capacity,
+                     CallSite where) {
+  Host& host = TheHost();
+  const OpenResult opened = host.OpenFile(name);
+  if (opened.error != 0) StopWithError(opened.error, where);
+
+  const auto fail = [&] {
+    host.CloseFile(opened.handle);
+    StopWithError(kBadFileMode, where);
+  };
+
+  // Identifying byte, segment and offset (bytes 0 to 4) do not matter: the
+  // caller names the destination.
+  std::array<std::byte, kHeaderBytes> header{};
+  const ReadResult head = host.ReadFile(opened.handle, header);
+  if (head.error != 0 || head.count != kHeaderBytes) fail();
+  const std::size_t length =
+      std::to_integer<std::size_t>(header[5]) | (std::to_integer<std::size_t>(header[6]) << 8);
+
+  // A length beyond the destination describes data that has nowhere to go:
+  // what fits is read, the rest is left unread.
+  const std::size_t wanted = std::min(length, capacity);
+  if (wanted != 0) {
+    const ReadResult data = host.ReadFile(opened.handle, std::span(destination, wanted));
+    if (data.error != 0 || data.count != wanted) fail();
+  }
+  host.CloseFile(opened.handle);
+}
+
+}  // namespace varnholt

@@ -1,0 +1,88 @@
+// A scratch directory of files, a scripted host that opens files in it, and
+// a way to run a service that should stop the program with a given error.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "assets/file_services.h"
+#include "console/ending.h"
+#include "host/scripted_host.h"
+
+namespace varnholt {
+
+inline std::filesystem::path MakeScratchDirectory() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "varnholt-assets-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  return pattern;
+}
+
+inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// "Bad file mode in module VARNHOLT at address " and so on.
+inline std::string ReportOpening(ErrorNumber number) {
+  return std::string(ErrorMessage(number)) + " in module VARNHOLT at address ";
+}
+
+inline std::string Hex4(unsigned value) {
+  char text[5];
+  std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
+  return text;
+}
+
+class AssetTest : public ::testing::Test {
+ protected:
+  AssetTest() : directory_(MakeScratchDirectory()), host_(directory_.string()) {}
+  ~AssetTest() override {
+    host_.CloseAllFiles();
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+
+  void SetUp() override { Install(host_); }
+
+  // Makes `host` the machine the services run on, as a fresh program sees it.
+  static void Install(ScriptedHost& host) {
+    InstallHost(&host);
+    host.SetStdoutRedirected(true);  // the report needs no key
+    StartUpSettings();
+    ResetFileTable();
+  }
+
+  void Write(const std::string& name, std::string_view bytes) const {
+    WriteBytes(directory_ / name, bytes);
+  }
+
+  // Runs the action and tells whether it stopped the program with exactly
+  // this error's report.
+  ::testing::AssertionResult Stops(ErrorNumber number, const std::function<void()>& action,
+                                   const ScriptedHost* host = nullptr) {
+    const ScriptedHost& observed = host != nullptr ? *host : host_;
+    try {
+      action();
+    } catch (const ProgramExit& exit) {
+      const std::string expected = "\r\n" + ReportOpening(number);
+      if (exit.code == 0 && observed.Stdout().starts_with(expected)) {
+        return ::testing::AssertionSuccess();
+      }
+      return ::testing::AssertionFailure() << "report was \"" << observed.Stdout() << "\"";
+    }
+    return ::testing::AssertionFailure() << "the program did not stop";
+  }
+
+  std::filesystem::path directory_;
+  ScriptedHost host_;
+};
+
+}  // namespace varnholt
