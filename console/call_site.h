@@ -9,12 +9,28 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 namespace varnholt {
 
-using CallSite = std::source_location;
+// The place of a call, captured by a defaulted argument. Built on the
+// compilers' __builtin_FILE and __builtin_LINE, which both GCC and clang
+// evaluate at the caller's line (std::source_location is not usable with
+// every compiler and library pairing we build with).
+class CallSite {
+ public:
+  static constexpr CallSite current(const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE()) {
+    return CallSite(file, line);
+  }
+  [[nodiscard]] constexpr const char* file_name() const { return file_; }
+  [[nodiscard]] constexpr unsigned line() const { return line_; }
+
+ private:
+  constexpr CallSite(const char* file, unsigned line) : file_(file), line_(line) {}
+  const char* file_;
+  unsigned line_;
+};
 
 struct FailingAddress {
   std::uint16_t segment = 0;  // code unit number

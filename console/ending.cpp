@@ -1,6 +1,7 @@
 #include "console/ending.h"
 
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 #include "console/console.h"
@@ -86,6 +87,7 @@ void WriteReport(ErrorNumber number, FailingAddress address) {
   }
   host.RestoreMachine();
   host.Exit(0);
+  std::abort();  // Exit does not return; a host that did would end here
 }
 
 }  // namespace

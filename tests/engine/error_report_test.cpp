@@ -67,8 +67,16 @@ const std::vector<BadWorld>& AllBadWorlds() {
          w.WriteFile("man.chr", text);
        },
        "Input past end of file"},
-      {"lf_only_line_ends", [](TestWorld& w) { w.WriteFile("t0.til", "1\n2\n3\n128\n16\n"); },
+      {"lf_only_line_ends_run_into_one_huge_item",
+       [](TestWorld& w) {
+         std::string text;
+         for (int i = 0; i < 133; ++i) text += "12\n";
+         w.WriteFile("t0.til", text);
+       },
        "Overflow"},
+      {"lf_only_line_ends_run_into_one_item",
+       [](TestWorld& w) { w.WriteFile("t0.til", "1\n2\n3\n128\n16\n"); },
+       "Input past end of file"},
       {"word_too_large", [](TestWorld& w) { w.WriteFile("t3.til", "0,0,0,128,16,32768\r\n"); },
        "Overflow"},
       {"type_mismatch", [](TestWorld& w) { w.WriteFile("t3.til", "0,0,0,128,1.5%\r\n"); },

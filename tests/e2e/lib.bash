@@ -1,0 +1,123 @@
+# Shared pieces of the end-to-end tests: a private X server, the engine on a
+# pseudo-terminal, screenshots compared with the scripted host's frames.
+# Sourced by the tests; $build and $src must be set.
+
+set -euo pipefail
+
+work=$(mktemp -d /tmp/varnholt-e2e.XXXXXX)
+xvfb_pid=
+engine_pid=
+runner_pid=
+
+cleanup() {
+  [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null || true
+  [ -n "$runner_pid" ] && wait "$runner_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+start_x() {
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  exec 3>&-
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# A copy of the demo world, the engine's current directory.
+make_world() {
+  mkdir -p "$work/world"
+  cp "$src"/world/map.bsv "$src"/world/*.til "$src"/world/man.* "$work/world/"
+}
+
+# Starts build/varnholt in $work/world on a pseudo-terminal.
+start_engine() {
+  export PTY_CHILD_PID_FILE="$work/engine.pid"
+  (cd "$work/world" && python3 "$src/tests/e2e/pty_run.py" "$work/terminal.out" \
+    "$build/varnholt" >"$work/runner.out") &
+  runner_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/engine.pid" ] && break
+    sleep 0.05
+  done
+  engine_pid=$(cat "$work/engine.pid")
+}
+
+window_id() {
+  xdotool search --sync --onlyvisible --name '^varnholt$' 2>/dev/null | head -n1
+}
+
+wait_window() {
+  local id=
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name '^varnholt$' 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "no window appeared"
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  echo "$id"
+}
+
+# Waits for the engine to end; sets $engine_exit and $engine_termios.
+wait_engine() {
+  wait "$runner_pid" || true
+  runner_pid=
+  engine_exit=$(sed -n 's/^exit=//p' "$work/runner.out")
+  engine_termios=$(sed -n 's/^termios=//p' "$work/runner.out")
+  engine_pid=
+}
+
+numlock_on() { xset q | grep -q 'Num Lock: *on'; }
+
+set_numlock() {  # on | off
+  local want=$1
+  if { [ "$want" = on ] && ! numlock_on; } || { [ "$want" = off ] && numlock_on; }; then
+    xdotool key 77
+  fi
+  sleep 0.1
+  if [ "$want" = on ]; then numlock_on || fail "NumLock stays off"; else ! numlock_on || fail "NumLock stays on"; fi
+}
+
+# Keys by X keycode, so that the keypad keys are sent as they are and
+# xdotool does not switch NumLock around them.
+press() { xdotool key "$@"; }
+
+# The frame the scripted host draws for the same keys.
+expected_frame() {  # name keys|--title
+  "$build/tools/framedump/framedump" "$work/world" "$work/$1.expected.ppm" "$2"
+}
+
+# Takes screenshots until one, scaled back to the logical 640 x 400, equals
+# the expected frame; fails after a few seconds.
+expect_screen() {  # window name
+  local id=$1 name=$2 diff=
+  for _ in $(seq 50); do
+    import -window "$id" "$work/$name.png" 2>/dev/null || true
+    if [ -s "$work/$name.png" ]; then
+      local geometry
+      geometry=$(identify -format '%w %h' "$work/$name.png")
+      local w=${geometry% *} h=${geometry#* }
+      local scale=$(( w / 640 < h / 400 ? w / 640 : h / 400 ))
+      local ox=$(( (w - 640 * scale) / 2 )) oy=$(( (h - 400 * scale) / 2 ))
+      convert "$work/$name.png" -crop "$((640 * scale))x$((400 * scale))+$ox+$oy" +repage \
+        -sample 640x400! "$work/$name.ppm"
+      diff=$(compare -metric AE "$work/$name.ppm" "$work/$name.expected.ppm" null: 2>&1 || true)
+      [ "$diff" = 0 ] && return 0
+    fi
+    sleep 0.1
+  done
+  cp "$work/$name.png" "/tmp/varnholt-e2e-$name.png" 2>/dev/null || true
+  fail "$name: the window differs from the expected frame in $diff pixels (see /tmp/varnholt-e2e-$name.png)"
+}
