@@ -1,0 +1,111 @@
+#include "console/graphics.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "console/console.h"
+#include "console/ending.h"
+#include "console/palette.h"
+#include "console/rounding.h"
+
+namespace varnholt {
+
+GraphicsState Graphics;
+
+namespace {
+
+constexpr int kPlaneWidth = 320;
+
+// The pixel bytes of a block are read straight from its words: word k holds
+// pixels 2(k - 2) and 2(k - 2) + 1, the earlier one in the low byte, which is
+// the byte order of the words in memory on a little-endian machine.
+static_assert(std::endian::native == std::endian::little);
+
+// The nearest integer, halves to even, when it fits a signed 16-bit
+// coordinate; a position beyond that lies outside any clip rectangle.
+std::optional<std::int16_t> Coordinate(float value) {
+  const double rounded = RoundHalfEven(static_cast<double>(value));
+  if (!(rounded >= std::numeric_limits<std::int16_t>::min() &&
+        rounded <= std::numeric_limits<std::int16_t>::max())) {
+    return std::nullopt;  // also NaN
+  }
+  return static_cast<std::int16_t>(rounded);
+}
+
+template <typename Combine>
+void CombineRows(std::uint8_t* plane, const std::uint8_t* pixels, int w, int h, Combine combine) {
+  for (int r = 0; r < h; ++r) {
+    std::uint8_t* row = plane + static_cast<std::ptrdiff_t>(r) * kPlaneWidth;
+    for (int c = 0; c < w; ++c) {
+      row[c] = static_cast<std::uint8_t>(combine(row[c], *pixels++));
+    }
+  }
+}
+
+}  // namespace
+
+void EnterMode13() {
+  Display.plane.fill(0);
+  Graphics = GraphicsState{};
+  Display.palette = DefaultVgaPalette();
+  ++Display.version;
+}
+
+void PutImage(float x, float y, std::span<const std::int16_t> block, PutAction action,
+              CallSite where) {
+  UseDisplay(where);
+  Console.cursor_shown = false;
+
+  const std::optional<std::int16_t> left = Coordinate(x);
+  const std::optional<std::int16_t> top = Coordinate(y);
+  if (left) Graphics.current_x = *left;
+  if (top) Graphics.current_y = *top;
+
+  if (Console.mode != 13) StopWithError(5, where);
+  if (block.size() < 2) StopWithError(5, where);
+  const int w = block[0] / 8;  // toward zero: the bits beyond a whole pixel are ignored
+  const int h = block[1];
+  if (!left || !top || w < 1 || h < 1) StopWithError(5, where);
+  const int at_x = *left;
+  const int at_y = *top;
+  if (at_x < Graphics.clip_min_x || at_y < Graphics.clip_min_y ||
+      at_x + w - 1 > Graphics.clip_max_x || at_y + h - 1 > Graphics.clip_max_y) {
+    StopWithError(5, where);
+  }
+  // A block that claims more pixels than its array holds is refused whole.
+  const std::size_t pixel_count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (4 + pixel_count > block.size() * 2) StopWithError(5, where);
+  if (static_cast<std::uint8_t>(action) > static_cast<std::uint8_t>(PutAction::Xor)) {
+    StopWithError(5, where);
+  }
+
+  const auto* pixels = reinterpret_cast<const std::uint8_t*>(block.data()) + 4;
+  std::uint8_t* plane =
+      Display.plane.data() + static_cast<std::ptrdiff_t>(at_y) * kPlaneWidth + at_x;
+  switch (action) {
+    case PutAction::Copy:
+      for (int r = 0; r < h; ++r) {
+        std::memcpy(plane + static_cast<std::ptrdiff_t>(r) * kPlaneWidth,
+                    pixels + static_cast<std::ptrdiff_t>(r) * w, static_cast<std::size_t>(w));
+      }
+      break;
+    case PutAction::Or:
+      CombineRows(plane, pixels, w, h, [](unsigned d, unsigned p) { return d | p; });
+      break;
+    case PutAction::And:
+      CombineRows(plane, pixels, w, h, [](unsigned d, unsigned p) { return d & p; });
+      break;
+    case PutAction::Invert:
+      CombineRows(plane, pixels, w, h, [](unsigned, unsigned p) { return ~p & 0xFFu; });
+      break;
+    case PutAction::Xor:
+      CombineRows(plane, pixels, w, h, [](unsigned d, unsigned p) { return d ^ p; });
+      break;
+  }
+  ++Display.version;
+}
+
+}  // namespace varnholt

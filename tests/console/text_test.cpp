@@ -1,0 +1,486 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "console/console.h"
+#include "host/rom_font.h"
+#include "tests/console/console_fixture.h"
+
+namespace varnholt {
+namespace {
+
+class TextTest : public ConsoleTest {
+ protected:
+  // Row r of the text page shows character 'A' + r - 1 in every cell, row 25
+  // included, each in attribute r.
+  static void FillRows() {
+    for (int r = 1; r <= 25; ++r) {
+      for (int c = 1; c <= 80; ++c) {
+        const auto at = static_cast<std::size_t>(((r - 1) * 80 + c - 1) * 2);
+        Display.text[at] = static_cast<std::uint8_t>('A' + r - 1);
+        Display.text[at + 1] = static_cast<std::uint8_t>(r);
+      }
+    }
+  }
+
+  static std::string RowText(int row, int first, int count) {
+    std::string text;
+    for (int c = first; c < first + count; ++c) text.push_back(static_cast<char>(CharAt(row, c)));
+    return text;
+  }
+
+  static void ExpectCursor(int row, int column) {
+    EXPECT_EQ(Console.cursor_row, row);
+    EXPECT_EQ(Console.cursor_column, column);
+  }
+
+  // The 8 x 8 pixels of a mode 13 cell hold the glyph of `code` in `colour`
+  // on colour 0.
+  static ::testing::AssertionResult CellShows(int row, int column, std::uint8_t code,
+                                              std::uint8_t colour) {
+    const std::uint8_t* glyph = RomFont8x8().data() + std::size_t{code} * 8;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool set = (glyph[y] & (0x80 >> x)) != 0;
+        const std::uint8_t want = set ? colour : 0;
+        const std::uint8_t got = PixelAt((column - 1) * 8 + x, (row - 1) * 8 + y);
+        if (got != want) {
+          return ::testing::AssertionFailure()
+                 << "cell (" << row << ", " << column << ") pixel (" << x << ", " << y << ") is "
+                 << int{got} << ", not " << int{want};
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST_F(TextTest, FirstServiceOpensTheDisplayAndHidesTheCursor) {
+  EXPECT_FALSE(host_.DisplayOpen());
+  EXPECT_TRUE(Console.cursor_shown);
+  ClearScreen();
+  EXPECT_TRUE(host_.DisplayOpen());
+  EXPECT_TRUE(StartUp.display_used);
+  EXPECT_FALSE(Console.cursor_shown);
+}
+
+TEST_F(TextTest, StatusLineInMode13) {
+  SetScreenMode(13);
+  MoveCursor(1, 1);
+  PrintText("X:", false);
+  PrintNumber(7.0f, true);
+  const std::string cells = "X: 7 ";
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    EXPECT_TRUE(CellShows(1, static_cast<int>(i) + 1, static_cast<std::uint8_t>(cells[i]), 15));
+  }
+  ExpectCursor(2, 1);
+
+  MoveCursor(2, 1);
+  PrintText("Y:", false);
+  PrintNumber(312.0f, true);
+  const std::string wide = "Y: 312 ";
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    EXPECT_TRUE(CellShows(2, static_cast<int>(i) + 1, static_cast<std::uint8_t>(wide[i]), 15));
+  }
+  ExpectCursor(3, 1);
+}
+
+TEST_F(TextTest, NothingClearsTheRestOfARow) {
+  ClearScreen();
+  MoveCursor(1, 1);
+  PrintText("X:", false);
+  PrintNumber(100.0f, false);
+  MoveCursor(1, 1);
+  PrintText("X:", false);
+  PrintNumber(99.0f, false);
+  EXPECT_EQ(RowText(1, 1, 7), "X: 99  ");
+  // The cell after the shorter number keeps the old trailing space, and the
+  // cells beyond are as the first print left them.
+  MoveCursor(1, 1);
+  PrintText("ABCDEFGH", false);
+  MoveCursor(1, 1);
+  PrintText("xy", false);
+  EXPECT_EQ(RowText(1, 1, 8), "xyCDEFGH");
+}
+
+TEST_F(TextTest, CharactersTakeTheCurrentAttribute) {
+  ClearScreen();
+  SetColour(15, 1);
+  MoveCursor(3, 10);
+  PrintText("Hi", false);
+  EXPECT_EQ(CharAt(3, 10), 'H');
+  EXPECT_EQ(AttributeAt(3, 10), 0x1F);
+  EXPECT_EQ(AttributeAt(3, 11), 0x1F);
+  EXPECT_EQ(AttributeAt(3, 12), 0x07);
+  ExpectCursor(3, 12);
+}
+
+TEST_F(TextTest, SetColourAttributes) {
+  struct Step {
+    int foreground;
+    int background;  // -1: omitted
+    std::uint8_t attribute;
+  };
+  // Applied in order: an omitted background keeps the one before.
+  const Step steps[] = {{15, 1, 0x1F}, {15, 0, 0x0F}, {4, 0, 0x04},  {2, -1, 0x02},  {7, 6, 0x67},
+                        {9, -1, 0x69}, {16, 8, 0x80}, {23, 9, 0x97}, {31, 15, 0xFF}, {0, 0, 0x00}};
+  for (const Step& step : steps) {
+    if (step.background < 0) {
+      SetColour(step.foreground);
+    } else {
+      SetColour(step.foreground, step.background);
+    }
+    EXPECT_EQ(Console.attribute, step.attribute) << step.foreground << ", " << step.background;
+    EXPECT_EQ(Console.foreground, step.foreground);
+  }
+}
+
+TEST_F(TextTest, ClearScreenBlanksEveryCellInTheAttribute) {
+  FillRows();
+  SetColour(15, 1);
+  MoveCursor(12, 30);
+  ClearScreen();
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      ASSERT_EQ(CharAt(r, c), ' ') << r << ", " << c;
+      ASSERT_EQ(AttributeAt(r, c), 0x1F) << r << ", " << c;
+    }
+  }
+  ExpectCursor(1, 1);
+}
+
+TEST_F(TextTest, SelectingTheActiveModeChangesNothing) {
+  ClearScreen();
+  MoveCursor(2, 1);
+  PrintText("kept", false);
+  SetColour(15, 1);
+  MoveCursor(5, 7);
+  const auto text = Display.text;
+  const auto version = Display.version;
+  SetScreenMode(0);
+  EXPECT_EQ(Display.text, text);
+  EXPECT_EQ(Display.version, version);
+  ExpectCursor(5, 7);
+  EXPECT_EQ(Console.attribute, 0x1F);
+}
+
+TEST_F(TextTest, SwitchingModesTakesTheModeDefaults) {
+  ClearScreen();
+  SetColour(4, 1);
+  MoveCursor(7, 9);
+  SetScreenMode(13);
+  EXPECT_EQ(Console.mode, 13);
+  EXPECT_EQ(Display.mode, 13);
+  EXPECT_EQ(Console.columns, 40);
+  EXPECT_EQ(Console.rows, 25);
+  EXPECT_EQ(Console.foreground, 15);
+  EXPECT_EQ(Console.background, 0);
+  EXPECT_EQ(Console.attribute, 0);
+  EXPECT_EQ(Console.scroll_top, 1);
+  EXPECT_EQ(Console.scroll_bottom, 24);
+  ExpectCursor(1, 1);
+
+  MoveCursor(20, 30);
+  PrintText("graphics", false);
+  SetScreenMode(0);
+  EXPECT_EQ(Console.mode, 0);
+  EXPECT_EQ(Display.mode, 0);
+  EXPECT_EQ(Console.columns, 80);
+  EXPECT_EQ(Console.foreground, 7);
+  EXPECT_EQ(Console.background, 0);
+  EXPECT_EQ(Console.attribute, 0x07);
+  ExpectCursor(1, 1);
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      ASSERT_EQ(CharAt(r, c), ' ');
+      ASSERT_EQ(AttributeAt(r, c), 0x07);
+    }
+  }
+}
+
+TEST_F(TextTest, AModeSwitchPublishesTheDisplay) {
+  ClearScreen();
+  auto version = Display.version;
+  SetScreenMode(13);
+  EXPECT_GT(Display.version, version);
+  version = Display.version;
+  SetScreenMode(13);
+  EXPECT_EQ(Display.version, version);
+  MoveCursor(3, 3);
+  SetColour(3);
+  EXPECT_EQ(Display.version, version);  // nothing drawn
+  PrintText("abc", false);
+  EXPECT_EQ(Display.version, version + 1);  // once per call, not per character
+}
+
+TEST_F(TextTest, FullRowWithLineEndLeavesNoEmptyRow) {
+  ClearScreen();
+  MoveCursor(5, 1);
+  PrintText(std::string(80, 'x'), true);
+  EXPECT_EQ(RowText(5, 1, 80), std::string(80, 'x'));
+  EXPECT_EQ(RowText(6, 1, 80), std::string(80, ' '));
+  ExpectCursor(6, 1);
+}
+
+TEST_F(TextTest, FullRowLeavesTheCursorWrapPending) {
+  ClearScreen();
+  MoveCursor(5, 1);
+  PrintText(std::string(80, 'x'), false);
+  ExpectCursor(5, 81);
+  PrintText("y", false);
+  EXPECT_EQ(CharAt(6, 1), 'y');
+  ExpectCursor(6, 2);
+}
+
+TEST_F(TextTest, FitRule) {
+  struct Case {
+    int column;
+    int length;
+    int start_row;
+    int start_column;
+  };
+  const Case cases[] = {
+      {75, 10, 6, 1},   // does not fit the six cells left: next row
+      {1, 10, 5, 1},    // fits
+      {71, 10, 5, 71},  // exactly fills the row
+      {72, 10, 6, 1},   // one cell short
+      {5, 100, 6, 1},   // longer than a row: starts in column 1 of the next row
+      {1, 100, 5, 1},   // longer than a row, already in column 1: written where it stands
+  };
+  for (const Case& c : cases) {
+    ClearScreen();
+    MoveCursor(5, c.column);
+    PrintText(std::string(static_cast<std::size_t>(c.length), 'z'), false);
+    const int end = (c.start_column - 1) + c.length;  // cells from column 1 of the start row
+    EXPECT_EQ(CharAt(c.start_row, c.start_column), 'z') << c.column << " + " << c.length;
+    if (c.start_row == 6) {
+      EXPECT_EQ(CharAt(5, c.column), ' ');
+    }
+    EXPECT_EQ(Console.cursor_row, c.start_row + (end - 1) / 80);
+    EXPECT_EQ(Console.cursor_column, (end - 1) % 80 + 2);
+  }
+}
+
+TEST_F(TextTest, NumberCountsItsTrailingSpaceForTheFitRule) {
+  ClearScreen();
+  MoveCursor(5, 79);
+  PrintNumber(5.0f, false);  // " 5 " needs three cells, two are left
+  EXPECT_EQ(RowText(6, 1, 3), " 5 ");
+  EXPECT_EQ(RowText(5, 79, 2), "  ");
+  ExpectCursor(6, 4);
+
+  MoveCursor(5, 78);
+  PrintNumber(5.0f, false);  // exactly three cells
+  EXPECT_EQ(RowText(5, 78, 3), " 5 ");
+  ExpectCursor(5, 81);
+}
+
+TEST_F(TextTest, EmptyTextAlwaysFits) {
+  ClearScreen();
+  MoveCursor(5, 80);
+  PrintText("", false);
+  ExpectCursor(5, 80);
+  PrintText("", true);
+  ExpectCursor(6, 1);
+  EXPECT_EQ(RowText(5, 1, 80), std::string(80, ' '));
+}
+
+TEST_F(TextTest, LineEndOnRows24And25ScrollsRowsOneTo24) {
+  for (const int start_row : {24, 25}) {
+    ClearScreen();
+    SetColour(2, 3);
+    FillRows();
+    MoveCursor(start_row, 40);
+    PrintText("", true);
+    for (int r = 1; r <= 23; ++r) {
+      ASSERT_EQ(CharAt(r, 1), 'A' + r) << "row " << r;  // the row below moved up
+      ASSERT_EQ(AttributeAt(r, 80), r + 1) << "row " << r;
+    }
+    EXPECT_EQ(RowText(24, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(AttributeAt(24, 1), 0x32);
+    EXPECT_EQ(RowText(25, 1, 80), std::string(80, 'Y'));  // row 25 never scrolls
+    ExpectCursor(24, 1);
+  }
+}
+
+TEST_F(TextTest, WrappingOnRow24Scrolls) {
+  ClearScreen();
+  FillRows();
+  MoveCursor(24, 79);
+  PrintText("ab", false);
+  PrintText("c", false);
+  EXPECT_EQ(RowText(23, 79, 2), "ab");
+  EXPECT_EQ(CharAt(24, 1), 'c');
+  EXPECT_EQ(CharAt(24, 2), ' ');
+  EXPECT_EQ(CharAt(25, 1), 'Y');
+  ExpectCursor(24, 2);
+}
+
+TEST_F(TextTest, Mode13TextOverwritesTheWholeCell) {
+  SetScreenMode(13);
+  Display.plane.fill(7);
+  SetColour(200);
+  MoveCursor(3, 5);
+  PrintText("A", false);
+  EXPECT_TRUE(CellShows(3, 5, 'A', 200));
+  // Only that cell changed.
+  EXPECT_EQ(PixelAt(31, 16), 7);
+  EXPECT_EQ(PixelAt(40, 16), 7);
+  EXPECT_EQ(PixelAt(32, 15), 7);
+  EXPECT_EQ(PixelAt(32, 24), 7);
+  MoveCursor(3, 5);
+  PrintText(" ", false);
+  EXPECT_TRUE(CellShows(3, 5, ' ', 200));
+}
+
+TEST_F(TextTest, Mode13ScrollsPixelRows) {
+  SetScreenMode(13);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x)
+      Display.plane[static_cast<std::size_t>(y * 320 + x)] = static_cast<std::uint8_t>(y);
+  }
+  MoveCursor(25, 40);
+  PrintText("", true);
+  for (int y = 0; y < 184; ++y) ASSERT_EQ(PixelAt(5, y), y + 8) << y;
+  for (int y = 184; y < 192; ++y) ASSERT_EQ(PixelAt(300, y), 0) << y;
+  for (int y = 192; y < 200; ++y) ASSERT_EQ(PixelAt(0, y), y) << y;
+  ExpectCursor(24, 1);
+}
+
+TEST_F(TextTest, Mode13WrapsAtColumn40) {
+  SetScreenMode(13);
+  MoveCursor(1, 38);
+  PrintText("abcd", false);  // four characters, three cells left
+  EXPECT_TRUE(CellShows(1, 38, 0, 0));
+  EXPECT_TRUE(CellShows(2, 1, 'a', 15));
+  EXPECT_TRUE(CellShows(2, 4, 'd', 15));
+  ExpectCursor(2, 5);
+}
+
+TEST_F(TextTest, ConsoleBytesFollowTheTeletype) {
+  ClearScreen();
+  MoveCursor(3, 10);
+  for (const char c : std::string("\r\nAB\r\nC")) WriteConsoleByte(static_cast<std::uint8_t>(c));
+  EXPECT_EQ(RowText(4, 1, 3), "AB ");
+  EXPECT_EQ(CharAt(5, 1), 'C');
+  ExpectCursor(5, 2);
+  EXPECT_EQ(CharAt(3, 10), ' ');
+
+  // A line feed keeps the column; on row 24 it scrolls.
+  FillRows();
+  MoveCursor(24, 5);
+  WriteConsoleByte('\n');
+  ExpectCursor(24, 5);
+  EXPECT_EQ(CharAt(23, 1), 'X');
+  EXPECT_EQ(RowText(24, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(CharAt(25, 1), 'Y');
+
+  // The last column wraps to the next row.
+  MoveCursor(10, 80);
+  WriteConsoleByte('p');
+  WriteConsoleByte('q');
+  EXPECT_EQ(CharAt(10, 80), 'p');
+  EXPECT_EQ(CharAt(11, 1), 'q');
+}
+
+TEST_F(TextTest, ReportDrawnAtTheCursorInTheWindow) {
+  // Standard output on the console: the report goes to the window as well.
+  host_.Script().SetStdoutRedirected(false);
+  host_.Script().SetStdin("");  // no prompt wait
+  StartUpSettings();
+  ClearScreen();
+  MoveCursor(3, 1);
+  EXPECT_THROW(MoveCursor(0, 1), ProgramExit);
+  ASSERT_TRUE(host_.AtEnd());
+  const DisplayMemory& shown = host_.AtEnd()->display;
+  std::string row4;
+  for (int c = 0; c < 21; ++c)
+    row4.push_back(static_cast<char>(shown.text[static_cast<std::size_t>((3 * 80 + c) * 2)]));
+  EXPECT_EQ(row4, "Illegal function call");
+}
+
+TEST_F(TextTest, MoveCursorRanges) {
+  struct Case {
+    int mode;
+    int row;
+    int column;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {0, 25, 1, true},   {0, 1, 80, true},   {0, 26, 1, false},  {0, 0, 1, false},
+      {0, 1, 0, false},   {0, 1, 81, false},  {0, -1, 1, false},  {0, 1, -1, false},
+      {0, 256, 1, false}, {0, 1, 256, false}, {0, 257, 1, false}, {13, 25, 40, true},
+      {13, 1, 41, false}, {13, 26, 1, false}, {13, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SetScreenMode(c.mode);
+    MoveCursor(2, 3);
+    if (c.accepted) {
+      MoveCursor(c.row, c.column);
+      ExpectCursor(c.row, c.column);
+    } else {
+      const auto at_end = ExpectIllegalFunctionCall([&] { MoveCursor(c.row, c.column); });
+      EXPECT_EQ(at_end.console.cursor_row, 2) << c.row << ", " << c.column;
+      EXPECT_EQ(at_end.console.cursor_column, 3) << c.row << ", " << c.column;
+    }
+  }
+}
+
+TEST_F(TextTest, SetColourRanges) {
+  struct Case {
+    int mode;
+    int foreground;
+    int background;  // -1: omitted
+    bool accepted;
+  };
+  const Case cases[] = {
+      {0, 31, 15, true},    {0, 0, 0, true},     {0, 32, -1, false},  {0, 32, 0, false},
+      {0, 0, 16, false},    {0, -1, -1, false},  {0, 0, -1, true},    {0, -1, 0, false},
+      {0, 256, 0, false},   {0, 0, 256, false},  {13, 255, -1, true}, {13, 0, -1, true},
+      {13, 256, -1, false}, {13, -1, -1, false}, {13, 15, 0, false},  {13, 15, 1, false},
+  };
+  for (const Case& c : cases) {
+    SetScreenMode(c.mode);
+    SetColour(3);
+    const auto set = [&] {
+      if (c.background < 0) {
+        SetColour(c.foreground);
+      } else {
+        SetColour(c.foreground, c.background);
+      }
+    };
+    if (c.accepted) {
+      set();
+      EXPECT_EQ(Console.foreground, c.foreground);
+    } else {
+      const auto at_end = ExpectIllegalFunctionCall(set);
+      EXPECT_EQ(at_end.console.foreground, 3)
+          << c.mode << ": " << c.foreground << ", " << c.background;
+      EXPECT_EQ(at_end.console.attribute, c.mode == 13 ? 0 : 3);
+    }
+  }
+}
+
+TEST_F(TextTest, OnlyModes0And13Exist) {
+  for (const int mode : {1, 2, 3, 7, 12, 14, 19, -1, 256, 269}) {
+    SetScreenMode(13);
+    MoveCursor(4, 4);
+    const auto at_end = ExpectIllegalFunctionCall([mode] { SetScreenMode(mode); });
+    EXPECT_EQ(at_end.console.mode, 13) << mode;
+    EXPECT_EQ(at_end.display.mode, 13) << mode;
+    EXPECT_EQ(at_end.console.cursor_row, 4) << mode;
+  }
+}
+
+TEST_F(TextTest, TheErrorNamesTheCallersLine) {
+  const int line = __LINE__ + 1;
+  ExpectIllegalFunctionCall([] { MoveCursor(0, 0); });
+  char address[16];
+  std::snprintf(address, sizeof address, "0000:%04X", line);
+  EXPECT_NE(host_.Script().Stdout().find(address), std::string::npos) << host_.Script().Stdout();
+}
+
+}  // namespace
+}  // namespace varnholt
