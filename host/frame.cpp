@@ -27,11 +27,15 @@ const std::array<std::uint32_t, 16>& TextColours() {
 
 void ConvertPlane(std::span<const std::uint8_t, DisplayMemory::kPlaneBytes> plane,
                   const ColourTable& colours, std::uint32_t* out, std::size_t pitch) {
-  const std::uint8_t* in = plane.data();
+  // A plain lookup per pixel. The pointers are marked unaliased: a store
+  // through `out` could otherwise change the indices (a byte may alias
+  // anything), and the compiler would have to reload and could not unroll.
+  const std::uint8_t* __restrict in = plane.data();
+  const std::uint32_t* __restrict table = colours.data();
   for (int y = 0; y < kPlaneHeight; ++y) {
-    // A plain lookup per pixel; the compiler unrolls it, and the table sits
-    // in the first level cache.
-    for (int x = 0; x < kPlaneWidth; ++x) out[x] = colours[in[x]];
+    std::uint32_t* __restrict row = out;
+#pragma GCC unroll 8
+    for (int x = 0; x < kPlaneWidth; ++x) row[x] = table[in[x]];
     in += kPlaneWidth;
     out += pitch;
   }
