@@ -92,7 +92,7 @@ set_numlock() {  # on | off
 
 # Keys by X keycode, so that the keypad keys are sent as they are and
 # xdotool does not switch NumLock around them.
-press() { xdotool key "$@"; }
+press() { xdotool key "$@"; }  # a single digit would be a key name: use names or two-digit codes
 
 # The frame the scripted host draws for the same keys.
 expected_frame() {  # name keys|--title

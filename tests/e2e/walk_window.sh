@@ -32,7 +32,7 @@ press 85 80       # keypad 6 and 8 with NumLock off: arrows, which only redraw
 sleep 0.3
 expect_screen "$id" keypad
 
-press 9           # Esc
+press Escape      # Esc
 wait_engine
 [ "$engine_exit" = 0 ] || fail "exit code $engine_exit"
 [ "$engine_termios" = same ] || fail "terminal settings changed"
