@@ -1,0 +1,10 @@
+// libFuzzer entry for CheckMemoryImage (fuzz/checks.h).
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  varnholt::fuzz::CheckMemoryImage({data, size});
+  return 0;
+}
