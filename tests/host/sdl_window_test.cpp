@@ -1,0 +1,285 @@
+// The SDL host with its window, under a real X display (Xvfb will do):
+// what the window shows, the keys that arrive through X, the host's own
+// keys, and the waits. Skipped when there is no display. The tests take a
+// lock file so that parallel test processes do not fight over the focus.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "host/frame.h"
+#include "host/sdl_host.h"
+
+namespace varnholt {
+
+// x11_window_fixture.cpp
+unsigned long X11WindowOf(SDL_Window* window);
+void IgnoreSystemLibraryLeaks(bool ignore);
+
+namespace {
+
+int end_requests = 0;
+void CountEndRequest() { ++end_requests; }
+
+bool HaveTool(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class SdlWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
+    lock_ = open("/tmp/varnholt-window-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Bounded, so that a test process left hanging cannot stall the rest.
+    for (int i = 0; lock_ >= 0 && i < 600 && flock(lock_, LOCK_EX | LOCK_NB) != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    IgnoreSystemLibraryLeaks(true);
+    ignoring_leaks_ = true;
+    memory_.mode = 0;
+    const std::string title = "window test";
+    for (std::size_t i = 0; i < title.size(); ++i) {
+      memory_.text[2 * (80 + i)] = static_cast<std::uint8_t>(title[i]);
+      memory_.text[2 * (80 + i) + 1] = 0x1F;
+    }
+    host_ = std::make_unique<SdlHost>();
+    ASSERT_TRUE(host_->OpenDisplay(memory_)) << SDL_GetError();
+    end_requests = 0;
+    host_->SetEndRequestHandler(&CountEndRequest);
+  }
+  void TearDown() override {
+    host_.reset();
+    if (ignoring_leaks_) IgnoreSystemLibraryLeaks(false);
+    if (lock_ >= 0) close(lock_);
+  }
+
+  unsigned long WindowId() const { return X11WindowOf(host_->Window()); }
+
+  void Focus() {
+    const std::string command = "xdotool windowfocus --sync " + std::to_string(WindowId());
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    host_->WaitForKeyDown(host_->TickCount() + 2);  // let the focus event arrive
+  }
+
+  static void Xdotool(const std::string& arguments) {
+    ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+  }
+
+  // The next key word within about two seconds.
+  std::optional<KeyWord> NextKey() {
+    const std::uint64_t give_up = host_->TickCount() + 36;
+    while (host_->TickCount() < give_up) {
+      if (const auto key = host_->TakeKey()) return key;
+      host_->WaitForKeyDown(host_->TickCount() + 2);
+    }
+    return std::nullopt;
+  }
+
+  // The window's pixels as the X server has them.
+  std::vector<std::uint32_t> Screenshot(int& width, int& height) const {
+    const std::string path = "/tmp/varnholt-window-test-" + std::to_string(getpid()) + ".ppm";
+    const std::string command =
+        "import -window " + std::to_string(WindowId()) + " -depth 8 ppm:" + path + " 2>/dev/null";
+    std::vector<std::uint32_t> pixels;
+    if (std::system(command.c_str()) != 0) return pixels;
+    std::ifstream file(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    file >> magic >> width >> height >> maxval;
+    file.get();
+    const std::string data((std::istreambuf_iterator<char>(file)), {});
+    std::remove(path.c_str());
+    if (magic != "P6" || maxval != 255) return pixels;
+    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (data.size() < 3 * count) return pixels;
+    pixels.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      pixels[i] = 0xFF000000U |
+                  static_cast<std::uint32_t>(static_cast<unsigned char>(data[3 * i])) << 16 |
+                  static_cast<std::uint32_t>(static_cast<unsigned char>(data[3 * i + 1])) << 8 |
+                  static_cast<unsigned char>(data[3 * i + 2]);
+    }
+    return pixels;
+  }
+
+  // Whether the window shows the logical frame, scaled by a whole factor.
+  ::testing::AssertionResult ShowsTheMemory() {
+    const std::vector<std::uint32_t> expected = RenderLogicalFrame(memory_);
+    std::string why;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      int width = 0;
+      int height = 0;
+      const auto shot = Screenshot(width, height);
+      if (shot.empty()) return ::testing::AssertionFailure() << "no screenshot";
+      const int scale = width / kLogicalWidth;
+      std::size_t wrong = 0;
+      if (scale < 1 || width != scale * kLogicalWidth || height != scale * kLogicalHeight) {
+        why = "window " + std::to_string(width) + "x" + std::to_string(height);
+      } else {
+        for (int y = 0; y < height; ++y) {
+          for (int x = 0; x < width; ++x) {
+            const auto at = static_cast<std::size_t>((y / scale) * kLogicalWidth + x / scale);
+            if (shot[static_cast<std::size_t>(y * width + x)] != expected[at]) ++wrong;
+          }
+        }
+        if (wrong == 0) return ::testing::AssertionSuccess();
+        why = std::to_string(wrong) + " pixels differ";
+      }
+      host_->WaitForKeyDown(host_->TickCount() + 1);
+    }
+    return ::testing::AssertionFailure() << why;
+  }
+
+  int lock_ = -1;
+  bool ignoring_leaks_ = false;
+  DisplayMemory memory_;
+  std::unique_ptr<SdlHost> host_;
+};
+
+TEST_F(SdlWindow, OpensShownResizableAtAWholeFactor) {
+  SDL_Window* window = host_->Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "varnholt");
+  const std::uint32_t flags = SDL_GetWindowFlags(window);
+  EXPECT_NE(flags & SDL_WINDOW_SHOWN, 0U);
+  EXPECT_NE(flags & SDL_WINDOW_RESIZABLE, 0U);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  EXPECT_EQ(width % kLogicalWidth, 0);
+  EXPECT_EQ(width / kLogicalWidth, height / kLogicalHeight);
+  EXPECT_EQ(height % kLogicalHeight, 0);
+}
+
+TEST_F(SdlWindow, ShowsTheTextPageAndThenThePlane) {
+  if (!HaveTool("import")) GTEST_SKIP() << "no import (imagemagick)";
+  EXPECT_TRUE(ShowsTheMemory());
+
+  memory_.mode = 13;
+  for (std::size_t i = 0; i < memory_.plane.size(); ++i) {
+    memory_.plane[i] = static_cast<std::uint8_t>((i % 320) / 20 + 16 * ((i / 320) / 25));
+  }
+  for (std::size_t i = 0; i < memory_.palette.size(); ++i) {
+    memory_.palette[i] = static_cast<std::uint8_t>((i * 5) & 63);
+  }
+  ++memory_.version;
+  EXPECT_FALSE(host_->TakeKey());  // idle: presents
+  EXPECT_TRUE(ShowsTheMemory());
+}
+
+TEST_F(SdlWindow, KeysArriveAsTheBiosGivesThem) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
+  Focus();
+  struct Step {
+    const char* keys;
+    KeyWord word;
+  };
+  const Step steps[] = {
+      {"a", 0x1E61},         {"shift+a", 0x1E41},  {"ctrl+c", 0x2E03},    {"alt+x", 0x2D00},
+      {"Escape", 0x011B},    {"F1", 0x3B00},       {"shift+F12", 0x8800}, {"Up", 0x48E0},
+      {"ctrl+Left", 0x73E0}, {"KP_Enter", 0xE00D}, {"8", 0x0938},
+  };
+  for (const Step& step : steps) {
+    Xdotool(std::string("key ") + step.keys);
+    const auto word = NextKey();
+    ASSERT_TRUE(word) << step.keys;
+    EXPECT_EQ(*word, step.word) << step.keys;
+  }
+}
+
+// X reports the keypad's keys by the same keycode whatever NumLock says; the
+// host reads NumLock from each event.
+TEST_F(SdlWindow, KeypadFollowsNumLock) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
+  Focus();
+  Xdotool("key KP_Up");
+  auto first = NextKey();
+  ASSERT_TRUE(first);
+  Xdotool("key Num_Lock");
+  Xdotool("key KP_Up");
+  auto second = NextKey();
+  ASSERT_TRUE(second);
+  Xdotool("key Num_Lock");  // back as it was
+  // One of the two had NumLock on, the other off.
+  const bool on_first = *first == 0x4838;
+  EXPECT_EQ(*first, on_first ? 0x4838 : 0x4800);
+  EXPECT_EQ(*second, on_first ? 0x4800 : 0x4838);
+}
+
+TEST_F(SdlWindow, LoneModifierIsAKeyDownWithoutAKey) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
+  Focus();
+  const std::uint64_t before = host_->KeyDowns();
+  std::thread presser([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::system("xdotool key shift");
+  });
+  const std::uint64_t give_up = host_->TickCount() + 90;
+  host_->WaitForKeyDown(give_up);
+  presser.join();
+  EXPECT_LT(host_->TickCount(), give_up) << "the key ended the wait";
+  EXPECT_GT(host_->KeyDowns(), before);
+  EXPECT_FALSE(host_->TakeKey());
+}
+
+TEST_F(SdlWindow, AltEnterTogglesFullscreenAndIsNoKey) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
+  Focus();
+  Xdotool("key alt+Return");
+  for (int i = 0; i < 20 && (SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN) == 0;
+       ++i) {
+    EXPECT_FALSE(host_->TakeKey());
+    host_->WaitForKeyDown(host_->TickCount() + 1);
+  }
+  EXPECT_NE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0U);
+  Xdotool("key a");
+  EXPECT_EQ(NextKey(), KeyWord{0x1E61}) << "nothing came before the next key";
+}
+
+TEST_F(SdlWindow, PromptDiscardsTypeAheadAndTakesTheNextKey) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
+  Focus();
+  const std::uint64_t before = host_->KeyDowns();
+  Xdotool("key a");
+  while (host_->KeyDowns() == before) host_->WaitForKeyDown(host_->TickCount() + 2);
+  std::thread presser([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::system("xdotool key b c");
+  });
+  host_->WaitForPromptKey();
+  presser.join();
+  // 'a' was typed ahead and discarded, 'b' ended the wait; only 'c' is left.
+  EXPECT_EQ(NextKey(), KeyWord{0x2E63});
+  EXPECT_FALSE(host_->TakeKey());
+}
+
+TEST_F(SdlWindow, CloseButtonIsTheNormalEnd) {
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(host_->Window());
+  SDL_PushEvent(&close);
+  EXPECT_THROW(host_->TakeKey(), ProgramExit);
+  EXPECT_EQ(end_requests, 1);
+}
+
+TEST_F(SdlWindow, CloseDisplayAndOpenAgain) {
+  host_->CloseDisplay();
+  EXPECT_FALSE(host_->DisplayOpen());
+  EXPECT_FALSE(host_->TakeKey());
+  ASSERT_TRUE(host_->OpenDisplay(memory_));
+  EXPECT_TRUE(host_->DisplayOpen());
+}
+
+}  // namespace
+}  // namespace varnholt
