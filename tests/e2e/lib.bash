@@ -5,6 +5,12 @@
 set -euo pipefail
 
 work=$(mktemp -d /tmp/varnholt-e2e.XXXXXX)
+
+# In the sanitizer build the whole program runs with leak checking off: the
+# X, GL and D-Bus libraries that SDL loads and unloads leave allocations
+# behind that no suppression can name once they are unloaded. Our own code
+# is leak-checked by the unit tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 xvfb_pid=
 engine_pid=
 runner_pid=
@@ -13,7 +19,7 @@ cleanup() {
   [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null || true
   [ -n "$runner_pid" ] && wait "$runner_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${KEEP_E2E:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 
