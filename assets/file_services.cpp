@@ -5,16 +5,11 @@
 
 #include "assets/number_reader.h"
 #include "console/ending.h"
+#include "host/error_numbers.h"
 #include "host/host.h"
 
 namespace varnholt {
 namespace {
-
-constexpr ErrorNumber kBadFileNumber = 52;
-constexpr ErrorNumber kFileAlreadyOpen = 55;
-constexpr ErrorNumber kInputPastEnd = 62;
-constexpr ErrorNumber kPermissionDenied = 70;
-constexpr ErrorNumber kPathFileAccessError = 75;
 
 constexpr int kHighestFileNumber = 255;
 constexpr std::size_t kBufferBytes = 512;
@@ -34,9 +29,9 @@ std::array<InputFile, kHighestFileNumber + 1> FileTable;
 bool InRange(int file_number) { return file_number >= 1 && file_number <= kHighestFileNumber; }
 
 InputFile& OpenFileFor(int file_number, const CallSite& where) {
-  if (!InRange(file_number)) StopWithError(kBadFileNumber, where);
+  if (!InRange(file_number)) StopWithError(kBadFileNameOrNumber, where);
   InputFile& file = FileTable[static_cast<std::size_t>(file_number)];
-  if (!file.open) StopWithError(kBadFileNumber, where);
+  if (!file.open) StopWithError(kBadFileNameOrNumber, where);
   return file;
 }
 
@@ -88,7 +83,7 @@ Conversion ReadItem(int file_number, const CallSite& where) {
 }  // namespace
 
 void OpenForInput(std::string_view name, int file_number, CallSite where) {
-  if (!InRange(file_number)) StopWithError(kBadFileNumber, where);
+  if (!InRange(file_number)) StopWithError(kBadFileNameOrNumber, where);
   InputFile& file = FileTable[static_cast<std::size_t>(file_number)];
   if (file.open) StopWithError(kFileAlreadyOpen, where);
   const OpenResult opened = TheHost().OpenFile(name);
@@ -113,7 +108,7 @@ void ReadNumber(int file_number, std::int16_t& target, CallSite where) {
 }
 
 void CloseFile(int file_number, CallSite where) {
-  if (!InRange(file_number)) StopWithError(kBadFileNumber, where);
+  if (!InRange(file_number)) StopWithError(kBadFileNameOrNumber, where);
   InputFile& file = FileTable[static_cast<std::size_t>(file_number)];
   if (!file.open) return;
   TheHost().CloseFile(file.handle);

@@ -7,12 +7,12 @@
 
 #include "assets/map_file.h"
 #include "console/ending.h"
+#include "host/error_numbers.h"
 #include "host/host.h"
 
 namespace varnholt {
 namespace {
 
-constexpr ErrorNumber kBadFileMode = 54;
 constexpr std::size_t kHeaderBytes = 7;
 
 }  // namespace

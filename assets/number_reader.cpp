@@ -7,12 +7,10 @@
 #include <limits>
 
 #include "console/rounding.h"
+#include "host/error_numbers.h"
 
 namespace varnholt {
 namespace {
-
-constexpr ErrorNumber kOverflow = 6;
-constexpr ErrorNumber kTypeMismatch = 13;
 
 // The decimal significand keeps this many significant digits; later digits
 // of the whole part only scale the value, later fraction digits are dropped.

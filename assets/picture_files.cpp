@@ -4,6 +4,7 @@
 
 #include "assets/file_services.h"
 #include "console/ending.h"
+#include "host/error_numbers.h"
 
 namespace varnholt {
 
@@ -12,7 +13,6 @@ std::int16_t* ManImages = nullptr;
 
 namespace {
 
-constexpr ErrorNumber kSubscriptOutOfRange = 9;
 constexpr int kPictureFile = 1;
 
 // Three numbers lead each picture file; they are read and never used.

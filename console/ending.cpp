@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "host/error_numbers.h"
 
 namespace varnholt {
 
@@ -19,23 +20,23 @@ constexpr std::string_view kPrompt = "Hit any key to return to system";
 constexpr unsigned kPromptDelayMilliseconds = 100;
 
 constexpr std::array<std::pair<ErrorNumber, std::string_view>, 17> kMessages{{
-    {5, "Illegal function call"},
-    {6, "Overflow"},
-    {7, "Out of memory"},
-    {9, "Subscript out of range"},
-    {13, "Type mismatch"},
-    {52, "Bad file name or number"},
-    {53, "File not found"},
-    {54, "Bad file mode"},
-    {55, "File already open"},
-    {57, "Device I/O error"},
-    {62, "Input past end of file"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
+    {kIllegalFunctionCall, "Illegal function call"},
+    {kOverflow, "Overflow"},
+    {kOutOfMemory, "Out of memory"},
+    {kSubscriptOutOfRange, "Subscript out of range"},
+    {kTypeMismatch, "Type mismatch"},
+    {kBadFileNameOrNumber, "Bad file name or number"},
+    {kFileNotFound, "File not found"},
+    {kBadFileMode, "Bad file mode"},
+    {kFileAlreadyOpen, "File already open"},
+    {kDeviceIoError, "Device I/O error"},
+    {kInputPastEnd, "Input past end of file"},
+    {kDeviceUnavailable, "Device unavailable"},
+    {kPermissionDenied, "Permission denied"},
+    {kDiskNotReady, "Disk not ready"},
+    {kDiskMediaError, "Disk-media error"},
+    {kPathFileAccessError, "Path/File access error"},
+    {kPathNotFound, "Path not found"},
 }};
 
 // Where standard output goes. Redirected, it is the file or pipe. On the
@@ -109,7 +110,7 @@ void StartUpSettings() {
 
 void UseDisplay(CallSite where) {
   if (StartUp.display_used) return;
-  if (!TheHost().OpenDisplay(Display)) StopWithError(5, where);
+  if (!TheHost().OpenDisplay(Display)) StopWithError(kIllegalFunctionCall, where);
   StartUp.display_used = true;
 }
 

@@ -10,6 +10,7 @@
 #include "console/ending.h"
 #include "console/palette.h"
 #include "console/rounding.h"
+#include "host/error_numbers.h"
 
 namespace varnholt {
 
@@ -64,22 +65,22 @@ void PutImage(float x, float y, std::span<const std::int16_t> block, PutAction a
   if (left) Graphics.current_x = *left;
   if (top) Graphics.current_y = *top;
 
-  if (Console.mode != 13) StopWithError(5, where);
-  if (block.size() < 2) StopWithError(5, where);
+  if (Console.mode != 13) StopWithError(kIllegalFunctionCall, where);
+  if (block.size() < 2) StopWithError(kIllegalFunctionCall, where);
   const int w = block[0] / 8;  // toward zero: the bits beyond a whole pixel are ignored
   const int h = block[1];
-  if (!left || !top || w < 1 || h < 1) StopWithError(5, where);
+  if (!left || !top || w < 1 || h < 1) StopWithError(kIllegalFunctionCall, where);
   const int at_x = *left;
   const int at_y = *top;
   if (at_x < Graphics.clip_min_x || at_y < Graphics.clip_min_y ||
       at_x + w - 1 > Graphics.clip_max_x || at_y + h - 1 > Graphics.clip_max_y) {
-    StopWithError(5, where);
+    StopWithError(kIllegalFunctionCall, where);
   }
   // A block that claims more pixels than its array holds is refused whole.
   const std::size_t pixel_count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  if (4 + pixel_count > block.size() * 2) StopWithError(5, where);
+  if (4 + pixel_count > block.size() * 2) StopWithError(kIllegalFunctionCall, where);
   if (static_cast<std::uint8_t>(action) > static_cast<std::uint8_t>(PutAction::Xor)) {
-    StopWithError(5, where);
+    StopWithError(kIllegalFunctionCall, where);
   }
 
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(block.data()) + 4;

@@ -6,6 +6,7 @@
 #include "console/graphics.h"
 #include "console/number_format.h"
 #include "console/palette.h"
+#include "host/error_numbers.h"
 #include "host/rom_font.h"
 
 namespace varnholt {
@@ -139,7 +140,7 @@ void ResetConsole() {
 
 void SetScreenMode(int mode, CallSite where) {
   BeginService(where);
-  if (mode != 0 && mode != 13) StopWithError(5, where);
+  if (mode != 0 && mode != 13) StopWithError(kIllegalFunctionCall, where);
   if (mode == Console.mode) return;
   SetModeDefaults(mode);
   Display.mode = Console.mode;
@@ -166,7 +167,7 @@ void ClearScreen(CallSite where) {
 
 void SetColour(int foreground, CallSite where) {
   BeginService(where);
-  if (!InByte(foreground)) StopWithError(5, where);
+  if (!InByte(foreground)) StopWithError(kIllegalFunctionCall, where);
   if (Console.mode == 13) {
     Console.foreground = static_cast<std::uint8_t>(foreground);
     return;
@@ -176,9 +177,10 @@ void SetColour(int foreground, CallSite where) {
 
 void SetColour(int foreground, int background, CallSite where) {
   BeginService(where);
-  if (Console.mode == 13) StopWithError(5, where);  // no background in the graphics mode
+  if (Console.mode == 13)
+    StopWithError(kIllegalFunctionCall, where);  // no background in the graphics mode
   if (!InByte(foreground) || !InByte(background) || foreground > 31 || background > 15) {
-    StopWithError(5, where);
+    StopWithError(kIllegalFunctionCall, where);
   }
   Console.foreground = static_cast<std::uint8_t>(foreground);
   Console.background = static_cast<std::uint8_t>(background);
@@ -189,7 +191,7 @@ void SetColour(int foreground, int background, CallSite where) {
 void MoveCursor(int row, int column, CallSite where) {
   BeginService(where);
   if (row < 1 || row > Console.rows || column < 1 || column > Console.columns) {
-    StopWithError(5, where);
+    StopWithError(kIllegalFunctionCall, where);
   }
   Console.cursor_row = static_cast<std::uint8_t>(row);
   Console.cursor_column = static_cast<std::uint8_t>(column);

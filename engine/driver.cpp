@@ -9,6 +9,7 @@
 #include "console/ending.h"
 #include "engine/engine.h"
 #include "engine/world_state.h"
+#include "host/error_numbers.h"
 
 namespace varnholt {
 namespace {
@@ -21,7 +22,7 @@ std::unique_ptr<std::int16_t[]> man_storage;
 
 std::int16_t* Allocate(std::unique_ptr<std::int16_t[]>& holder, std::size_t words) {
   holder.reset(new (std::nothrow) std::int16_t[words]());
-  if (holder == nullptr) StopWithError(7);
+  if (holder == nullptr) StopWithError(kOutOfMemory);
   return holder.get();
 }
 

@@ -10,18 +10,10 @@
 #include <optional>
 #include <utility>
 
+#include "host/error_numbers.h"
+
 namespace varnholt {
 namespace {
-
-constexpr ErrorNumber kBadFileName = 52;
-constexpr ErrorNumber kFileNotFound = 53;
-constexpr ErrorNumber kDeviceIoError = 57;
-constexpr ErrorNumber kDeviceUnavailable = 68;
-constexpr ErrorNumber kPermissionDenied = 70;
-constexpr ErrorNumber kDiskNotReady = 71;
-constexpr ErrorNumber kDiskMediaError = 72;
-constexpr ErrorNumber kPathFileAccessError = 75;
-constexpr ErrorNumber kPathNotFound = 76;
 
 // A file descriptor closed when it goes out of scope unless released.
 class Descriptor {
@@ -81,7 +73,7 @@ ErrorNumber ReadError(int error) {
     case EISDIR:
       return kPathFileAccessError;
     case EBADF:
-      return kBadFileName;
+      return kBadFileNameOrNumber;
     default:
       return kDeviceIoError;
   }
@@ -130,7 +122,7 @@ OpenResult PosixFiles::Open(std::string_view name) {
   // Names carry no directory: a path of any kind is not a name.
   if (name.empty() || name.find('/') != std::string_view::npos ||
       name.find('\0') != std::string_view::npos) {
-    return {-1, kBadFileName};
+    return {-1, kBadFileNameOrNumber};
   }
   const std::string directory_path = directory_.empty() ? std::string(".") : directory_;
   const Descriptor directory(::open(directory_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -182,7 +174,7 @@ OpenResult PosixFiles::Open(std::string_view name) {
 }
 
 ReadResult PosixFiles::Read(int handle, std::span<std::byte> buffer) {
-  if (std::ranges::find(open_, handle) == open_.end()) return {0, kBadFileName};
+  if (std::ranges::find(open_, handle) == open_.end()) return {0, kBadFileNameOrNumber};
   std::size_t done = 0;
   while (done < buffer.size()) {
     const ssize_t got = ::read(handle, buffer.data() + done, buffer.size() - done);
