@@ -1,5 +1,5 @@
-// The VGA default palette, worked out here so that previews show the
-// colours the engine's plane shows.
+// The colours of the VGA default palette, so that previews show what the
+// engine's plane shows.
 #pragma once
 
 #include <array>
