@@ -21,12 +21,12 @@ namespace varnholt {
 // write it directly, as the program wrote B800h and A000h; the host only
 // reads it to present it.
 struct DisplayMemory {
-  static constexpr std::size_t kTextBytes = 80 * 25 * 2;
-  static constexpr std::size_t kPlaneBytes = 320 * 200;
+  static constexpr std::size_t kTextBytes = std::size_t{80} * 25 * 2;
+  static constexpr std::size_t kPlaneBytes = std::size_t{320} * 200;
 
   std::array<std::uint8_t, kTextBytes> text{};     // character, attribute
   std::array<std::uint8_t, kPlaneBytes> plane{};   // palette index per pixel
-  std::array<std::uint8_t, 256 * 3> palette{};     // 6-bit red, green, blue
+  std::array<std::uint8_t, std::size_t{256} * 3> palette{};   // 6-bit red, green, blue
   std::int16_t mode = 0;                           // 0: text page, 13: plane
   // Bumped by every service call that changes what the monitor would show;
   // the host presents when it differs from the value it last presented.
