@@ -86,8 +86,9 @@ std::vector<Bytes> SplitParts(Bytes data) {
 }
 
 // What standard output may hold at the end: nothing, or the report line,
-// followed on the console by the prompt as far as it came.
-void CheckOutput(const ScriptedHost& host, bool ended, bool console_output) {
+// followed on the console by the prompt as far as it came (the close button
+// may end the wait for its key).
+void CheckOutput(const ScriptedHost& host, bool console_output) {
   const std::string& out = host.Stdout();
   if (out.empty()) return;
   const ReportLine report = ParseReport(out);
@@ -98,7 +99,6 @@ void CheckOutput(const ScriptedHost& host, bool ended, bool console_output) {
   constexpr std::string_view kPrompt = "\r\nHit any key to return to system\r\n";
   if (console_output) {
     Require(kPrompt.starts_with(rest), "world: something other than the prompt after the report");
-    if (ended && !rest.empty()) Require(rest == kPrompt, "world: the prompt cut short");
   } else {
     Require(rest.empty(), "world: something after the report");
   }
@@ -124,13 +124,22 @@ void CheckWorld(Bytes data) {
   const bool console_output = (flags & kConsoleOutput) != 0;
   host.SetStdoutRedirected(!console_output);
   host.SetDisplayAvailable((flags & kNoDisplay) == 0);
+  // Each byte after the flags: bits 0-3 a key of kKeys, bits 4-5 the
+  // repeats less one, bit 6 typed ahead (else going down one tick after the
+  // one before), bit 7 the close button instead of a key.
   std::string typed;
   std::uint64_t tick = 1;
-  for (std::size_t i = 1; i < keys.size() && typed.size() < kMostKeys; ++i) {
+  std::size_t events = 0;
+  for (std::size_t i = 1; i < keys.size() && events < kMostKeys; ++i) {
     const std::uint8_t byte = keys[i];
+    if ((byte & 0x80) != 0) {  // the window's close button
+      host.CloseRequestAt(tick++);
+      ++events;
+      continue;
+    }
     const KeyWord key = kKeys[byte & 0x0F];
     const std::size_t repeats = 1 + ((byte >> 4) & 0x03);
-    for (std::size_t r = 0; r < repeats && typed.size() < kMostKeys; ++r) {
+    for (std::size_t r = 0; r < repeats && events < kMostKeys; ++r, ++events) {
       typed.push_back(static_cast<char>(key & 0xFF));
       if ((byte & 0x40) != 0) {
         host.QueueKey(key);  // typed ahead
@@ -142,18 +151,16 @@ void CheckWorld(Bytes data) {
   if ((flags & kStdinKeys) != 0) host.SetStdin(typed);
 
   InstallHost(&host);
-  bool ended = false;
   try {
     RunProgram();
   } catch (const ProgramExit& exit) {
-    ended = true;
     Require(exit.code == 0, "world: exit code not 0");
     Require(host.MachineRestored(), "world: ended without restoring the machine");
     Require(!host.DisplayOpen(), "world: ended with the display open");
   } catch (const ScriptEnded&) {
     // The program waits for a key the script does not give.
   }
-  CheckOutput(host, ended, console_output);
+  CheckOutput(host, console_output);
   // The position moves by one per key and is limited at every redraw.
   Require(PosX >= 6 && PosX <= 313 && PosY >= 5 && PosY <= 194, "world: position out of bounds");
 }
