@@ -9,8 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "assets/file_services.h"
 #include "assets/number_reader.h"
+#include "console/ending.h"
 #include "fuzz/checks.h"
+#include "host/scripted_host.h"
 
 namespace varnholt::fuzz {
 namespace {
@@ -215,6 +218,58 @@ void CheckItemText(const std::string& item) {
           "item: starts with a blank");
 }
 
+// The same bytes as a picture file read with ReadNumber, three singles and
+// then words, through the file's 512-byte buffer: the reads give what the
+// items of the string give up to the first byte 26, and the first item that
+// fails, or the end, stops the program with its error.
+void CheckFileReading(Bytes data, std::string_view text) {
+  constexpr int kFile = 1;
+  constexpr int kLeadingSingles = 3;
+  constexpr ErrorNumber kInputPastEnd = 62;
+  WriteScratchFile("items.til", data);
+  ScriptedHost host(ScratchDirectory());
+  host.SetStdoutRedirected(true);
+  InstallHost(&host);
+  StartUpSettings();
+  ResetFileTable();
+
+  StringSource source(text.substr(0, text.find('\x1a')));
+  try {
+    OpenForInput("items.til", kFile);
+  } catch (const ProgramExit&) {
+    Violation("file reading: the file does not open");
+  }
+  for (int read = 1;; ++read) {
+    const std::optional<std::string> item = CollectItem(source);
+    const Conversion number = item ? ConvertItem(*item) : Conversion{0, kInputPastEnd};
+    const bool single = read <= kLeadingSingles;
+    ErrorNumber expected = number.error;
+    if (expected == 0)
+      expected = single ? StoreSingle(number.value).error : StoreWord(number.value).error;
+
+    float single_read = 0;
+    std::int16_t word_read = 0;
+    try {
+      if (single) {
+        ReadNumber(kFile, single_read);
+      } else {
+        ReadNumber(kFile, word_read);
+      }
+    } catch (const ProgramExit&) {
+      const ReportLine report = ParseReport(host.Stdout());
+      Require(expected != 0 && report.number == expected && report.length == host.Stdout().size(),
+              "file reading: stopped with another error than the item gives");
+      return;
+    }
+    Require(expected == 0, "file reading: read an item that fails");
+    if (single) {
+      Require(single_read == StoreSingle(number.value).value, "file reading: another single");
+    } else {
+      Require(word_read == StoreWord(number.value).value, "file reading: another word");
+    }
+  }
+}
+
 }  // namespace
 
 void CheckNumberReader(Bytes data) {
@@ -234,6 +289,8 @@ void CheckNumberReader(Bytes data) {
     CheckItemText(*item);
     CheckConversion(*item);
   }
+
+  CheckFileReading(data, text);
 }
 
 }  // namespace varnholt::fuzz
