@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "host/frame.h"
 
@@ -34,6 +38,81 @@ int MillisecondsUntil(std::uint64_t now_ns, std::uint64_t deadline_ns) {
   const std::uint64_t ms =
       (deadline_ns - now_ns + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond;
   return static_cast<int>(std::min<std::uint64_t>(ms, INT_MAX));
+}
+
+// Timestamps for the whole-process benchmarks (bench/run), off unless
+// VARNHOLT_LATENCY_LOG names a file: when each key-down reached the host and
+// when the present after it returned, when the first presents returned, and
+// when the window began to close. Times are the monotonic clock in
+// nanoseconds, the clock other programs read as CLOCK_MONOTONIC. Nothing is
+// written until the end, so the measured paths only append to memory.
+class LatencyLog {
+ public:
+  LatencyLog() {
+    const char* path = std::getenv("VARNHOLT_LATENCY_LOG");
+    if (path == nullptr || *path == '\0') return;
+    path_ = path;
+    keys_.reserve(1 << 16);
+    presents_.reserve(kFirstPresents);
+  }
+  [[nodiscard]] bool On() const { return !path_.empty(); }
+  void KeyDown(std::uint32_t sdl_ms) {
+    if (On()) keys_.push_back({sdl_ms, Now(), 0});
+  }
+  void Presented(std::int16_t mode) {
+    if (!On()) return;
+    const std::uint64_t now = Now();
+    if (presents_.size() < kFirstPresents) presents_.push_back({mode, now});
+    for (; unpresented_ < keys_.size(); ++unpresented_) keys_[unpresented_].present_ns = now;
+  }
+  void Closing() {
+    if (On() && closing_ns_ == 0) closing_ns_ = Now();
+  }
+  void Write() {
+    if (!On() || written_) return;
+    written_ = true;
+    std::FILE* file = std::fopen(path_.c_str(), "w");
+    if (file == nullptr) return;
+    for (std::size_t i = 0; i < presents_.size(); ++i) {
+      std::fprintf(file, "present %zu %d %llu\n", i + 1, presents_[i].mode,
+                   static_cast<unsigned long long>(presents_[i].ns));
+    }
+    for (const Key& key : keys_) {
+      std::fprintf(file, "key %u %llu %llu\n", key.sdl_ms,
+                   static_cast<unsigned long long>(key.seen_ns),
+                   static_cast<unsigned long long>(key.present_ns));
+    }
+    std::fprintf(file, "close %llu\n", static_cast<unsigned long long>(closing_ns_));
+    std::fclose(file);
+  }
+
+ private:
+  static constexpr std::size_t kFirstPresents = 8;
+  struct Key {
+    std::uint32_t sdl_ms;
+    std::uint64_t seen_ns;
+    std::uint64_t present_ns;
+  };
+  struct Present {
+    int mode;
+    std::uint64_t ns;
+  };
+  static std::uint64_t Now() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+  }
+  std::string path_;
+  std::vector<Key> keys_;
+  std::vector<Present> presents_;
+  std::size_t unpresented_ = 0;
+  std::uint64_t closing_ns_ = 0;
+  bool written_ = false;
+};
+
+LatencyLog& Latency() {
+  static LatencyLog log;
+  return log;
 }
 
 }  // namespace
@@ -154,6 +233,7 @@ void SdlHost::DestroyWindow() {
 }
 
 void SdlHost::CloseDisplay() {
+  if (window_ != nullptr) Latency().Closing();
   DestroyWindow();
   memory_ = nullptr;
 }
@@ -189,6 +269,7 @@ void SdlHost::Present() {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, memory_->mode == 13 ? plane_texture_ : text_texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+  Latency().Presented(memory_->mode);
   redraw_needed_ = false;
   presented_version_ = memory_->version;
   last_present_ns_ = ElapsedNanoseconds();
@@ -257,7 +338,10 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
         }
         break;
       }
-      if (IsKeyGoingDown(event)) ++key_downs_;
+      if (IsKeyGoingDown(event)) {
+        ++key_downs_;
+        Latency().KeyDown(key.timestamp);
+      }
       if (const auto word = keyboard_.KeyDown(key.keysym.scancode, key.keysym.mod)) {
         buffer_.Put(*word);  // dropped when the buffer is full
       }
@@ -416,6 +500,7 @@ void SdlHost::WaitForPromptKey() {
 void SdlHost::RestoreMachine() {
   if (restored_) return;
   restored_ = true;
+  Latency().Write();
   if (reader_ != nullptr) reader_->Stop();
   terminal_.Restore();
   signals_.Restore();

@@ -1,0 +1,60 @@
+// A fixed amount of work for callgrind: N whole redraws of the graphics
+// screen and M conversions of the plane to 32-bit colour (the colour table
+// made afresh each time, as the host's upload makes it), each loop in a
+// function of its own, so that --toggle-collect can count one of them alone.
+//
+//     count_redraw [N [M]]      (defaults 1000 and 200)
+//
+// Both loops are deterministic; divided by N or M, the instruction totals
+// are the cost of one redraw and of one conversion.
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "bench/bench_world.h"
+#include "console/console.h"
+#include "engine/engine.h"
+#include "engine/world_state.h"
+#include "host/frame.h"
+
+extern "C" {
+
+// A walk of 6, 4, 6, 4 ... from X 100, Y 111: every redraw prints a new X.
+__attribute__((noinline)) void count_redraws(long n) {
+  float step = 1;
+  for (long i = 0; i < n; ++i) {
+    varnholt::PosX = varnholt::PosX + step;
+    step = -step;
+    varnholt::DrawView();
+    varnholt::DrawMan();
+  }
+}
+
+__attribute__((noinline)) void count_conversions(long n, std::uint32_t* out) {
+  for (long i = 0; i < n; ++i) {
+    varnholt::ConvertPlane(varnholt::Display.plane,
+                           varnholt::MakeColourTable(varnholt::Display.palette), out,
+                           varnholt::kPlaneWidth);
+  }
+}
+}
+
+int main(int argc, char** argv) {
+  const long redraws = argc > 1 ? std::atol(argv[1]) : 1000;
+  const long conversions = argc > 2 ? std::atol(argv[2]) : 200;
+  varnholt::ScriptedHost host(varnholt::bench::WorldDirectory());
+  varnholt::bench::EnterGraphicsScreen(host);
+  varnholt::PosX = 100;
+  varnholt::PosY = 111;
+  std::vector<std::uint32_t> out(std::size_t{varnholt::kPlaneWidth} * varnholt::kPlaneHeight);
+
+  // Warm: the first calls resolve library symbols and touch the pages.
+  count_redraws(4);
+  count_conversions(2, out.data());
+
+  count_redraws(redraws);
+  count_conversions(conversions, out.data());
+  std::printf("%ld redraws, %ld conversions, pixel 0 = %08x\n", redraws, conversions,
+              static_cast<unsigned>(out[0]));
+  return 0;
+}

@@ -1,0 +1,80 @@
+// The floor of the engine's start-up, memory and idle figures: SDL opening
+// the same window the same way (hidden, its renderer, shown) and presenting
+// one black frame, then waiting for events until the window is closed.
+//
+// With VARNHOLT_LATENCY_LOG naming a file, the moment the present returned
+// is written there as the engine's host writes its first present:
+// "present 1 0 <monotonic nanoseconds>".
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/sdl_host.h"
+
+namespace {
+
+constexpr int kLogicalWidth = 640;
+constexpr int kLogicalHeight = 400;
+
+unsigned long long MonotonicNs() {
+  return static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                             std::chrono::steady_clock::now().time_since_epoch())
+                                             .count());
+}
+
+}  // namespace
+
+int main() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "minimal_window: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_Rect usable{0, 0, kLogicalWidth, kLogicalHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  const int scale = varnholt::WindowScaleFor(usable.w, usable.h);
+  SDL_Window* window = SDL_CreateWindow(
+      "minimal_window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth * scale,
+      kLogicalHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+  if (window != nullptr && renderer == nullptr) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer == nullptr) {
+    std::fprintf(stderr, "minimal_window: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_RenderSetLogicalSize(renderer, kLogicalWidth, kLogicalHeight);
+  SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+  SDL_ShowWindow(window);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+  const unsigned long long presented = MonotonicNs();
+
+  if (const char* path = std::getenv("VARNHOLT_LATENCY_LOG"); path != nullptr && *path != '\0') {
+    if (std::FILE* log = std::fopen(path, "w")) {
+      std::fprintf(log, "present 1 0 %llu\n", presented);
+      std::fclose(log);
+    }
+  }
+
+  SDL_Event event;
+  bool open = true;
+  while (open && SDL_WaitEvent(&event) != 0) {
+    if (event.type == SDL_QUIT) open = false;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+      SDL_RenderClear(renderer);
+      SDL_RenderPresent(renderer);
+    }
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}

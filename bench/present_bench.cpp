@@ -1,0 +1,292 @@
+// From display memory to the window: the plane's palette conversion against
+// SDL's own 8-bit blit, the text page's rendering, and (under an X server,
+// DISPLAY set) the whole convert + upload + copy + present of both modes,
+// with SDL_LockTexture against SDL_UpdateTexture and the host's own Present.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "console/console.h"
+#include "host/frame.h"
+#include "host/sdl_host.h"
+
+namespace varnholt::bench {
+namespace {
+
+constexpr std::size_t kPlanePixels = std::size_t{kPlaneWidth} * kPlaneHeight;
+constexpr std::size_t kTextPixels = std::size_t{kLogicalWidth} * kLogicalHeight;
+
+// The two screens of the demo world as the engine leaves them in memory.
+const DisplayMemory& GraphicsFrame() {
+  static const DisplayMemory frame = [] {
+    ScriptedHost host(WorldDirectory());
+    EnterGraphicsScreen(host);
+    return Display;
+  }();
+  return frame;
+}
+
+const DisplayMemory& TitleFrame() {
+  static const DisplayMemory frame = [] {
+    ScriptedHost host(WorldDirectory());
+    EnterTitlePage(host);
+    return Display;
+  }();
+  return frame;
+}
+
+double Elapsed(std::uint64_t start, benchmark::State& state) {
+  return static_cast<double>(NowNs() - start) / static_cast<double>(state.iterations());
+}
+
+void BM_ConvertPlane(benchmark::State& state) {
+  const DisplayMemory& frame = GraphicsFrame();
+  const ColourTable colours = MakeColourTable(frame.palette);
+  std::vector<std::uint32_t> out(kPlanePixels);
+  const std::uint64_t start = NowNs();
+  for (auto _ : state) {
+    ConvertPlane(frame.plane, colours, out.data(), kPlaneWidth);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  const double figure = Elapsed(start, state);
+
+  // SDL's blit of an 8-bit surface with the same palette into ARGB8888.
+  SDL_Surface* source =
+      SDL_CreateRGBSurfaceWithFormat(0, kPlaneWidth, kPlaneHeight, 8, SDL_PIXELFORMAT_INDEX8);
+  SDL_Surface* target =
+      SDL_CreateRGBSurfaceWithFormat(0, kPlaneWidth, kPlaneHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (source == nullptr || target == nullptr) {
+    state.SkipWithError("SDL could not make the surfaces");
+    return;
+  }
+  std::vector<SDL_Color> palette(256);
+  for (std::size_t i = 0; i < 256; ++i) {
+    palette[i] = {static_cast<Uint8>((colours[i] >> 16) & 0xFF),
+                  static_cast<Uint8>((colours[i] >> 8) & 0xFF),
+                  static_cast<Uint8>(colours[i] & 0xFF), 255};
+  }
+  SDL_SetPaletteColors(source->format->palette, palette.data(), 0, 256);
+  for (int y = 0; y < kPlaneHeight; ++y) {
+    std::memcpy(static_cast<std::uint8_t*>(source->pixels) + y * source->pitch,
+                frame.plane.data() + y * kPlaneWidth, kPlaneWidth);
+  }
+  const double floor = NanosecondsPerCall(
+      [source, target] {
+        SDL_BlitSurface(source, nullptr, target, nullptr);
+        benchmark::DoNotOptimize(target->pixels);
+        benchmark::ClobberMemory();
+      },
+      state.iterations());
+  // The same picture: the blit is a fair floor only if it does our job.
+  bool same = true;
+  for (int y = 0; y < kPlaneHeight && same; ++y) {
+    same = std::memcmp(static_cast<std::uint8_t*>(target->pixels) + y * target->pitch,
+                       out.data() + y * kPlaneWidth, kPlaneWidth * 4) == 0;
+  }
+  SDL_FreeSurface(source);
+  SDL_FreeSurface(target);
+  if (!same) {
+    state.SkipWithError("SDL's blit gives another picture");
+    return;
+  }
+  ReportAgainstFloor(state, figure, floor);
+  state.counters["ns_per_pixel"] = figure / static_cast<double>(kPlanePixels);
+  state.counters["floor_ns_per_pixel"] = floor / static_cast<double>(kPlanePixels);
+}
+BENCHMARK(BM_ConvertPlane);
+
+// The 256 colour registers widened to ARGB, which every upload of the plane
+// does before converting.
+void BM_MakeColourTable(benchmark::State& state) {
+  const DisplayMemory& frame = GraphicsFrame();
+  for (auto _ : state) {
+    ColourTable table = MakeColourTable(frame.palette);
+    benchmark::DoNotOptimize(table.data());
+  }
+}
+BENCHMARK(BM_MakeColourTable);
+
+// The title page through the 8 x 16 font, against filling the same 640 x 400
+// pixels with one colour.
+void BM_RenderTextPage(benchmark::State& state) {
+  const DisplayMemory& frame = TitleFrame();
+  std::vector<std::uint32_t> out(kTextPixels);
+  const std::uint64_t start = NowNs();
+  for (auto _ : state) {
+    RenderTextPage(frame.text, out.data(), kLogicalWidth);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  const double figure = Elapsed(start, state);
+  const double floor = NanosecondsPerCall(
+      [&out] {
+        std::fill_n(out.data(), kTextPixels, 0xFF0000AAU);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+      },
+      state.iterations());
+  ReportAgainstFloor(state, figure, floor);
+  state.counters["ns_per_pixel"] = figure / static_cast<double>(kTextPixels);
+}
+BENCHMARK(BM_RenderTextPage);
+
+// --- In a window ---------------------------------------------------------------
+
+// A window made as the host makes its own: hidden, renderer, logical size,
+// whole-factor scaling, shown; no vertical sync.
+struct Window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* plane = nullptr;
+  SDL_Texture* text = nullptr;
+
+  Window() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    SDL_Rect usable{0, 0, kLogicalWidth, kLogicalHeight};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    const int scale = WindowScaleFor(usable.w, usable.h);
+    window = SDL_CreateWindow("present_bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              kLogicalWidth * scale, kLogicalHeight * scale,
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) return;
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr) return;
+    SDL_RenderSetLogicalSize(renderer, kLogicalWidth, kLogicalHeight);
+    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    plane = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              kPlaneWidth, kPlaneHeight);
+    text = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                             kLogicalWidth, kLogicalHeight);
+    SDL_ShowWindow(window);
+    // Let the server map the window before anything is timed.
+    SDL_Event event;
+    for (int i = 0; i < 50; ++i) {
+      while (SDL_PollEvent(&event) != 0) {
+      }
+      SDL_Delay(2);
+    }
+  }
+  ~Window() {
+    if (plane != nullptr) SDL_DestroyTexture(plane);
+    if (text != nullptr) SDL_DestroyTexture(text);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  [[nodiscard]] bool Ready() const { return plane != nullptr && text != nullptr; }
+
+  void Show(SDL_Texture* texture) const {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+  }
+};
+
+enum class Upload { Lock, Update };
+
+// The memory into the texture (mode 13: palette table and conversion; mode 0:
+// the font), then clear, copy and present. The floor is the same present of
+// the texture as it stands, without the upload.
+void BM_Present(benchmark::State& state, bool plane_mode, Upload upload) {
+  const DisplayMemory& frame = plane_mode ? GraphicsFrame() : TitleFrame();
+  Window window;
+  if (!window.Ready()) {
+    state.SkipWithError("no window: SDL could not open the display");
+    return;
+  }
+  SDL_Texture* texture = plane_mode ? window.plane : window.text;
+  const int width = plane_mode ? kPlaneWidth : kLogicalWidth;
+  const int height = plane_mode ? kPlaneHeight : kLogicalHeight;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) *
+                                    static_cast<std::size_t>(height));
+  const auto draw = [&frame, plane_mode](std::uint32_t* out, std::size_t pitch) {
+    if (plane_mode) {
+      ConvertPlane(frame.plane, MakeColourTable(frame.palette), out, pitch);
+    } else {
+      RenderTextPage(frame.text, out, pitch);
+    }
+  };
+  const std::uint64_t start = NowNs();
+  for (auto _ : state) {
+    if (upload == Upload::Lock) {
+      void* locked = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(texture, nullptr, &locked, &pitch) != 0) {
+        state.SkipWithError("SDL_LockTexture failed");
+        return;
+      }
+      draw(static_cast<std::uint32_t*>(locked), static_cast<std::size_t>(pitch) / 4);
+      SDL_UnlockTexture(texture);
+    } else {
+      draw(pixels.data(), static_cast<std::size_t>(width));
+      SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
+    }
+    window.Show(texture);
+  }
+  const double figure = Elapsed(start, state);
+  const double floor = NanosecondsPerCall([&window, texture] { window.Show(texture); },
+                                          std::min<std::int64_t>(state.iterations(), 2000));
+  ReportAgainstFloor(state, figure, floor);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(window.renderer, &info);
+  state.SetLabel(info.name != nullptr ? info.name : "?");
+}
+
+// The host's own Present of a changed memory: what the engine pays per frame.
+void BM_HostPresent(benchmark::State& state, bool plane_mode) {
+  DisplayMemory memory = plane_mode ? GraphicsFrame() : TitleFrame();
+  SdlHost host;
+  if (!host.OpenDisplay(memory)) {
+    state.SkipWithError("no window: the host could not open the display");
+    return;
+  }
+  SDL_Event event;
+  for (int i = 0; i < 50; ++i) {
+    while (SDL_PollEvent(&event) != 0) {
+    }
+    SDL_Delay(2);
+  }
+  for (auto _ : state) {
+    ++memory.version;
+    host.Present();
+  }
+  host.CloseDisplay();
+}
+
+}  // namespace
+}  // namespace varnholt::bench
+
+int main(int argc, char** argv) {
+  using varnholt::bench::BM_HostPresent;
+  using varnholt::bench::BM_Present;
+  using varnholt::bench::Upload;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const char* display = std::getenv("DISPLAY");
+  if (display != nullptr && *display != '\0') {
+    benchmark::RegisterBenchmark("BM_Present/plane/lock", BM_Present, true, Upload::Lock);
+    benchmark::RegisterBenchmark("BM_Present/plane/update", BM_Present, true, Upload::Update);
+    benchmark::RegisterBenchmark("BM_Present/text/lock", BM_Present, false, Upload::Lock);
+    benchmark::RegisterBenchmark("BM_Present/text/update", BM_Present, false, Upload::Update);
+    benchmark::RegisterBenchmark("BM_HostPresent/plane", BM_HostPresent, true);
+    benchmark::RegisterBenchmark("BM_HostPresent/text", BM_HostPresent, false);
+  } else {
+    std::fprintf(stderr, "present_bench: no DISPLAY, the window benchmarks are skipped\n");
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

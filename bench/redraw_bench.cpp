@@ -1,0 +1,141 @@
+// The whole redraw of the graphics screen (DrawView, then DrawMan) on the
+// demo world, against a memcpy of the bytes it writes: 143 tiles of 256
+// pixels, the mask and the figure, and the two status lines' characters.
+// Allocations are counted by replacing the global operator new.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "assets/picture_files.h"
+#include "bench/bench_support.h"
+#include "console/console.h"
+#include "console/graphics.h"
+#include "engine/engine.h"
+#include "engine/world_state.h"
+
+namespace {
+
+std::atomic<std::uint64_t> allocations{0};
+
+// GCC follows the inlined replacement into free() and takes it for a
+// mismatch; the pair below is malloc and free throughout.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void Release(void* p) { std::free(p); }
+#pragma GCC diagnostic pop
+
+void* Allocate(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  void* p = Allocate(size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size) {
+  void* p = Allocate(size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+
+namespace varnholt::bench {
+namespace {
+
+// 143 tiles of 16 x 16 pixels, the mask and the figure, and 160 bytes for
+// the two status lines (20 character cells of eight glyph-row bytes).
+constexpr std::size_t kRedrawBytes = 36'608 + 512 + 160;
+
+ScriptedHost& World() {
+  static ScriptedHost host(WorldDirectory());
+  static const bool entered = [] {
+    EnterGraphicsScreen(host);
+    return true;
+  }();
+  (void)entered;
+  return host;
+}
+
+void BM_Redraw(benchmark::State& state) {
+  World();
+  PosX = 100;
+  PosY = 111;
+  float step = 1;
+  const std::uint64_t allocated_before = allocations.load();
+  const std::uint64_t start = NowNs();
+  for (auto _ : state) {
+    // A walk of 6, 4, 6, 4 ...: every redraw prints a new X.
+    PosX = PosX + step;
+    step = -step;
+    DrawView();
+    DrawMan();
+    benchmark::DoNotOptimize(Display.plane.data());
+    benchmark::ClobberMemory();
+  }
+  const double figure =
+      static_cast<double>(NowNs() - start) / static_cast<double>(state.iterations());
+  const std::uint64_t allocated = allocations.load() - allocated_before;
+
+  static std::vector<std::uint8_t> source(kRedrawBytes, 7);
+  static std::vector<std::uint8_t> target(kRedrawBytes);
+  const double floor = NanosecondsPerCall(
+      [] {
+        std::memcpy(target.data(), source.data(), kRedrawBytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+      },
+      state.iterations());
+  ReportAgainstFloor(state, figure, floor);
+  state.counters["allocs_per_redraw"] =
+      static_cast<double>(allocated) / static_cast<double>(state.iterations());
+  state.counters["redraws_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Redraw);
+
+// One 16 x 16 block at the window's centre with each put action, against
+// moving its 16 rows of 16 bytes with memcpy.
+void BM_PutImage(benchmark::State& state) {
+  World();
+  const auto action = static_cast<PutAction>(state.range(0));
+  const auto block = action == PutAction::And || action == PutAction::Or
+                         ? ImageSlot(ManImages, kManSlots, action == PutAction::And ? 1 : 0)
+                         : ImageSlot(TileImages, kTileSlots, 2);
+  const std::uint64_t start = NowNs();
+  for (auto _ : state) {
+    PutImage(151.5F, 91.5F, block, action);
+    benchmark::DoNotOptimize(Display.plane.data());
+    benchmark::ClobberMemory();
+  }
+  const double figure =
+      static_cast<double>(NowNs() - start) / static_cast<double>(state.iterations());
+  const auto* pixels = reinterpret_cast<const std::uint8_t*>(block.data()) + 4;
+  const double floor = NanosecondsPerCall(
+      [pixels] {
+        std::uint8_t* plane = Display.plane.data() + 92 * 320 + 152;
+        for (int r = 0; r < 16; ++r) std::memcpy(plane + r * 320, pixels + r * 16, 16);
+        benchmark::DoNotOptimize(Display.plane.data());
+        benchmark::ClobberMemory();
+      },
+      state.iterations());
+  ReportAgainstFloor(state, figure, floor);
+  static const char* const kNames[] = {"Or", "And", "Invert", "Copy", "Xor"};
+  state.SetLabel(kNames[static_cast<std::size_t>(state.range(0))]);
+}
+BENCHMARK(BM_PutImage)->DenseRange(0, 4);
+
+}  // namespace
+}  // namespace varnholt::bench
+
+BENCHMARK_MAIN();
