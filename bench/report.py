@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""Prints the benchmark table of bench/run as Markdown.
+
+    report.py WHOLE_FILE BENCH_JSON...
+
+WHOLE_FILE holds the whole-process figures of bench/run as "key value"
+lines; each BENCH_JSON is a Google Benchmark JSON output. Goals are shown
+and checked here; nothing fails on a goal that is not met.
+"""
+import json
+import sys
+
+
+def load_benchmarks(paths):
+    found = {}
+    for path in paths:
+        with open(path) as f:
+            data = json.load(f)
+        for entry in data.get("benchmarks", []):
+            if entry.get("error_occurred"):
+                continue
+            name = entry["name"]
+            if entry.get("run_type") == "aggregate":
+                if entry.get("aggregate_name") != "median":
+                    continue
+                name = entry.get("run_name", name)
+            found[name] = entry
+    return found
+
+
+def load_whole(path):
+    values = {}
+    with open(path) as f:
+        for line in f:
+            parts = line.split(None, 1)
+            if len(parts) == 2:
+                values[parts[0]] = parts[1].strip()
+    return values
+
+
+def num(value):
+    try:
+        return float(value)
+    except (TypeError, ValueError):
+        return None
+
+
+def fmt_time(ns):
+    if ns is None:
+        return "n/a"
+    if ns >= 1e6:
+        return f"{ns / 1e6:.2f} ms"
+    if ns >= 1e3:
+        return f"{ns / 1e3:.2f} µs"
+    return f"{ns:.1f} ns"
+
+
+def fmt_ratio(r):
+    return "—" if r is None else f"{r:.2f}x"
+
+
+def met(ok):
+    if ok is None:
+        return "n/a"
+    return "yes" if ok else "**no**"
+
+
+def main():
+    whole = load_whole(sys.argv[1])
+    bench = load_benchmarks(sys.argv[2:])
+    rows = []
+
+    def counter(name, key):
+        entry = bench.get(name)
+        return None if entry is None else num(entry.get(key))
+
+    def row(name, figure, floor, ratio, goal="—", ok=None):
+        rows.append((name, figure, floor, fmt_ratio(ratio), goal, "—" if goal == "—" else met(ok)))
+
+    redraw_ns = counter("BM_Redraw", "figure_ns")
+    floor_ns = counter("BM_Redraw", "floor_ns")
+    ratio = counter("BM_Redraw", "ratio")
+    row("Redraw: DrawView + DrawMan", fmt_time(redraw_ns),
+        f"memcpy of 37,280 B: {fmt_time(floor_ns)}", ratio, "≤ 2x",
+        None if ratio is None else ratio <= 2)
+    allocs = counter("BM_Redraw", "allocs_per_redraw")
+    row("Allocations per redraw", "n/a" if allocs is None else f"{allocs:g}", "0", None, "0",
+        None if allocs is None else allocs == 0)
+    for index, action in enumerate(["Or", "And", "Invert", "Copy", "Xor"]):
+        name = f"BM_PutImage/{index}"
+        row(f"PutImage 16×16, {action}", fmt_time(counter(name, "figure_ns")),
+            f"16 row memcpys: {fmt_time(counter(name, 'floor_ns'))}", counter(name, "ratio"))
+
+    px = counter("BM_ConvertPlane", "ns_per_pixel")
+    floor_px = counter("BM_ConvertPlane", "floor_ns_per_pixel")
+    ratio = counter("BM_ConvertPlane", "ratio")
+    row("ConvertPlane 320×200 (per pixel)", "n/a" if px is None else f"{px:.3f} ns",
+        "n/a" if floor_px is None else f"SDL_BlitSurface 8→32 bit: {floor_px:.3f} ns", ratio,
+        "≤ 0.5 ns, ≤ 1x", None if px is None or ratio is None else px <= 0.5 and ratio <= 1.0)
+    row("RenderTextPage 640×400", fmt_time(counter("BM_RenderTextPage", "figure_ns")),
+        f"fill of 640×400: {fmt_time(counter('BM_RenderTextPage', 'floor_ns'))}",
+        counter("BM_RenderTextPage", "ratio"))
+
+    present = {}
+    for mode in ("plane", "text"):
+        for upload in ("lock", "update"):
+            name = f"BM_Present/{mode}/{upload}"
+            present[(mode, upload)] = counter(name, "figure_ns")
+            label = bench.get(name, {}).get("label", "")
+            api = "SDL_LockTexture" if upload == "lock" else "SDL_UpdateTexture"
+            row(f"Present, {mode}, {api} ({label or 'no display'})",
+                fmt_time(counter(name, "figure_ns")),
+                f"copy + present only: {fmt_time(counter(name, 'floor_ns'))}",
+                counter(name, "ratio"))
+        lock, update = present[(mode, "lock")], present[(mode, "update")]
+        ratio = None if lock is None or not update else lock / update
+        row(f"Present, {mode}: Lock against Update", fmt_time(lock), f"Update: {fmt_time(update)}",
+            ratio, "host's Lock no slower (±5 %)", None if ratio is None else ratio <= 1.05)
+    for mode in ("plane", "text"):
+        name = f"BM_HostPresent/{mode}"
+        entry = bench.get(name)
+        row(f"Host Present of a changed {mode}",
+            fmt_time(None if entry is None else num(entry.get("real_time")) *
+                     {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[entry.get("time_unit", "ns")]),
+            "—", None)
+
+    load = counter("BM_LoadWorld", "figure_ns")
+    row("Start-up loading: LoadMap, LoadTiles, LoadMan", fmt_time(load),
+        f"the 7 files read whole: {fmt_time(counter('BM_LoadWorld', 'floor_ns'))}",
+        counter("BM_LoadWorld", "ratio"), "< 2 ms", None if load is None else load < 2e6)
+    items = counter("BM_ReadNumber", "items_per_s")
+    floor_items = counter("BM_ReadNumber", "floor_items_per_s")
+    row("ReadNumber, items per second", "n/a" if items is None else f"{items / 1e6:.2f} M/s",
+        "n/a" if floor_items is None else f"from_chars in memory: {floor_items / 1e6:.2f} M/s",
+        counter("BM_ReadNumber", "ratio"))
+
+    rate = num(whole.get("redraws_per_s"))
+    bench_rate = None if redraw_ns is None else 1e9 / redraw_ns
+    row(f"Redraws per second, {whole.get('keys', '?')} keys on standard input",
+        "n/a" if rate is None else f"{rate:,.0f}/s",
+        "n/a" if bench_rate is None else f"redraw alone (bench): {bench_rate:,.0f}/s",
+        None if rate is None or bench_rate is None else bench_rate / rate, "≥ 200,000/s",
+        None if rate is None else rate >= 200000)
+    hwm = num(whole.get("engine_hwm_kb"))
+    floor_hwm = num(whole.get("minimal_hwm_kb"))
+    row("Peak memory (VmHWM)", "n/a" if hwm is None else f"{hwm / 1024:.1f} MiB",
+        "n/a" if floor_hwm is None else f"minimal SDL window: {floor_hwm / 1024:.1f} MiB",
+        None if hwm is None or not floor_hwm else hwm / floor_hwm)
+    row("Engine's memory beyond SDL's",
+        "n/a" if hwm is None or floor_hwm is None else f"{(hwm - floor_hwm) / 1024:.1f} MiB",
+        "—", None)
+
+    present_floor = counter("BM_Present/plane/lock", "floor_ns")
+    for p in ("p50", "p99"):
+        value = num(whole.get(f"latency_{p}_ns"))
+        row(f"Key to present returned, {p} ({whole.get('latency_keys', '?')} keys)",
+            fmt_time(value), f"copy + present only: {fmt_time(present_floor)}",
+            None if value is None or not present_floor else value / present_floor,
+            "< 3 ms" if p == "p99" else "—",
+            None if value is None else value < 3e6)
+
+    seconds = whole.get("idle_seconds", "?")
+    for screen in ("graphics", "title"):
+        cpu = num(whole.get(f"idle_{screen}_cpu_percent"))
+        wakes = num(whole.get(f"idle_{screen}_wakeups_per_s"))
+        floor_cpu = num(whole.get("idle_minimal_cpu_percent"))
+        floor_wakes = num(whole.get("idle_minimal_wakeups_per_s"))
+        row(f"Idle CPU, {screen} screen ({seconds} s)",
+            "n/a" if cpu is None else f"{cpu:.3f} %",
+            "n/a" if floor_cpu is None else f"minimal SDL window: {floor_cpu:.3f} %",
+            None if cpu is None or not floor_cpu else cpu / floor_cpu, "≤ 0.1 %",
+            None if cpu is None else cpu <= 0.1)
+        row(f"Idle wake-ups, {screen} screen",
+            "n/a" if wakes is None else f"{wakes:.2f}/s",
+            "n/a" if floor_wakes is None else f"minimal SDL window: {floor_wakes:.2f}/s",
+            None if wakes is None or not floor_wakes else wakes / floor_wakes, "≤ 2/s",
+            None if wakes is None else wakes <= 2)
+
+    start = num(whole.get("startup_engine_ns"))
+    floor_start = num(whole.get("startup_minimal_ns"))
+    ratio = None if start is None or not floor_start else start / floor_start
+    row(f"Start-up to the title page's present (median of {whole.get('startup_runs', '?')})",
+        fmt_time(start), f"minimal SDL window's present: {fmt_time(floor_start)}", ratio,
+        "≤ 1.2x", None if ratio is None else ratio <= 1.2)
+
+    header = ("Benchmark", "Figure", "Floor", "Ratio", "Goal", "Met?")
+    print("| " + " | ".join(header) + " |")
+    print("|" + "|".join("---" for _ in header) + "|")
+    for r in rows:
+        print("| " + " | ".join(r) + " |")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
