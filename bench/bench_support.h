@@ -4,8 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "bench/bench_world.h"
@@ -18,21 +20,31 @@ inline std::uint64_t NowNs() {
                                         .count());
 }
 
-// Nanoseconds per call of `work`: the median of five batches of `calls`.
+// Nanoseconds per call of `work`: the median of five batches of about
+// `batch_ms` each. The batch size is found by doubling, so a slow floor (a
+// present) costs as little time as a fast one (a memcpy).
 template <class Work>
-double NanosecondsPerCall(Work&& work, std::int64_t calls) {
-  if (calls < 1) calls = 1;
+double NanosecondsPerCall(Work&& work, double batch_ms = 10) {
+  std::int64_t calls = 1;
+  for (;;) {
+    const std::uint64_t start = NowNs();
+    for (std::int64_t i = 0; i < calls; ++i) work();
+    const auto elapsed = static_cast<double>(NowNs() - start);
+    if (elapsed >= batch_ms * 1e5 || calls >= (std::int64_t{1} << 40)) {
+      // A tenth of a batch took `elapsed`: scale to the whole batch.
+      calls = std::max<std::int64_t>(
+          1, static_cast<std::int64_t>(static_cast<double>(calls) * batch_ms * 1e6 / elapsed));
+      break;
+    }
+    calls *= 2;
+  }
   double batches[5];
   for (double& batch : batches) {
     const std::uint64_t start = NowNs();
     for (std::int64_t i = 0; i < calls; ++i) work();
     batch = static_cast<double>(NowNs() - start) / static_cast<double>(calls);
   }
-  for (int i = 0; i < 5; ++i) {
-    for (int j = i + 1; j < 5; ++j) {
-      if (batches[j] < batches[i]) std::swap(batches[i], batches[j]);
-    }
-  }
+  std::sort(std::begin(batches), std::end(batches));
   return batches[2];
 }
 

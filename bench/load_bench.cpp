@@ -57,7 +57,7 @@ void BM_Load(benchmark::State& state) {
   }
   const double figure =
       static_cast<double>(NowNs() - start) / static_cast<double>(state.iterations());
-  const double floor = NanosecondsPerCall(Floor, state.iterations());
+  const double floor = NanosecondsPerCall(Floor);
   ReportAgainstFloor(state, figure, floor);
 }
 
@@ -139,16 +139,14 @@ void BM_ReadNumber(benchmark::State& state) {
   const char* const begin = file.text.data();
   const char* const end = begin + file.text.size();
   const char* at = begin;
-  const double floor = NanosecondsPerCall(
-      [&at, begin, end] {
-        if (at >= end) at = begin;
-        double number = 0;
-        const auto [next, error] = std::from_chars(at, end, number);
-        benchmark::DoNotOptimize(number);
-        at = next + (*next == '\r' ? 2 : 1);
-        (void)error;
-      },
-      state.iterations());
+  const double floor = NanosecondsPerCall([&at, begin, end] {
+    if (at >= end) at = begin;
+    double number = 0;
+    const auto [next, error] = std::from_chars(at, end, number);
+    benchmark::DoNotOptimize(number);
+    at = next + (*next == '\r' ? 2 : 1);
+    (void)error;
+  });
   ReportAgainstFloor(state, figure, floor);
   state.counters["items_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -76,13 +76,11 @@ void BM_ConvertPlane(benchmark::State& state) {
     std::memcpy(static_cast<std::uint8_t*>(source->pixels) + y * source->pitch,
                 frame.plane.data() + y * kPlaneWidth, kPlaneWidth);
   }
-  const double floor = NanosecondsPerCall(
-      [source, target] {
-        SDL_BlitSurface(source, nullptr, target, nullptr);
-        benchmark::DoNotOptimize(target->pixels);
-        benchmark::ClobberMemory();
-      },
-      state.iterations());
+  const double floor = NanosecondsPerCall([source, target] {
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+    benchmark::DoNotOptimize(target->pixels);
+    benchmark::ClobberMemory();
+  });
   // The same picture: the blit is a fair floor only if it does our job.
   bool same = true;
   for (int y = 0; y < kPlaneHeight && same; ++y) {
@@ -124,13 +122,11 @@ void BM_RenderTextPage(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   const double figure = Elapsed(start, state);
-  const double floor = NanosecondsPerCall(
-      [&out] {
-        std::fill_n(out.data(), kTextPixels, 0xFF0000AAU);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-      },
-      state.iterations());
+  const double floor = NanosecondsPerCall([&out] {
+    std::fill_n(out.data(), kTextPixels, 0xFF0000AAU);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  });
   ReportAgainstFloor(state, figure, floor);
   state.counters["ns_per_pixel"] = figure / static_cast<double>(kTextPixels);
 }
@@ -195,12 +191,14 @@ struct Window {
   }
 };
 
-enum class Upload { Lock, Update };
-
 // The memory into the texture (mode 13: palette table and conversion; mode 0:
-// the font), then clear, copy and present. The floor is the same present of
-// the texture as it stands, without the upload.
-void BM_Present(benchmark::State& state, bool plane_mode, Upload upload) {
+// the font), then clear, copy and present; once through SDL_LockTexture
+// (converting straight into the texture, as the host does) and once through
+// SDL_UpdateTexture (converting into a buffer of ours first). The floor is
+// the same present of the texture as it stands, without the upload. The
+// three alternate within each iteration, so a change in the machine's load
+// falls on all of them alike.
+void BM_Present(benchmark::State& state, bool plane_mode) {
   const DisplayMemory& frame = plane_mode ? GraphicsFrame() : TitleFrame();
   Window window;
   if (!window.Ready()) {
@@ -219,27 +217,59 @@ void BM_Present(benchmark::State& state, bool plane_mode, Upload upload) {
       RenderTextPage(frame.text, out, pitch);
     }
   };
-  const std::uint64_t start = NowNs();
-  for (auto _ : state) {
-    if (upload == Upload::Lock) {
-      void* locked = nullptr;
-      int pitch = 0;
-      if (SDL_LockTexture(texture, nullptr, &locked, &pitch) != 0) {
-        state.SkipWithError("SDL_LockTexture failed");
-        return;
-      }
-      draw(static_cast<std::uint32_t*>(locked), static_cast<std::size_t>(pitch) / 4);
-      SDL_UnlockTexture(texture);
-    } else {
-      draw(pixels.data(), static_cast<std::size_t>(width));
-      SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
-    }
+  const auto through_lock = [&]() -> bool {
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &locked, &pitch) != 0) return false;
+    draw(static_cast<std::uint32_t*>(locked), static_cast<std::size_t>(pitch) / 4);
+    SDL_UnlockTexture(texture);
     window.Show(texture);
+    return true;
+  };
+  const auto through_update = [&] {
+    draw(pixels.data(), static_cast<std::size_t>(width));
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
+    window.Show(texture);
+  };
+  // The first uploads make the renderer's buffers: not part of the figure.
+  for (int i = 0; i < 3; ++i) {
+    if (!through_lock()) {
+      state.SkipWithError("SDL_LockTexture failed");
+      return;
+    }
+    through_update();
   }
-  const double figure = Elapsed(start, state);
-  const double floor = NanosecondsPerCall([&window, texture] { window.Show(texture); },
-                                          std::min<std::int64_t>(state.iterations(), 2000));
-  ReportAgainstFloor(state, figure, floor);
+  std::uint64_t lock_ns = 0;
+  std::uint64_t update_ns = 0;
+  std::uint64_t show_ns = 0;
+  bool lock_first = true;
+  for (auto _ : state) {
+    // The order turns each time: a present can pay for the one before it.
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool lock = (turn == 0) == lock_first;
+      const std::uint64_t t0 = NowNs();
+      if (lock) {
+        if (!through_lock()) {
+          state.SkipWithError("SDL_LockTexture failed");
+          return;
+        }
+        lock_ns += NowNs() - t0;
+      } else {
+        through_update();
+        update_ns += NowNs() - t0;
+      }
+    }
+    lock_first = !lock_first;
+    const std::uint64_t t0 = NowNs();
+    window.Show(texture);
+    show_ns += NowNs() - t0;
+  }
+  const auto per = [&state](std::uint64_t total) {
+    return static_cast<double>(total) / static_cast<double>(state.iterations());
+  };
+  ReportAgainstFloor(state, per(lock_ns), per(show_ns));
+  state.counters["update_ns"] = per(update_ns);
+  state.counters["lock_vs_update"] = per(lock_ns) / per(update_ns);
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(window.renderer, &info);
   state.SetLabel(info.name != nullptr ? info.name : "?");
@@ -259,6 +289,10 @@ void BM_HostPresent(benchmark::State& state, bool plane_mode) {
     }
     SDL_Delay(2);
   }
+  for (int i = 0; i < 3; ++i) {
+    ++memory.version;
+    host.Present();
+  }
   for (auto _ : state) {
     ++memory.version;
     host.Present();
@@ -272,17 +306,16 @@ void BM_HostPresent(benchmark::State& state, bool plane_mode) {
 int main(int argc, char** argv) {
   using varnholt::bench::BM_HostPresent;
   using varnholt::bench::BM_Present;
-  using varnholt::bench::Upload;
   benchmark::Initialize(&argc, argv);
+  // The window benchmarks run on wall-clock time: much of a present is spent
+  // in the renderer's threads and the X server, not on this thread.
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const char* display = std::getenv("DISPLAY");
   if (display != nullptr && *display != '\0') {
-    benchmark::RegisterBenchmark("BM_Present/plane/lock", BM_Present, true, Upload::Lock);
-    benchmark::RegisterBenchmark("BM_Present/plane/update", BM_Present, true, Upload::Update);
-    benchmark::RegisterBenchmark("BM_Present/text/lock", BM_Present, false, Upload::Lock);
-    benchmark::RegisterBenchmark("BM_Present/text/update", BM_Present, false, Upload::Update);
-    benchmark::RegisterBenchmark("BM_HostPresent/plane", BM_HostPresent, true);
-    benchmark::RegisterBenchmark("BM_HostPresent/text", BM_HostPresent, false);
+    benchmark::RegisterBenchmark("BM_Present/plane", BM_Present, true)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Present/text", BM_Present, false)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_HostPresent/plane", BM_HostPresent, true)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_HostPresent/text", BM_HostPresent, false)->UseRealTime();
   } else {
     std::fprintf(stderr, "present_bench: no DISPLAY, the window benchmarks are skipped\n");
   }

@@ -89,13 +89,11 @@ void BM_Redraw(benchmark::State& state) {
 
   static std::vector<std::uint8_t> source(kRedrawBytes, 7);
   static std::vector<std::uint8_t> target(kRedrawBytes);
-  const double floor = NanosecondsPerCall(
-      [] {
-        std::memcpy(target.data(), source.data(), kRedrawBytes);
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-      },
-      state.iterations());
+  const double floor = NanosecondsPerCall([] {
+    std::memcpy(target.data(), source.data(), kRedrawBytes);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  });
   ReportAgainstFloor(state, figure, floor);
   state.counters["allocs_per_redraw"] =
       static_cast<double>(allocated) / static_cast<double>(state.iterations());
@@ -121,14 +119,12 @@ void BM_PutImage(benchmark::State& state) {
   const double figure =
       static_cast<double>(NowNs() - start) / static_cast<double>(state.iterations());
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(block.data()) + 4;
-  const double floor = NanosecondsPerCall(
-      [pixels] {
-        std::uint8_t* plane = Display.plane.data() + 92 * 320 + 152;
-        for (int r = 0; r < 16; ++r) std::memcpy(plane + r * 320, pixels + r * 16, 16);
-        benchmark::DoNotOptimize(Display.plane.data());
-        benchmark::ClobberMemory();
-      },
-      state.iterations());
+  const double floor = NanosecondsPerCall([pixels] {
+    std::uint8_t* plane = Display.plane.data() + 92 * 320 + 152;
+    for (int r = 0; r < 16; ++r) std::memcpy(plane + r * 320, pixels + r * 16, 16);
+    benchmark::DoNotOptimize(Display.plane.data());
+    benchmark::ClobberMemory();
+  });
   ReportAgainstFloor(state, figure, floor);
   static const char* const kNames[] = {"Or", "And", "Invert", "Copy", "Xor"};
   state.SetLabel(kNames[static_cast<std::size_t>(state.range(0))]);

@@ -24,6 +24,7 @@ def load_benchmarks(paths):
                 if entry.get("aggregate_name") != "median":
                     continue
                 name = entry.get("run_name", name)
+            name = name.removesuffix("/real_time")
             found[name] = entry
     return found
 
@@ -101,28 +102,25 @@ def main():
         f"fill of 640×400: {fmt_time(counter('BM_RenderTextPage', 'floor_ns'))}",
         counter("BM_RenderTextPage", "ratio"))
 
-    present = {}
     for mode in ("plane", "text"):
-        for upload in ("lock", "update"):
-            name = f"BM_Present/{mode}/{upload}"
-            present[(mode, upload)] = counter(name, "figure_ns")
-            label = bench.get(name, {}).get("label", "")
-            api = "SDL_LockTexture" if upload == "lock" else "SDL_UpdateTexture"
-            row(f"Present, {mode}, {api} ({label or 'no display'})",
-                fmt_time(counter(name, "figure_ns")),
-                f"copy + present only: {fmt_time(counter(name, 'floor_ns'))}",
-                counter(name, "ratio"))
-        lock, update = present[(mode, "lock")], present[(mode, "update")]
-        ratio = None if lock is None or not update else lock / update
+        name = f"BM_Present/{mode}"
+        label = bench.get(name, {}).get("label", "") or "no display"
+        lock = counter(name, "figure_ns")
+        update = counter(name, "update_ns")
+        floor_ns = counter(name, "floor_ns")
+        row(f"Present, {mode}: convert + SDL_LockTexture + copy + present ({label})",
+            fmt_time(lock), f"copy + present only: {fmt_time(floor_ns)}", counter(name, "ratio"))
+        row(f"Present, {mode}: convert + SDL_UpdateTexture + copy + present",
+            fmt_time(update), f"copy + present only: {fmt_time(floor_ns)}",
+            None if update is None or not floor_ns else update / floor_ns)
+        ratio = counter(name, "lock_vs_update")
         row(f"Present, {mode}: Lock against Update", fmt_time(lock), f"Update: {fmt_time(update)}",
-            ratio, "host's Lock no slower (±5 %)", None if ratio is None else ratio <= 1.05)
+            ratio, "the host's Lock no slower (±5 %)", None if ratio is None else ratio <= 1.05)
     for mode in ("plane", "text"):
-        name = f"BM_HostPresent/{mode}"
-        entry = bench.get(name)
-        row(f"Host Present of a changed {mode}",
-            fmt_time(None if entry is None else num(entry.get("real_time")) *
-                     {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[entry.get("time_unit", "ns")]),
-            "—", None)
+        entry = bench.get(f"BM_HostPresent/{mode}")
+        unit = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+        host_ns = None if entry is None else num(entry.get("real_time")) * unit[entry.get("time_unit", "ns")]
+        row(f"The host's Present of a changed {mode}", fmt_time(host_ns), "—", None)
 
     load = counter("BM_LoadWorld", "figure_ns")
     row("Start-up loading: LoadMap, LoadTiles, LoadMan", fmt_time(load),
@@ -150,7 +148,7 @@ def main():
         "n/a" if hwm is None or floor_hwm is None else f"{(hwm - floor_hwm) / 1024:.1f} MiB",
         "—", None)
 
-    present_floor = counter("BM_Present/plane/lock", "floor_ns")
+    present_floor = counter("BM_Present/plane", "floor_ns")
     for p in ("p50", "p99"):
         value = num(whole.get(f"latency_{p}_ns"))
         row(f"Key to present returned, {p} ({whole.get('latency_keys', '?')} keys)",
