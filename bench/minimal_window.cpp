@@ -2,6 +2,10 @@
 // the same window the same way (hidden, its renderer, shown) and presenting
 // one black frame, then waiting for events until the window is closed.
 //
+// With --textures it also makes the host's two streaming textures (the
+// 320 x 200 plane and the 640 x 400 text page) and shows each once, so that
+// the memory they take can be told from the engine's own.
+//
 // With VARNHOLT_LATENCY_LOG naming a file, the moment the present returned
 // is written there as the engine's host writes its first present:
 // "present 1 0 <monotonic nanoseconds>".
@@ -10,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/sdl_host.h"
 
@@ -26,7 +31,8 @@ unsigned long long MonotonicNs() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool textures = argc > 1 && std::strcmp(argv[1], "--textures") == 0;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -56,6 +62,25 @@ int main() {
   SDL_RenderClear(renderer);
   SDL_RenderPresent(renderer);
   const unsigned long long presented = MonotonicNs();
+
+  if (textures) {
+    const int sizes[2][2] = {{320, 200}, {kLogicalWidth, kLogicalHeight}};
+    for (const auto& size : sizes) {
+      SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_STREAMING, size[0], size[1]);
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (texture == nullptr || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        std::fprintf(stderr, "minimal_window: %s\n", SDL_GetError());
+        return 1;
+      }
+      std::memset(pixels, 0, static_cast<std::size_t>(pitch) * static_cast<std::size_t>(size[1]));
+      SDL_UnlockTexture(texture);
+      SDL_RenderClear(renderer);
+      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+      SDL_RenderPresent(renderer);
+    }
+  }
 
   if (const char* path = std::getenv("VARNHOLT_LATENCY_LOG"); path != nullptr && *path != '\0') {
     if (std::FILE* log = std::fopen(path, "w")) {

@@ -147,6 +147,11 @@ def main():
     row("Engine's memory beyond SDL's",
         "n/a" if hwm is None or floor_hwm is None else f"{(hwm - floor_hwm) / 1024:.1f} MiB",
         "—", None)
+    textures_hwm = num(whole.get("minimal_textures_hwm_kb"))
+    row("… of which SDL's two streaming textures",
+        "n/a" if textures_hwm is None or floor_hwm is None
+        else f"{(textures_hwm - floor_hwm) / 1024:.1f} MiB",
+        "—", None)
 
     present_floor = counter("BM_Present/plane", "floor_ns")
     for p in ("p50", "p99"):

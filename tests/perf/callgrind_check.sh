@@ -26,6 +26,14 @@ command -v valgrind >/dev/null || skip "valgrind is not installed (scripts/insta
 command -v callgrind_annotate >/dev/null || skip "callgrind_annotate is not installed"
 [ -x "$counter" ] || { echo "no counter at $counter" >&2; exit 2; }
 
+if [ "$mode" != --record ]; then
+  [ -r "$baseline" ] || { echo "no baseline at $baseline" >&2; exit 1; }
+  read -r _ want_type want_compiler < <(grep '^build ' "$baseline")
+  if [ "$want_type" != "$build_type" ] || [ "$want_compiler" != "$compiler" ]; then
+    skip "the baseline is for $want_type $want_compiler, this build is $build_type $compiler"
+  fi
+fi
+
 work=$(mktemp -d /tmp/varnholt-callgrind.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -71,11 +79,6 @@ RECORD
   exit 0
 fi
 
-[ -r "$baseline" ] || { echo "no baseline at $baseline" >&2; exit 1; }
-read -r _ want_type want_compiler < <(grep '^build ' "$baseline")
-if [ "$want_type" != "$build_type" ] || [ "$want_compiler" != "$compiler" ]; then
-  skip "the baseline is for $want_type $want_compiler, this build is $build_type $compiler"
-fi
 
 status=0
 for name in redraw convert; do
