@@ -18,7 +18,8 @@ namespace varnholt::fuzz {
 
 using Bytes = std::span<const std::uint8_t>;
 
-// Items cut from the bytes, converted and stored into words and singles.
+// Items cut from the bytes, converted and stored into words and singles;
+// the same bytes read as a picture file with ReadNumber.
 void CheckNumberReader(Bytes data);
 // The bytes as a memory-image file loaded into a map-sized destination.
 void CheckMemoryImage(Bytes data);
