@@ -108,8 +108,7 @@ void StartUpSettings() {
   host.SetEndRequestHandler(&EndProgram);
 }
 
-void UseDisplay(CallSite where) {
-  if (StartUp.display_used) return;
+void OpenDisplayFirstTime(CallSite where) {
   if (!TheHost().OpenDisplay(Display)) StopWithError(kIllegalFunctionCall, where);
   StartUp.display_used = true;
 }

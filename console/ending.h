@@ -23,8 +23,12 @@ extern StartUpRecord StartUp;
 void StartUpSettings();
 
 // The first use of a console or graphics service: opens the display. A
-// display that cannot be had stops the program with error 5.
-void UseDisplay(CallSite where);
+// display that cannot be had stops the program with error 5. Inline, as
+// every drawing call passes here and only the first does anything.
+void OpenDisplayFirstTime(CallSite where);
+inline void UseDisplay(CallSite where) {
+  if (!StartUp.display_used) OpenDisplayFirstTime(where);
+}
 
 // The normal end: files closed, display back to its start-up state, the
 // machine restored, exit code 0.

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <optional>
 
 #include "console/console.h"
 #include "console/ending.h"
@@ -26,23 +25,63 @@ constexpr int kPlaneWidth = 320;
 static_assert(std::endian::native == std::endian::little);
 
 // The nearest integer, halves to even, when it fits a signed 16-bit
-// coordinate; a position beyond that lies outside any clip rectangle.
-std::optional<std::int16_t> Coordinate(float value) {
+// coordinate; a position beyond that (or NaN) lies outside any clip
+// rectangle and comes back as kOutside. A plain int, not an optional: the
+// value goes straight on in a register.
+constexpr int kOutside = std::numeric_limits<int>::min();
+
+int Coordinate(float value) {
   const double rounded = RoundHalfEven(static_cast<double>(value));
   if (!(rounded >= std::numeric_limits<std::int16_t>::min() &&
         rounded <= std::numeric_limits<std::int16_t>::max())) {
-    return std::nullopt;  // also NaN
+    return kOutside;
   }
-  return static_cast<std::int16_t>(rounded);
+  return static_cast<int>(rounded);
 }
 
-template <typename Combine>
+// Rows of a picture combined with the plane under it. A width known at
+// compile time (the engine's 16-pixel tiles) lets the compiler move each row
+// in one or two vector operations instead of a string move or a byte loop.
+template <int kWidth, typename Combine>
 void CombineRows(std::uint8_t* plane, const std::uint8_t* pixels, int w, int h, Combine combine) {
+  const int width = kWidth > 0 ? kWidth : w;
   for (int r = 0; r < h; ++r) {
     std::uint8_t* row = plane + static_cast<std::ptrdiff_t>(r) * kPlaneWidth;
-    for (int c = 0; c < w; ++c) {
-      row[c] = static_cast<std::uint8_t>(combine(row[c], *pixels++));
+    const std::uint8_t* source = pixels + static_cast<std::ptrdiff_t>(r) * width;
+    for (int c = 0; c < width; ++c) {
+      row[c] = static_cast<std::uint8_t>(combine(row[c], source[c]));
     }
+  }
+}
+
+template <int kWidth>
+void CopyRows(std::uint8_t* plane, const std::uint8_t* pixels, int w, int h) {
+  const auto width = static_cast<std::size_t>(kWidth > 0 ? kWidth : w);
+  for (int r = 0; r < h; ++r) {
+    std::memcpy(plane + static_cast<std::ptrdiff_t>(r) * kPlaneWidth,
+                pixels + static_cast<std::ptrdiff_t>(r) * static_cast<std::ptrdiff_t>(width),
+                width);
+  }
+}
+
+template <int kWidth>
+void Draw(PutAction action, std::uint8_t* plane, const std::uint8_t* pixels, int w, int h) {
+  switch (action) {
+    case PutAction::Copy:
+      CopyRows<kWidth>(plane, pixels, w, h);
+      break;
+    case PutAction::Or:
+      CombineRows<kWidth>(plane, pixels, w, h, [](unsigned d, unsigned p) { return d | p; });
+      break;
+    case PutAction::And:
+      CombineRows<kWidth>(plane, pixels, w, h, [](unsigned d, unsigned p) { return d & p; });
+      break;
+    case PutAction::Invert:
+      CombineRows<kWidth>(plane, pixels, w, h, [](unsigned, unsigned p) { return ~p & 0xFFu; });
+      break;
+    case PutAction::Xor:
+      CombineRows<kWidth>(plane, pixels, w, h, [](unsigned d, unsigned p) { return d ^ p; });
+      break;
   }
 }
 
@@ -60,18 +99,20 @@ void PutImage(float x, float y, std::span<const std::int16_t> block, PutAction a
   UseDisplay(where);
   Console.cursor_shown = false;
 
-  const std::optional<std::int16_t> left = Coordinate(x);
-  const std::optional<std::int16_t> top = Coordinate(y);
-  if (left) Graphics.current_x = *left;
-  if (top) Graphics.current_y = *top;
+  const int left = Coordinate(x);
+  const int top = Coordinate(y);
+  if (left != kOutside) Graphics.current_x = static_cast<std::int16_t>(left);
+  if (top != kOutside) Graphics.current_y = static_cast<std::int16_t>(top);
 
   if (Console.mode != 13) StopWithError(kIllegalFunctionCall, where);
   if (block.size() < 2) StopWithError(kIllegalFunctionCall, where);
   const int w = block[0] / 8;  // toward zero: the bits beyond a whole pixel are ignored
   const int h = block[1];
-  if (!left || !top || w < 1 || h < 1) StopWithError(kIllegalFunctionCall, where);
-  const int at_x = *left;
-  const int at_y = *top;
+  if (left == kOutside || top == kOutside || w < 1 || h < 1) {
+    StopWithError(kIllegalFunctionCall, where);
+  }
+  const int at_x = left;
+  const int at_y = top;
   if (at_x < Graphics.clip_min_x || at_y < Graphics.clip_min_y ||
       at_x + w - 1 > Graphics.clip_max_x || at_y + h - 1 > Graphics.clip_max_y) {
     StopWithError(kIllegalFunctionCall, where);
@@ -86,25 +127,10 @@ void PutImage(float x, float y, std::span<const std::int16_t> block, PutAction a
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(block.data()) + 4;
   std::uint8_t* plane =
       Display.plane.data() + static_cast<std::ptrdiff_t>(at_y) * kPlaneWidth + at_x;
-  switch (action) {
-    case PutAction::Copy:
-      for (int r = 0; r < h; ++r) {
-        std::memcpy(plane + static_cast<std::ptrdiff_t>(r) * kPlaneWidth,
-                    pixels + static_cast<std::ptrdiff_t>(r) * w, static_cast<std::size_t>(w));
-      }
-      break;
-    case PutAction::Or:
-      CombineRows(plane, pixels, w, h, [](unsigned d, unsigned p) { return d | p; });
-      break;
-    case PutAction::And:
-      CombineRows(plane, pixels, w, h, [](unsigned d, unsigned p) { return d & p; });
-      break;
-    case PutAction::Invert:
-      CombineRows(plane, pixels, w, h, [](unsigned, unsigned p) { return ~p & 0xFFu; });
-      break;
-    case PutAction::Xor:
-      CombineRows(plane, pixels, w, h, [](unsigned d, unsigned p) { return d ^ p; });
-      break;
+  if (w == 16) {
+    Draw<16>(action, plane, pixels, w, h);
+  } else {
+    Draw<0>(action, plane, pixels, w, h);
   }
   ++Display.version;
 }

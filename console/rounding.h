@@ -2,17 +2,26 @@
 // halves to the even neighbour (151.5 gives 152, 2.5 gives 2, -0.5 gives 0).
 #pragma once
 
-#include <cmath>
+#include <cstdint>
 
 namespace varnholt {
 
-// Independent of the floating-point rounding mode in force.
+// Independent of the floating-point rounding mode in force, and cheap: one
+// truncating conversion and a few comparisons, for it runs several times for
+// every tile of every redraw.
 constexpr double RoundHalfEven(double value) {
-  const double below = std::floor(value);
-  const double fraction = value - below;
-  if (fraction > 0.5) return below + 1.0;
-  if (fraction < 0.5) return below;
-  return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+  // Beyond 2^62 every double is a whole number already (and NaN stays NaN).
+  if (!(value > -0x1p62 && value < 0x1p62)) return value;
+  const auto whole = static_cast<std::int64_t>(value);  // toward zero, exact
+  const double fraction = value - static_cast<double>(whole);  // exact, in (-1, 1)
+  if (fraction == 0.0) return value;  // the common case: a whole number
+  std::int64_t nearest = whole;
+  if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0)) {
+    nearest = whole + 1;
+  } else if (fraction < -0.5 || (fraction == -0.5 && (whole & 1) != 0)) {
+    nearest = whole - 1;
+  }
+  return static_cast<double>(nearest);
 }
 
 // Single precision in, single precision out: every float is exact as a
