@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/frame.h"
+#include "host/sdl_x11_errors.h"
 
 namespace varnholt {
 namespace {
@@ -168,7 +169,9 @@ bool SdlHost::OpenDisplay(const DisplayMemory& memory) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  IgnoreLateWakeUpErrors();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    RestoreXErrorHandler();
     memory_ = nullptr;
     return false;
   }
@@ -225,6 +228,7 @@ void SdlHost::DestroyWindow() {
   if (sdl_started_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
+    RestoreXErrorHandler();
     sdl_started_ = false;
   }
   uploaded_ = false;

@@ -16,7 +16,17 @@ engine_pid=
 runner_pid=
 
 cleanup() {
-  [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null || true
+  if [ -n "$engine_pid" ]; then
+    # A test that failed may have left it stopped, or it may not end: TERM,
+    # then KILL after a while.
+    kill -CONT "$engine_pid" 2>/dev/null || true
+    kill "$engine_pid" 2>/dev/null || true
+    for _ in $(seq 50); do
+      kill -0 "$engine_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$engine_pid" 2>/dev/null || true
+  fi
   [ -n "$runner_pid" ] && wait "$runner_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   [ -n "${KEEP_E2E:-}" ] || rm -rf "$work"
@@ -105,20 +115,30 @@ expected_frame() {  # name keys|--title
   "$build/tools/framedump/framedump" "$work/world" "$work/$1.expected.ppm" "$2"
 }
 
+# A screenshot of the window scaled back to the logical 640 x 400, as
+# $work/NAME.ppm; fails quietly (status 1) when the window cannot be read.
+logical_shot() {  # window name
+  local id=$1 name=$2
+  rm -f "$work/$name.png"
+  # import can hang on a window that goes away while it reads it.
+  timeout 10 import -window "$id" "$work/$name.png" 2>/dev/null || return 1
+  [ -s "$work/$name.png" ] || return 1
+  local geometry
+  geometry=$(identify -format '%w %h' "$work/$name.png") || return 1
+  local w=${geometry% *} h=${geometry#* }
+  local scale=$(( w / 640 < h / 400 ? w / 640 : h / 400 ))
+  [ "$scale" -ge 1 ] || return 1
+  local ox=$(( (w - 640 * scale) / 2 )) oy=$(( (h - 400 * scale) / 2 ))
+  convert "$work/$name.png" -crop "$((640 * scale))x$((400 * scale))+$ox+$oy" +repage \
+    -sample 640x400! "$work/$name.ppm"
+}
+
 # Takes screenshots until one, scaled back to the logical 640 x 400, equals
 # the expected frame; fails after a few seconds.
 expect_screen() {  # window name
   local id=$1 name=$2 diff=
   for _ in $(seq 50); do
-    import -window "$id" "$work/$name.png" 2>/dev/null || true
-    if [ -s "$work/$name.png" ]; then
-      local geometry
-      geometry=$(identify -format '%w %h' "$work/$name.png")
-      local w=${geometry% *} h=${geometry#* }
-      local scale=$(( w / 640 < h / 400 ? w / 640 : h / 400 ))
-      local ox=$(( (w - 640 * scale) / 2 )) oy=$(( (h - 400 * scale) / 2 ))
-      convert "$work/$name.png" -crop "$((640 * scale))x$((400 * scale))+$ox+$oy" +repage \
-        -sample 640x400! "$work/$name.ppm"
+    if logical_shot "$id" "$name"; then
       diff=$(compare -metric AE "$work/$name.ppm" "$work/$name.expected.ppm" null: 2>&1 || true)
       [ "$diff" = 0 ] && return 0
     fi
@@ -126,4 +146,46 @@ expect_screen() {  # window name
   done
   cp "$work/$name.png" "/tmp/varnholt-e2e-$name.png" 2>/dev/null || true
   fail "$name: the window differs from the expected frame in $diff pixels (see /tmp/varnholt-e2e-$name.png)"
+}
+
+# The window's close button: the WM_DELETE_WINDOW message that a window
+# manager sends, straight from a small X client (no window manager runs).
+close_window() {  # window
+  python3 - "$1" <<'EOF'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                         ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+class Event(ctypes.Union):  # XEvent: 24 longs
+    _fields_ = [("message", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit("close_window: no display")
+window = int(sys.argv[1])
+event = Event()
+event.message.type = 33  # ClientMessage
+event.message.window = window
+event.message.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.message.format = 32
+event.message.l[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+event.message.l[1] = 0  # CurrentTime
+if x.XSendEvent(display, window, 0, 0, ctypes.byref(event)) == 0:
+    sys.exit("close_window: the message was not sent")
+x.XFlush(display)
+x.XCloseDisplay(display)
+EOF
 }
