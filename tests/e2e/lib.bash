@@ -76,12 +76,17 @@ window_id() {
 
 wait_window() {
   local id=
-  for _ in $(seq 100); do
+  # Generous: a loaded CI machine with a software renderer starts slowly.
+  for _ in $(seq 300); do
     id=$(xdotool search --onlyvisible --name '^varnholt$' 2>/dev/null | head -n1 || true)
     [ -n "$id" ] && break
     sleep 0.1
   done
-  [ -n "$id" ] || fail "no window appeared"
+  if [ -z "$id" ]; then
+    local alive=no
+    [ -n "$engine_pid" ] && kill -0 "$engine_pid" 2>/dev/null && alive=yes
+    fail "no window appeared (engine running: $alive; terminal: $(od -c "$work/terminal.out" 2>/dev/null | head -5))"
+  fi
   xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
   echo "$id"
 }
@@ -137,7 +142,7 @@ logical_shot() {  # window name
 # the expected frame; fails after a few seconds.
 expect_screen() {  # window name
   local id=$1 name=$2 diff=
-  for _ in $(seq 50); do
+  for _ in $(seq 150); do
     if logical_shot "$id" "$name"; then
       diff=$(compare -metric AE "$work/$name.ppm" "$work/$name.expected.ppm" null: 2>&1 || true)
       [ "$diff" = 0 ] && return 0
