@@ -39,17 +39,29 @@ int Coordinate(float value) {
   return static_cast<int>(rounded);
 }
 
-// Rows of a picture combined with the plane under it. A width known at
-// compile time (the engine's 16-pixel tiles) lets the compiler move each row
-// in one or two vector operations instead of a string move or a byte loop.
+// Rows of a picture combined with the plane under it. The actions are
+// bitwise, so they act on eight pixels at once as well as on one: a width
+// known at compile time (the engine's 16-pixel tiles) goes through in 64-bit
+// lanes, any other width pixel by pixel.
 template <int kWidth, typename Combine>
 void CombineRows(std::uint8_t* plane, const std::uint8_t* pixels, int w, int h, Combine combine) {
   const int width = kWidth > 0 ? kWidth : w;
   for (int r = 0; r < h; ++r) {
     std::uint8_t* row = plane + static_cast<std::ptrdiff_t>(r) * kPlaneWidth;
     const std::uint8_t* source = pixels + static_cast<std::ptrdiff_t>(r) * width;
-    for (int c = 0; c < width; ++c) {
-      row[c] = static_cast<std::uint8_t>(combine(row[c], source[c]));
+    if constexpr (kWidth > 0 && kWidth % 8 == 0) {
+      for (int c = 0; c < kWidth; c += 8) {
+        std::uint64_t d = 0;
+        std::uint64_t p = 0;
+        std::memcpy(&d, row + c, 8);
+        std::memcpy(&p, source + c, 8);
+        const std::uint64_t result = combine(d, p);
+        std::memcpy(row + c, &result, 8);
+      }
+    } else {
+      for (int c = 0; c < width; ++c) {
+        row[c] = static_cast<std::uint8_t>(combine(unsigned{row[c]}, unsigned{source[c]}));
+      }
     }
   }
 }
@@ -71,16 +83,16 @@ void Draw(PutAction action, std::uint8_t* plane, const std::uint8_t* pixels, int
       CopyRows<kWidth>(plane, pixels, w, h);
       break;
     case PutAction::Or:
-      CombineRows<kWidth>(plane, pixels, w, h, [](unsigned d, unsigned p) { return d | p; });
+      CombineRows<kWidth>(plane, pixels, w, h, [](auto d, auto p) { return d | p; });
       break;
     case PutAction::And:
-      CombineRows<kWidth>(plane, pixels, w, h, [](unsigned d, unsigned p) { return d & p; });
+      CombineRows<kWidth>(plane, pixels, w, h, [](auto d, auto p) { return d & p; });
       break;
     case PutAction::Invert:
-      CombineRows<kWidth>(plane, pixels, w, h, [](unsigned, unsigned p) { return ~p & 0xFFu; });
+      CombineRows<kWidth>(plane, pixels, w, h, [](auto, auto p) { return ~p; });
       break;
     case PutAction::Xor:
-      CombineRows<kWidth>(plane, pixels, w, h, [](unsigned d, unsigned p) { return d ^ p; });
+      CombineRows<kWidth>(plane, pixels, w, h, [](auto d, auto p) { return d ^ p; });
       break;
   }
 }

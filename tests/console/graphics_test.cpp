@@ -160,6 +160,42 @@ TEST_F(GraphicsTest, Actions) {
   }
 }
 
+TEST_F(GraphicsTest, EveryActionOnTileSizedAndOddSizedBlocksFollowsThePixelRule) {
+  const struct {
+    PutAction action;
+    std::uint8_t (*rule)(std::uint8_t d, std::uint8_t p);
+  } actions[] = {
+      {PutAction::Or,
+       [](std::uint8_t d, std::uint8_t p) { return static_cast<std::uint8_t>(d | p); }},
+      {PutAction::And,
+       [](std::uint8_t d, std::uint8_t p) { return static_cast<std::uint8_t>(d & p); }},
+      {PutAction::Invert,
+       [](std::uint8_t, std::uint8_t p) { return static_cast<std::uint8_t>(~p); }},
+      {PutAction::Copy, [](std::uint8_t, std::uint8_t p) { return p; }},
+      {PutAction::Xor,
+       [](std::uint8_t d, std::uint8_t p) { return static_cast<std::uint8_t>(d ^ p); }},
+  };
+  // 16 pixels wide (the tiles' rows) and widths that are not a multiple of 8.
+  for (const int width : {16, 13, 24}) {
+    for (const auto& a : actions) {
+      Scribble();
+      const auto before = Display.plane;
+      const auto block = Block(width * 8, 16, PatternPixel);
+      PutImage(33, 21, block, a.action);
+      for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+          const std::uint8_t d = before[static_cast<std::size_t>(y * 320 + x)];
+          const bool inside = x >= 33 && x < 33 + width && y >= 21 && y < 37;
+          const std::uint8_t expected = inside ? a.rule(d, PatternPixel(x - 33, y - 21)) : d;
+          ASSERT_EQ(PixelAt(x, y), expected)
+              << "width " << width << " action " << static_cast<int>(a.action) << " at " << x
+              << ", " << y;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(GraphicsTest, ActionsThatLeaveThePlane) {
   Scribble();
   const auto plane = Display.plane;
