@@ -40,4 +40,17 @@ inline void EnterGraphicsScreen(ScriptedHost& host) {
 // The title page after its pause, waiting for a key.
 inline void EnterTitlePage(ScriptedHost& host) { RunUntilIdle(host, "the title page"); }
 
+// One scripted host on the demo world, on its graphics screen, for the whole
+// benchmark process; installed on each call.
+inline ScriptedHost& World() {
+  static ScriptedHost host(WorldDirectory());
+  static const bool entered = [] {
+    EnterGraphicsScreen(host);
+    return true;
+  }();
+  (void)entered;
+  InstallHost(&host);
+  return host;
+}
+
 }  // namespace varnholt::bench

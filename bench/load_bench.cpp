@@ -21,17 +21,6 @@ namespace {
 constexpr const char* kWorldFiles[] = {"map.bsv", "t0.til",  "t1.til", "t2.til",
                                        "t3.til",  "man.chr", "man.msk"};
 
-ScriptedHost& World() {
-  static ScriptedHost host(WorldDirectory());
-  static const bool entered = [] {
-    EnterGraphicsScreen(host);
-    return true;
-  }();
-  (void)entered;
-  InstallHost(&host);
-  return host;
-}
-
 // The floor: each file opened, read whole in one request, closed.
 template <std::size_t First, std::size_t Count>
 void ReadFilesWhole() {

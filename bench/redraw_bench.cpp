@@ -57,16 +57,6 @@ namespace {
 // the two status lines (20 character cells of eight glyph-row bytes).
 constexpr std::size_t kRedrawBytes = 36'608 + 512 + 160;
 
-ScriptedHost& World() {
-  static ScriptedHost host(WorldDirectory());
-  static const bool entered = [] {
-    EnterGraphicsScreen(host);
-    return true;
-  }();
-  (void)entered;
-  return host;
-}
-
 void BM_Redraw(benchmark::State& state) {
   World();
   PosX = 100;
