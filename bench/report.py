@@ -81,9 +81,13 @@ def main():
     redraw_ns = counter("BM_Redraw", "figure_ns")
     floor_ns = counter("BM_Redraw", "floor_ns")
     ratio = counter("BM_Redraw", "ratio")
+    memcpy_ns = counter("BM_Redraw", "memcpy_ns")
     row("Redraw: DrawView + DrawMan", fmt_time(redraw_ns),
-        f"memcpy of 37,280 B: {fmt_time(floor_ns)}", ratio, "≤ 2x",
-        None if ratio is None else ratio <= 2)
+        f"the window's 2,288 16-byte stores: {fmt_time(floor_ns)}", ratio, "≤ 1.3x",
+        None if ratio is None else ratio <= 1.3)
+    row("… the redraw against a memcpy of its 37,280 B", fmt_time(redraw_ns),
+        f"memcpy: {fmt_time(memcpy_ns)}",
+        None if redraw_ns is None or not memcpy_ns else redraw_ns / memcpy_ns)
     allocs = counter("BM_Redraw", "allocs_per_redraw")
     row("Allocations per redraw", "n/a" if allocs is None else f"{allocs:g}", "0", None, "0",
         None if allocs is None else allocs == 0)
