@@ -93,11 +93,13 @@ void BM_Redraw(benchmark::State& state) {
       static_cast<double>(NowNs() - start) / static_cast<double>(state.iterations());
   const std::uint64_t allocated = allocations.load() - allocated_before;
 
-  static std::vector<std::uint8_t> plane(std::size_t{320} * 200);
+  // Into the machine's own plane: the same addresses, so the same stores that
+  // straddle a cache line.
+  std::uint8_t* const plane = TheMachine().Video.plane.data();
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(TheWorld().TileImages.get()) + 4;
-  const double floor = NanosecondsPerCall([pixels] {
-    StoreTheWindow(plane.data(), pixels);
-    benchmark::DoNotOptimize(plane.data());
+  const double floor = NanosecondsPerCall([plane, pixels] {
+    StoreTheWindow(plane, pixels);
+    benchmark::DoNotOptimize(plane);
     benchmark::ClobberMemory();
   });
 
