@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/sdl_host.h"
+#include "host/window_scale.h"
 
 namespace {
 

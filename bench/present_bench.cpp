@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "host/frame.h"
 #include "host/sdl_host.h"
+#include "host/window_scale.h"
 
 namespace varnholt::bench {
 namespace {

@@ -220,7 +220,12 @@ std::optional<KeyWord> EnhancedKeyWord(PcKey key, PcShiftState state) {
   return std::nullopt;
 }
 
-std::optional<KeyWord> PcKeyboard::KeyDown(PcKey key, PcShiftState state) {
+std::optional<KeyWord> PcKeyboard::KeyDown(PcKey key, PcShiftState state, bool repeat) {
+  if (!key.grey && key.scan == kNumLockScan && state.ctrl && !repeat) {
+    // The host toggles its NumLock for this key; the PC does not.
+    num_lock_differs_ = !num_lock_differs_;
+  }
+  state.num_lock = NumLock(state.num_lock);
   if (state.alt) {
     const int digit = KeypadDigit(key);
     if (digit >= 0) {

@@ -2,6 +2,7 @@
 // what the window shows, the keys that arrive through X, the host's own
 // keys, and the waits. Skipped when there is no display. The tests take a
 // lock file so that parallel test processes do not fight over the focus.
+#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
