@@ -40,6 +40,13 @@ std::string OneLine(const char* text) {
   return line;
 }
 
+// SDL's drivers without a picture anyone sees: offscreen, and dummy (with
+// its evdev variant).
+bool IsBlind(std::string_view driver) {
+  return SameIgnoringCase(driver, "offscreen") || SameIgnoringCase(driver, "dummy") ||
+         SameIgnoringCase(driver, "evdev");
+}
+
 constexpr const char* kWhatToDo = "run under X or Wayland, or set SDL_VIDEODRIVER=offscreen";
 
 std::string NoDisplayReason(const char* sdl_error) {
@@ -75,6 +82,26 @@ bool StartVideo(std::string& why) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (!Set("SDL_VIDEODRIVER")) {
+    // SDL's own order, without the drivers that show nothing and without
+    // those whose display is not named: probing Wayland without a socket
+    // prints a complaint of libwayland's of its own.
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+      const std::string_view name = SDL_GetVideoDriver(i);
+      if (IsBlind(name) || (name == "x11" && !Set("DISPLAY")) ||
+          (name == "wayland" && !Set("WAYLAND_DISPLAY"))) {
+        continue;
+      }
+      if (!drivers.empty()) drivers += ',';
+      drivers += name;
+    }
+    if (drivers.empty()) {
+      why = NoDisplayReason(nullptr);
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   IgnoreLateWakeUpErrors();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = NoDisplayReason(SDL_GetError());
@@ -86,13 +113,11 @@ bool StartVideo(std::string& why) {
   // program waiting in such a window for keys nobody can type would seem to
   // hang. They are taken only when asked for by name.
   const char* driver = SDL_GetCurrentVideoDriver();
-  const char* named = std::getenv("SDL_VIDEODRIVER");
-  for (const char* blind : {"offscreen", "dummy"}) {
-    if (driver != nullptr && SameIgnoringCase(driver, blind) && !VideoDriverNamed(named, blind)) {
-      why = NoDisplayReason(nullptr);
-      StopVideo();
-      return false;
-    }
+  if (driver != nullptr && IsBlind(driver) &&
+      !VideoDriverNamed(std::getenv("SDL_VIDEODRIVER"), driver)) {
+    why = NoDisplayReason(nullptr);
+    StopVideo();
+    return false;
   }
   return true;
 }

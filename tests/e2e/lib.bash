@@ -194,3 +194,14 @@ x.XFlush(display)
 x.XCloseDisplay(display)
 EOF
 }
+
+# The failing address of a call site as the report prints it: the code unit's
+# number from console/call_site.h and the line of the call.
+site_address() {  # FILE@TEXT [LINES_AFTER]
+  local file=${1%%@*} text=${1#*@} after=${2:-0} unit lines
+  unit=$(sed -n "s|.*{\"$file\", 0x\([0-9A-F]\{4\}\)}.*|\1|p" "$src/console/call_site.h")
+  [ -n "$unit" ] || fail "no code unit for $file"
+  lines=$(grep -nF -- "$text" "$src/$file" | cut -d: -f1)
+  [ "$(wc -w <<<"$lines")" = 1 ] || fail "'$text' is not on exactly one line of $file"
+  printf '%s:%04X' "$unit" "$((lines + after))"
+}
