@@ -173,11 +173,13 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
           break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
+          screen_.RedrawNeeded();
+          break;
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
-          screen_.RedrawNeeded();
+          screen_.SizeChanged();
           break;
         default:
           break;

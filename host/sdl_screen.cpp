@@ -205,10 +205,19 @@ bool SdlScreen::Present(const DisplayMemory& memory) {
   const bool changed =
       !uploaded_ || memory.version != uploaded_version_ || memory.mode != uploaded_mode_;
   if (!changed && !redraw_needed_) return false;
-  const bool presented = route_ == PresentRoute::kSurface ? PresentSurface(memory, changed)
-                                                          : PresentRenderer(memory, changed);
+  bool presented = false;
+  if (route_ == PresentRoute::kSurface) {
+    presented = PresentSurface(memory, changed);
+  } else {
+    presented = PresentRenderer(memory, changed);
+    // Mesa's software GL shows the first frame after a size change in the
+    // old size (its back buffer follows the window one swap late): the
+    // second frame is the one that stays.
+    if (presented && size_changed_) PresentRenderer(memory, false);
+  }
   if (!presented) return false;
   redraw_needed_ = false;
+  size_changed_ = false;
   uploaded_ = true;
   uploaded_version_ = memory.version;
   uploaded_mode_ = memory.mode;

@@ -43,8 +43,13 @@ class SdlScreen {
   // Shows the memory if it changed since the last upload or the window needs
   // a redraw; true if it presented.
   bool Present(const DisplayMemory& memory);
-  // The window was exposed, resized or restored: draw it again.
+  // The window was exposed: draw it again.
   void RedrawNeeded() { redraw_needed_ = true; }
+  // The window's size changed (resized, maximised, restored, fullscreen).
+  void SizeChanged() {
+    redraw_needed_ = true;
+    size_changed_ = true;
+  }
   // SDL lost the render targets, or the device with the textures.
   void TargetsReset();
   void DeviceReset();
@@ -69,6 +74,7 @@ class SdlScreen {
   std::vector<std::uint32_t> picture_;
   bool fullscreen_ = false;
   bool redraw_needed_ = false;
+  bool size_changed_ = false;
   bool uploaded_ = false;
   std::uint64_t uploaded_version_ = 0;
   std::int16_t uploaded_mode_ = -1;

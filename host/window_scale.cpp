@@ -21,6 +21,7 @@ Placement PlacementIn(int window_width, int window_height) {
   Placement placement;
   placement.scale =
       std::max(1, std::min(window_width / kLogicalWidth, window_height / kLogicalHeight));
+  // Half the spare room, rounded down, as SDL's renderer places it.
   placement.x = std::max(0, (window_width - kLogicalWidth * placement.scale) / 2);
   placement.y = std::max(0, (window_height - kLogicalHeight * placement.scale) / 2);
   return placement;

@@ -4,8 +4,8 @@
 // pixels, no SDL, so the window route and the tests share it.
 //
 // Implements: whole factors only (as a fixed-frequency monitor shows every
-// logical pixel the same size), centring with the remainder split as the
-// renderer splits it (the smaller half left and above), black bars.
+// logical pixel the same size), centring as SDL's renderer centres (half the
+// spare room, rounded down), black bars.
 // Lacks: fractional scaling and filtering, on purpose: both would blur the
 // 8 x 16 font and the plane's pixel art.
 #pragma once
