@@ -1,0 +1,96 @@
+// The window's placement and our own nearest scaling, against the plain
+// rule: target pixel (x, y) inside the picture shows source pixel
+// ((x - left) / factor, (y - top) / factor); outside it is black.
+#include "host/window_scale.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace varnholt {
+namespace {
+
+TEST(WindowScale, PlacementCentresAtTheLargestWholeFactor) {
+  struct Case {
+    int width, height;
+    Placement want;
+  };
+  const Case cases[] = {
+      {640, 400, {1, 0, 0}},       {1280, 800, {2, 0, 0}},  {1317, 891, {2, 18, 45}},
+      {1920, 1080, {2, 320, 140}}, {1920, 1200, {3, 0, 0}}, {1921, 1203, {3, 0, 1}},
+      {3840, 2160, {5, 320, 80}},  {639, 300, {1, 0, 0}},  // smaller: top left part
+  };
+  for (const Case& c : cases) {
+    const Placement got = PlacementIn(c.width, c.height);
+    EXPECT_EQ(got.scale, c.want.scale) << c.width << "x" << c.height;
+    EXPECT_EQ(got.x, c.want.x) << c.width << "x" << c.height;
+    EXPECT_EQ(got.y, c.want.y) << c.width << "x" << c.height;
+  }
+}
+
+// Every factor the scaler has a special case for and some it has not, at
+// corners and edges where the target cuts the picture off.
+TEST(WindowScale, ScaleNearestFollowsThePixelRule) {
+  constexpr int kWidth = 7;
+  constexpr int kHeight = 5;
+  constexpr std::size_t kPitch = 9;  // rows farther apart than their width
+  std::vector<std::uint32_t> picture(kPitch * kHeight, 0xDEADBEEF);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      picture[static_cast<std::size_t>(y) * kPitch + static_cast<std::size_t>(x)] =
+          0xFF000000U | static_cast<std::uint32_t>(y << 8 | x);
+    }
+  }
+  struct Case {
+    int factor, target_width, target_height, x, y;
+  };
+  const Case cases[] = {
+      {1, 7, 5, 0, 0},    {2, 20, 12, 3, 1}, {3, 21, 15, 0, 0}, {4, 30, 22, 1, 1},
+      {5, 40, 30, 2, 3},  {6, 42, 30, 0, 0}, {8, 60, 41, 2, 0}, {12, 84, 60, 0, 0},
+      {3, 13, 8, 2, 1},    // cut off on the right, mid-pixel, and at the bottom
+      {2, 14, 10, 14, 0},  // entirely outside
+  };
+  for (const Case& c : cases) {
+    const std::size_t target_pitch = static_cast<std::size_t>(c.target_width) + 3;
+    std::vector<std::uint32_t> target(target_pitch * static_cast<std::size_t>(c.target_height),
+                                      0x12345678);
+    ScaleNearest(picture.data(), kWidth, kHeight, kPitch, c.factor,
+                 {target.data(), c.target_width, c.target_height, target_pitch}, c.x, c.y);
+    int wrong = 0;
+    for (int y = 0; y < c.target_height; ++y) {
+      for (std::size_t x = 0; x < target_pitch; ++x) {
+        const int sx = (static_cast<int>(x) - c.x) / c.factor;
+        const int sy = (y - c.y) / c.factor;
+        const bool inside = static_cast<int>(x) >= c.x && y >= c.y && sx < kWidth && sy < kHeight &&
+                            static_cast<int>(x) < c.target_width;
+        const std::uint32_t want =
+            inside ? picture[static_cast<std::size_t>(sy) * kPitch + static_cast<std::size_t>(sx)]
+                   : 0x12345678;
+        if (target[static_cast<std::size_t>(y) * target_pitch + x] != want) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "factor " << c.factor << " in " << c.target_width << "x"
+                        << c.target_height << " at " << c.x << "," << c.y;
+  }
+}
+
+TEST(WindowScale, LetterboxBlackensOnlyOutsideThePicture) {
+  constexpr int kWidth = 11;
+  constexpr int kHeight = 7;
+  constexpr std::size_t kPitch = 12;
+  std::vector<std::uint32_t> target(kPitch * kHeight, 0x11111111);
+  FillLetterbox({target.data(), kWidth, kHeight, kPitch}, 3, 2, 5, 4);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < static_cast<int>(kPitch); ++x) {
+      const bool picture = x >= 3 && x < 8 && y >= 2 && y < 6;
+      const bool beyond_row = x >= kWidth;  // the pitch's padding is not the window's
+      const std::uint32_t want = picture || beyond_row ? 0x11111111 : 0xFF000000U;
+      EXPECT_EQ(target[static_cast<std::size_t>(y) * kPitch + static_cast<std::size_t>(x)], want)
+          << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace varnholt
