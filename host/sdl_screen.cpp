@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -175,6 +176,10 @@ void SdlScreen::Close() {
   fullscreen_ = false;
   picture_.clear();
   picture_.shrink_to_fit();
+  shown_plane_.clear();
+  shown_plane_.shrink_to_fit();
+  shown_surface_ = nullptr;
+  plane_shown_ = false;
 }
 
 void SdlScreen::TargetsReset() {
@@ -254,30 +259,58 @@ bool SdlScreen::PresentSurface(const DisplayMemory& memory, bool changed) {
   // SDL makes the surface again after a resize; the old one is gone then.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || !TakesArgb(surface)) return false;
+  const bool same_surface =
+      surface == shown_surface_ && surface->w == shown_width_ && surface->h == shown_height_;
   const bool plane = memory.mode == 13;
-  const int width = plane ? kPlaneWidth : kLogicalWidth;
-  const int height = plane ? kPlaneHeight : kLogicalHeight;
-  const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (changed || picture_.size() != pixels) {
-    picture_.resize(pixels);
-    if (plane) {
-      ConvertPlane(memory.plane, MakeColourTable(memory.palette), picture_.data(),
-                   static_cast<std::size_t>(width));
-    } else {
-      RenderTextPage(memory.text, picture_.data(), static_cast<std::size_t>(width));
-    }
+  // The whole window is drawn after exposure or resizing, on a new surface,
+  // in text mode and when the palette changed; otherwise only the part of
+  // the plane that changed is drawn and sent.
+  const bool whole = redraw_needed_ || !same_surface || !plane || !plane_shown_ ||
+                     memory.palette != shown_palette_;
+  IndexRect part{0, kPlaneWidth, 0, kPlaneHeight};
+  if (plane && !whole) {
+    part = ChangedPart(shown_plane_.data(), memory.plane.data(), kPlaneWidth, kPlaneHeight);
+    if (part.first_column == part.end_column) return true;  // the window shows it already
+  }
+  if (!plane && (changed || picture_.empty())) {
+    picture_.resize(std::size_t{kLogicalWidth} * kLogicalHeight);
+    RenderTextPage(memory.text, picture_.data(), kLogicalWidth);
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   const Pixels target{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
                       static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t)};
-  const Placement placement = PlacementIn(surface->w, surface->h);
+  const Placement at = PlacementIn(surface->w, surface->h);
   // The plane is 320 x 200 doubled in the logical picture.
-  ScaleNearest(picture_.data(), width, height, static_cast<std::size_t>(width),
-               plane ? 2 * placement.scale : placement.scale, target, placement.x, placement.y);
-  FillLetterbox(target, placement.x, placement.y, kLogicalWidth * placement.scale,
-                kLogicalHeight * placement.scale);
+  const int factor = plane ? 2 * at.scale : at.scale;
+  if (plane) {
+    if (whole) colours_ = MakeColourTable(memory.palette);
+    ScaleIndexed(memory.plane.data(), kPlaneWidth, colours_.data(), part, factor, target, at.x,
+                 at.y);
+  } else {
+    ScaleNearest(picture_.data(), kLogicalWidth, kLogicalHeight, kLogicalWidth, factor, target,
+                 at.x, at.y);
+  }
+  if (whole) {
+    FillLetterbox(target, at.x, at.y, kLogicalWidth * at.scale, kLogicalHeight * at.scale);
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  return SDL_UpdateWindowSurface(window_) == 0;
+
+  plane_shown_ = plane;
+  shown_surface_ = surface;
+  shown_width_ = surface->w;
+  shown_height_ = surface->h;
+  if (plane) {
+    shown_plane_.assign(memory.plane.begin(), memory.plane.end());
+    shown_palette_ = memory.palette;
+  }
+  if (whole) return SDL_UpdateWindowSurface(window_) == 0;
+  SDL_Rect rect{at.x + part.first_column * factor, at.y + part.first_row * factor,
+                (part.end_column - part.first_column) * factor,
+                (part.end_row - part.first_row) * factor};
+  rect.w = std::min(rect.w, surface->w - rect.x);
+  rect.h = std::min(rect.h, surface->h - rect.y);
+  if (rect.w <= 0 || rect.h <= 0) return true;
+  return SDL_UpdateWindowSurfaceRects(window_, &rect, 1) == 0;
 }
 
 }  // namespace varnholt

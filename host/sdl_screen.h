@@ -10,16 +10,19 @@
 // sync (a poll never waits for the monitor), blinking text, the cursor.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "host/frame.h"
 #include "host/host.h"
 #include "host/present_route.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace varnholt {
 
@@ -70,8 +73,17 @@ class SdlScreen {
   SDL_Texture* text_texture_ = nullptr;   // 640 x 400
   PresentRoute route_ = PresentRoute::kRenderer;
   std::string route_name_;
-  // The surface route's picture before scaling: 320 x 200 or 640 x 400.
+  // The surface route's text page before scaling, 640 x 400.
   std::vector<std::uint32_t> picture_;
+  // What the surface shows of the plane, so that a present sends only the
+  // part that changed: the plane and palette drawn, on which surface.
+  std::vector<std::uint8_t> shown_plane_;
+  std::array<std::uint8_t, 256 * 3> shown_palette_{};
+  ColourTable colours_{};
+  const SDL_Surface* shown_surface_ = nullptr;
+  int shown_width_ = 0;
+  int shown_height_ = 0;
+  bool plane_shown_ = false;
   bool fullscreen_ = false;
   bool redraw_needed_ = false;
   bool size_changed_ = false;

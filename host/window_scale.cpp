@@ -91,6 +91,55 @@ void ScaleNearest(const std::uint32_t* picture, int width, int height, std::size
   }
 }
 
+void ScaleIndexed(const std::uint8_t* indices, std::size_t pitch, const std::uint32_t* colours,
+                  IndexRect part, int factor, Pixels target, int x, int y) {
+  if (factor < 1 || x < 0 || y < 0 || part.first_column >= part.end_column) return;
+  std::uint32_t row[1024];
+  const int count = std::min(part.end_column - part.first_column, 1024);
+  const int left = x + part.first_column * factor;
+  if (left >= target.width) return;
+  const int room = target.width - left;
+  const int whole = std::min(count, room / factor);
+  const int cut = whole < count ? room - whole * factor : 0;
+  const auto row_bytes = static_cast<std::size_t>(whole * factor + cut) * sizeof(std::uint32_t);
+  for (int r = part.first_row; r < part.end_row; ++r) {
+    const int top = y + r * factor;
+    if (top >= target.height) break;
+    const std::uint8_t* in =
+        indices + static_cast<std::size_t>(r) * pitch + static_cast<std::size_t>(part.first_column);
+    for (int i = 0; i < count; ++i) row[i] = colours[in[i]];
+    std::uint32_t* first =
+        target.data + static_cast<std::size_t>(top) * target.pitch + static_cast<std::size_t>(left);
+    WidenRow(row, whole, factor, first);
+    if (cut > 0) std::fill_n(first + whole * factor, cut, row[whole]);
+    const int lines = std::min(factor, target.height - top);
+    for (int line = 1; line < lines; ++line) {
+      std::memcpy(first + static_cast<std::size_t>(line) * target.pitch, first, row_bytes);
+    }
+  }
+}
+
+IndexRect ChangedPart(const std::uint8_t* before, const std::uint8_t* after, int width,
+                      int height) {
+  IndexRect part{width, 0, height, 0};
+  const auto w = static_cast<std::size_t>(width);
+  for (int r = 0; r < height; ++r) {
+    const std::uint8_t* a = before + static_cast<std::size_t>(r) * w;
+    const std::uint8_t* b = after + static_cast<std::size_t>(r) * w;
+    if (std::memcmp(a, b, w) == 0) continue;
+    int first = 0;
+    while (a[first] == b[first]) ++first;
+    int last = width - 1;
+    while (a[last] == b[last]) --last;
+    part.first_column = std::min(part.first_column, first);
+    part.end_column = std::max(part.end_column, last + 1);
+    part.first_row = std::min(part.first_row, r);
+    part.end_row = r + 1;
+  }
+  if (part.end_row == 0) return IndexRect{};
+  return part;
+}
+
 void FillLetterbox(Pixels target, int x, int y, int width, int height) {
   const int left = std::clamp(x, 0, target.width);
   const int right = std::clamp(x + width, left, target.width);

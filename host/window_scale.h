@@ -42,6 +42,25 @@ struct Pixels {
 void ScaleNearest(const std::uint32_t* picture, int width, int height, std::size_t pitch,
                   int factor, Pixels target, int x, int y);
 
+// The same for a picture of palette indices: the part of `width` x `height`
+// indices (row distance `pitch`) from column `first_column` to before
+// `end_column` and row `first_row` to before `end_row`, each index through
+// `colours`, drawn where ScaleNearest would draw those pixels of the whole
+// picture placed at (x, y).
+struct IndexRect {
+  int first_column = 0;
+  int end_column = 0;
+  int first_row = 0;
+  int end_row = 0;
+};
+void ScaleIndexed(const std::uint8_t* indices, std::size_t pitch, const std::uint32_t* colours,
+                  IndexRect part, int factor, Pixels target, int x, int y);
+
+// The smallest rectangle of a `width` x `height` picture of bytes that holds
+// every byte where `before` and `after` differ; empty (first_column ==
+// end_column) when none does.
+IndexRect ChangedPart(const std::uint8_t* before, const std::uint8_t* after, int width, int height);
+
 // Black over the target outside the rectangle (x, y, width, height).
 void FillLetterbox(Pixels target, int x, int y, int width, int height);
 

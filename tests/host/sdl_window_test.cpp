@@ -203,6 +203,14 @@ TEST_F(SdlWindow, ShowsTheTextPageAndThenThePlane) {
   ++memory_.version;
   EXPECT_FALSE(host_->TakeKey());  // idle: presents
   EXPECT_TRUE(ShowsTheMemory());
+
+  // A small change, as a step of the walk makes: only it is drawn again.
+  for (std::size_t y = 150; y < 163; ++y) {
+    for (std::size_t x = 301; x < 320; ++x) memory_.plane[y * 320 + x] = 4;
+  }
+  ++memory_.version;
+  EXPECT_FALSE(host_->TakeKey());
+  EXPECT_TRUE(ShowsTheMemory());
 }
 
 // Both routes to the window, in a window that is no whole multiple of the

@@ -75,6 +75,80 @@ TEST(WindowScale, ScaleNearestFollowsThePixelRule) {
   }
 }
 
+// A part of a picture of indices lands exactly where the whole picture,
+// converted and scaled, has those pixels; nothing else is touched.
+TEST(WindowScale, ScaleIndexedDrawsItsPartAsTheWholeWouldBe) {
+  constexpr int kWidth = 9;
+  constexpr int kHeight = 6;
+  std::vector<std::uint8_t> indices(kWidth * kHeight);
+  std::vector<std::uint32_t> colours(256);
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = 0xFF000000U | static_cast<std::uint32_t>(i * 0x010203);
+  }
+  std::vector<std::uint32_t> converted(indices.size());
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    indices[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    converted[i] = colours[indices[i]];
+  }
+  struct Case {
+    IndexRect part;
+    int factor, target_width, target_height, x, y;
+  };
+  const Case cases[] = {
+      {{0, kWidth, 0, kHeight}, 2, 20, 14, 1, 1},  // whole
+      {{3, 7, 2, 5}, 4, 40, 30, 2, 3},             // inside
+      {{5, kWidth, 4, kHeight}, 3, 25, 16, 0, 0},  // cut at the right and the bottom
+      {{0, 1, 0, 1}, 1, 9, 6, 0, 0},               // one pixel at factor 1
+  };
+  for (const Case& c : cases) {
+    const auto pitch = static_cast<std::size_t>(c.target_width);
+    std::vector<std::uint32_t> whole(pitch * static_cast<std::size_t>(c.target_height), 7);
+    ScaleNearest(converted.data(), kWidth, kHeight, kWidth, c.factor,
+                 {whole.data(), c.target_width, c.target_height, pitch}, c.x, c.y);
+    std::vector<std::uint32_t> got(whole.size(), 7);
+    ScaleIndexed(indices.data(), kWidth, colours.data(), c.part, c.factor,
+                 {got.data(), c.target_width, c.target_height, pitch}, c.x, c.y);
+    int wrong = 0;
+    for (int y = 0; y < c.target_height; ++y) {
+      for (int x = 0; x < c.target_width; ++x) {
+        const int sx = (x - c.x) / c.factor;
+        const int sy = (y - c.y) / c.factor;
+        const bool in_part = x >= c.x && y >= c.y && sx >= c.part.first_column &&
+                             sx < c.part.end_column && sy >= c.part.first_row &&
+                             sy < c.part.end_row;
+        const std::size_t at = static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x);
+        if (got[at] != (in_part ? whole[at] : 7U)) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "part " << c.part.first_column << "-" << c.part.end_column << " x "
+                        << c.part.first_row << "-" << c.part.end_row << " at factor " << c.factor;
+  }
+}
+
+TEST(WindowScale, ChangedPartBoundsEveryDifference) {
+  constexpr int kWidth = 16;
+  constexpr int kHeight = 10;
+  const std::vector<std::uint8_t> before(kWidth * kHeight, 5);
+  std::vector<std::uint8_t> after = before;
+  IndexRect none = ChangedPart(before.data(), after.data(), kWidth, kHeight);
+  EXPECT_EQ(none.first_column, none.end_column) << "nothing changed";
+  const auto set = [&after](int x, int y) { after[static_cast<std::size_t>(y * kWidth + x)] = 6; };
+  set(7, 3);
+  IndexRect one = ChangedPart(before.data(), after.data(), kWidth, kHeight);
+  EXPECT_EQ(one.first_column, 7);
+  EXPECT_EQ(one.end_column, 8);
+  EXPECT_EQ(one.first_row, 3);
+  EXPECT_EQ(one.end_row, 4);
+  set(2, 8);
+  set(15, 5);
+  set(0, 0);
+  IndexRect spread = ChangedPart(before.data(), after.data(), kWidth, kHeight);
+  EXPECT_EQ(spread.first_column, 0);
+  EXPECT_EQ(spread.end_column, kWidth);
+  EXPECT_EQ(spread.first_row, 0);
+  EXPECT_EQ(spread.end_row, 9);
+}
+
 TEST(WindowScale, LetterboxBlackensOnlyOutsideThePicture) {
   constexpr int kWidth = 11;
   constexpr int kHeight = 7;
