@@ -141,7 +141,8 @@ BENCHMARK(BM_RenderTextPage);
 
 // Our nearest scaling of a converted picture into a fullscreen-sized target
 // (the logical picture at 4x and 6x: 2560 x 1600 and 3840 x 2400), against
-// filling the same target with one colour: the stores any scaler must make.
+// memset of the same target: the stores any scaler must make, at the
+// library's best speed.
 void BM_ScaleNearest(benchmark::State& state) {
   const bool plane_mode = state.range(0) == 13;
   const int scale = static_cast<int>(state.range(1));
@@ -171,7 +172,7 @@ void BM_ScaleNearest(benchmark::State& state) {
   }
   const double figure = Elapsed(start, state);
   const double floor = NanosecondsPerCall([&target, target_pixels] {
-    std::fill_n(target.data(), target_pixels, 0xFF102030U);
+    std::memset(target.data(), 0, target_pixels * sizeof(std::uint32_t));
     benchmark::DoNotOptimize(target.data());
     benchmark::ClobberMemory();
   });
