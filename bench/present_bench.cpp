@@ -37,6 +37,18 @@ const DisplayMemory& GraphicsFrame() {
   return frame;
 }
 
+// The graphics screen one step to the right: what a walk's present sends.
+const DisplayMemory& StepFrame() {
+  static const DisplayMemory frame = [] {
+    ScriptedHost host(WorldDirectory());
+    host.KeyDownAt(0, KeyWord{0x3920});
+    host.KeyDownAt(1, KeyWord{0x0736});
+    RunUntilIdle(host, "the step");
+    return Display;
+  }();
+  return frame;
+}
+
 const DisplayMemory& TitleFrame() {
   static const DisplayMemory frame = [] {
     ScriptedHost host(WorldDirectory());
@@ -479,9 +491,17 @@ void BM_Route(benchmark::State& state, Route route, bool plane_mode) {
 }
 
 // The host's own Present of a changed memory: what the engine pays per frame.
-// Its floor is the bare present of the route the host chose, on its window.
+// The plane alternates between two frames a step apart, as in a walk; the
+// text page is the title's, presented whole each time. The floor is the bare
+// present of the route the host chose, on its window.
 void BM_HostPresent(benchmark::State& state, bool plane_mode) {
   DisplayMemory memory = plane_mode ? GraphicsFrame() : TitleFrame();
+  const DisplayMemory& other = plane_mode ? StepFrame() : TitleFrame();
+  if (plane_mode && other.plane == memory.plane) {
+    state.SkipWithError("the step did not change the plane");
+    return;
+  }
+  bool at_step = false;
   SdlHost host;
   if (!host.OpenDisplay(memory)) {
     state.SkipWithError("no window: the host could not open the display");
@@ -508,6 +528,8 @@ void BM_HostPresent(benchmark::State& state, bool plane_mode) {
   std::uint64_t present_ns = 0;
   std::uint64_t bare_ns = 0;
   for (auto _ : state) {
+    at_step = !at_step;
+    memory.plane = at_step ? other.plane : GraphicsFrame().plane;
     ++memory.version;
     std::uint64_t t0 = NowNs();
     host.Present();

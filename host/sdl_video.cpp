@@ -102,6 +102,11 @@ bool StartVideo(std::string& why) {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  // SDL's X11 driver opens an input method, and Xlib's built-in one parses
+  // the locale's whole compose table for it (some 10 ms of the start). The
+  // program reads keys by position and never text, so the table is empty
+  // unless the user names one.
+  if (!Set("XCOMPOSEFILE")) setenv("XCOMPOSEFILE", "/dev/null", 0);
   IgnoreLateWakeUpErrors();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = NoDisplayReason(SDL_GetError());
