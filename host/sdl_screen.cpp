@@ -51,6 +51,8 @@ bool TakesArgb(const SDL_Surface* surface) {
 
 }  // namespace
 
+SdlScreen::~SdlScreen() { Close(); }
+
 bool SdlScreen::OpenWindow() {
   SDL_Rect usable{0, 0, kLogicalWidth, kLogicalHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
@@ -267,10 +269,13 @@ bool SdlScreen::PresentSurface(const DisplayMemory& memory, bool changed) {
   // the plane that changed is drawn and sent.
   const bool whole = redraw_needed_ || !same_surface || !plane || !plane_shown_ ||
                      memory.palette != shown_palette_;
-  IndexRect part{0, kPlaneWidth, 0, kPlaneHeight};
   if (plane && !whole) {
-    part = ChangedPart(shown_plane_.data(), memory.plane.data(), kPlaneWidth, kPlaneHeight);
-    if (part.first_column == part.end_column) return true;  // the window shows it already
+    // A step of the walk changes a fifth of the plane: only the 8 x 8
+    // squares that changed are drawn and sent.
+    ChangedRects(shown_plane_.data(), memory.plane.data(), kPlaneWidth, kPlaneHeight, 8, parts_);
+    if (parts_.empty()) return true;  // the window shows it already
+  } else {
+    parts_.assign(1, IndexRect{0, kPlaneWidth, 0, kPlaneHeight});
   }
   if (!plane && (changed || picture_.empty())) {
     picture_.resize(std::size_t{kLogicalWidth} * kLogicalHeight);
@@ -284,8 +289,10 @@ bool SdlScreen::PresentSurface(const DisplayMemory& memory, bool changed) {
   const int factor = plane ? 2 * at.scale : at.scale;
   if (plane) {
     if (whole) colours_ = MakeColourTable(memory.palette);
-    ScaleIndexed(memory.plane.data(), kPlaneWidth, colours_.data(), part, factor, target, at.x,
-                 at.y);
+    for (const IndexRect& part : parts_) {
+      ScaleIndexed(memory.plane.data(), kPlaneWidth, colours_.data(), part, factor, target, at.x,
+                   at.y);
+    }
   } else {
     ScaleNearest(picture_.data(), kLogicalWidth, kLogicalHeight, kLogicalWidth, factor, target,
                  at.x, at.y);
@@ -304,13 +311,17 @@ bool SdlScreen::PresentSurface(const DisplayMemory& memory, bool changed) {
     shown_palette_ = memory.palette;
   }
   if (whole) return SDL_UpdateWindowSurface(window_) == 0;
-  SDL_Rect rect{at.x + part.first_column * factor, at.y + part.first_row * factor,
-                (part.end_column - part.first_column) * factor,
-                (part.end_row - part.first_row) * factor};
-  rect.w = std::min(rect.w, surface->w - rect.x);
-  rect.h = std::min(rect.h, surface->h - rect.y);
-  if (rect.w <= 0 || rect.h <= 0) return true;
-  return SDL_UpdateWindowSurfaceRects(window_, &rect, 1) == 0;
+  rects_.clear();
+  for (const IndexRect& part : parts_) {
+    SDL_Rect rect{at.x + part.first_column * factor, at.y + part.first_row * factor,
+                  (part.end_column - part.first_column) * factor,
+                  (part.end_row - part.first_row) * factor};
+    rect.w = std::min(rect.w, surface->w - rect.x);
+    rect.h = std::min(rect.h, surface->h - rect.y);
+    if (rect.w > 0 && rect.h > 0) rects_.push_back(rect);
+  }
+  if (rects_.empty()) return true;
+  return SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) == 0;
 }
 
 }  // namespace varnholt

@@ -18,11 +18,13 @@
 #include "host/frame.h"
 #include "host/host.h"
 #include "host/present_route.h"
+#include "host/window_scale.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace varnholt {
 
@@ -31,7 +33,7 @@ class SdlScreen {
   SdlScreen() = default;
   SdlScreen(const SdlScreen&) = delete;
   SdlScreen& operator=(const SdlScreen&) = delete;
-  ~SdlScreen() { Close(); }
+  ~SdlScreen();
 
   // Opens the window (SDL's video started). On failure nothing is left
   // open and `why` holds one line for standard error.
@@ -84,6 +86,8 @@ class SdlScreen {
   int shown_width_ = 0;
   int shown_height_ = 0;
   bool plane_shown_ = false;
+  std::vector<IndexRect> parts_;  // of the plane, drawn by the present
+  std::vector<SDL_Rect> rects_;   // of the window, sent by the present
   bool fullscreen_ = false;
   bool redraw_needed_ = false;
   bool size_changed_ = false;

@@ -119,25 +119,54 @@ void ScaleIndexed(const std::uint8_t* indices, std::size_t pitch, const std::uin
   }
 }
 
-IndexRect ChangedPart(const std::uint8_t* before, const std::uint8_t* after, int width,
-                      int height) {
-  IndexRect part{width, 0, height, 0};
+void ChangedRects(const std::uint8_t* before, const std::uint8_t* after, int width, int height,
+                  int block, std::vector<IndexRect>& rects) {
+  rects.clear();
   const auto w = static_cast<std::size_t>(width);
-  for (int r = 0; r < height; ++r) {
-    const std::uint8_t* a = before + static_cast<std::size_t>(r) * w;
-    const std::uint8_t* b = after + static_cast<std::size_t>(r) * w;
-    if (std::memcmp(a, b, w) == 0) continue;
-    int first = 0;
-    while (a[first] == b[first]) ++first;
-    int last = width - 1;
-    while (a[last] == b[last]) --last;
-    part.first_column = std::min(part.first_column, first);
-    part.end_column = std::max(part.end_column, last + 1);
-    part.first_row = std::min(part.first_row, r);
-    part.end_row = r + 1;
+  std::size_t band_start = 0;  // the first rectangle of the band above
+  for (int top = 0; top < height; top += block) {
+    const int bottom = std::min(top + block, height);
+    const std::size_t above_end = rects.size();
+    int run_start = -1;
+    const auto close_run = [&](int end) {
+      IndexRect rect{run_start, end, top, bottom};
+      // The same columns right above: one taller rectangle.
+      for (std::size_t i = band_start; i < above_end; ++i) {
+        IndexRect& above = rects[i];
+        if (above.first_column == rect.first_column && above.end_column == rect.end_column &&
+            above.end_row == top) {
+          above.end_row = bottom;
+          return;
+        }
+      }
+      rects.push_back(rect);
+    };
+    for (int left = 0; left < width; left += block) {
+      const int right = std::min(left + block, width);
+      const auto count = static_cast<std::size_t>(right - left);
+      bool differs = false;
+      for (int r = top; r < bottom && !differs; ++r) {
+        const std::size_t at = static_cast<std::size_t>(r) * w + static_cast<std::size_t>(left);
+        differs = std::memcmp(before + at, after + at, count) != 0;
+      }
+      if (differs && run_start < 0) run_start = left;
+      if (!differs && run_start >= 0) {
+        close_run(left);
+        run_start = -1;
+      }
+    }
+    if (run_start >= 0) close_run(width);
+    // Rectangles that grew into this band are the ones the next band may
+    // join; the new ones of this band too.
+    std::size_t first_live = rects.size();
+    for (std::size_t i = band_start; i < rects.size(); ++i) {
+      if (rects[i].end_row == bottom) {
+        first_live = i;
+        break;
+      }
+    }
+    band_start = first_live;
   }
-  if (part.end_row == 0) return IndexRect{};
-  return part;
 }
 
 void FillLetterbox(Pixels target, int x, int y, int width, int height) {

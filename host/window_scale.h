@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace varnholt {
 
@@ -56,10 +57,14 @@ struct IndexRect {
 void ScaleIndexed(const std::uint8_t* indices, std::size_t pitch, const std::uint32_t* colours,
                   IndexRect part, int factor, Pixels target, int x, int y);
 
-// The smallest rectangle of a `width` x `height` picture of bytes that holds
-// every byte where `before` and `after` differ; empty (first_column ==
-// end_column) when none does.
-IndexRect ChangedPart(const std::uint8_t* before, const std::uint8_t* after, int width, int height);
+// The parts of a `width` x `height` picture of bytes where `before` and
+// `after` differ, as rectangles of whole `block` x `block` squares (cut at
+// the picture's edges): the changed squares of each band of `block` rows,
+// joined along the band, and joined with the band above where the columns
+// agree. Every differing byte lies in exactly one rectangle; `rects` is
+// cleared first.
+void ChangedRects(const std::uint8_t* before, const std::uint8_t* after, int width, int height,
+                  int block, std::vector<IndexRect>& rects);
 
 // Black over the target outside the rectangle (x, y, width, height).
 void FillLetterbox(Pixels target, int x, int y, int width, int height);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace varnholt {
@@ -125,28 +126,60 @@ TEST(WindowScale, ScaleIndexedDrawsItsPartAsTheWholeWouldBe) {
   }
 }
 
-TEST(WindowScale, ChangedPartBoundsEveryDifference) {
-  constexpr int kWidth = 16;
-  constexpr int kHeight = 10;
+// Every differing byte in exactly one rectangle; no rectangle holds a square
+// without a change; squares that line up are joined.
+TEST(WindowScale, ChangedRectsCoverEveryDifferenceOnce) {
+  constexpr int kWidth = 43;  // not a whole number of squares
+  constexpr int kHeight = 21;
+  constexpr int kBlock = 8;
   const std::vector<std::uint8_t> before(kWidth * kHeight, 5);
-  std::vector<std::uint8_t> after = before;
-  IndexRect none = ChangedPart(before.data(), after.data(), kWidth, kHeight);
-  EXPECT_EQ(none.first_column, none.end_column) << "nothing changed";
-  const auto set = [&after](int x, int y) { after[static_cast<std::size_t>(y * kWidth + x)] = 6; };
-  set(7, 3);
-  IndexRect one = ChangedPart(before.data(), after.data(), kWidth, kHeight);
-  EXPECT_EQ(one.first_column, 7);
-  EXPECT_EQ(one.end_column, 8);
-  EXPECT_EQ(one.first_row, 3);
-  EXPECT_EQ(one.end_row, 4);
-  set(2, 8);
-  set(15, 5);
-  set(0, 0);
-  IndexRect spread = ChangedPart(before.data(), after.data(), kWidth, kHeight);
-  EXPECT_EQ(spread.first_column, 0);
-  EXPECT_EQ(spread.end_column, kWidth);
-  EXPECT_EQ(spread.first_row, 0);
-  EXPECT_EQ(spread.end_row, 9);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> changes;
+    std::size_t most_rects;
+  };
+  const Case cases[] = {
+      {"nothing", {}, 0},
+      {"one byte", {{7, 3}}, 1},
+      {"a run along a band", {{1, 1}, {9, 2}, {17, 7}}, 1},
+      {"a column of squares", {{10, 0}, {12, 9}, {15, 20}}, 1},
+      {"corners and the cut edges", {{0, 0}, {42, 0}, {0, 20}, {42, 20}, {41, 17}}, 4},
+      {"scattered", {{3, 3}, {30, 4}, {20, 12}, {5, 19}, {6, 10}, {40, 11}}, 6},
+  };
+  std::vector<IndexRect> rects;
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> after = before;
+    for (const auto& [x, y] : c.changes) after[static_cast<std::size_t>(y * kWidth + x)] = 6;
+    ChangedRects(before.data(), after.data(), kWidth, kHeight, kBlock, rects);
+    EXPECT_LE(rects.size(), c.most_rects) << c.what;
+    std::vector<int> cover(kWidth * kHeight, 0);
+    for (const IndexRect& r : rects) {
+      ASSERT_LT(r.first_column, r.end_column) << c.what;
+      ASSERT_LT(r.first_row, r.end_row) << c.what;
+      ASSERT_LE(r.end_column, kWidth) << c.what;
+      ASSERT_LE(r.end_row, kHeight) << c.what;
+      for (int y = r.first_row; y < r.end_row; ++y) {
+        for (int x = r.first_column; x < r.end_column; ++x)
+          ++cover[static_cast<std::size_t>(y * kWidth + x)];
+      }
+      // Each square of the rectangle holds a change.
+      for (int by = r.first_row; by < r.end_row; by += kBlock) {
+        for (int bx = r.first_column; bx < r.end_column; bx += kBlock) {
+          bool changed = false;
+          for (const auto& [x, y] : c.changes) {
+            changed |= x >= bx && x < bx + kBlock && y >= by && y < by + kBlock;
+          }
+          EXPECT_TRUE(changed) << c.what << ": square " << bx << "," << by << " sent unchanged";
+        }
+      }
+    }
+    for (std::size_t i = 0; i < cover.size(); ++i) {
+      EXPECT_LE(cover[i], 1) << c.what << ": twice at " << i;
+      if (after[i] != before[i]) {
+        EXPECT_EQ(cover[i], 1) << c.what << ": missed at " << i;
+      }
+    }
+  }
 }
 
 TEST(WindowScale, LetterboxBlackensOnlyOutsideThePicture) {
