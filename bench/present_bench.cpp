@@ -41,10 +41,11 @@ const DisplayMemory& GraphicsFrame() {
 const DisplayMemory& StepFrame() {
   static const DisplayMemory frame = [] {
     ScriptedHost host(WorldDirectory());
+    Run run(host);
     host.KeyDownAt(0, KeyWord{0x3920});
     host.KeyDownAt(1, KeyWord{0x0736});
-    RunUntilIdle(host, "the step");
-    return Display;
+    RunUntilIdle(host, run, "the step");
+    return run.machine.Video;
   }();
   return frame;
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/run.h"
 #include "host/sdl_host.h"
 #include "host/timing_hook.h"
 
@@ -89,10 +89,5 @@ int main() {
   LatencyLog log(path != nullptr ? path : "");
   varnholt::SdlHost host;
   if (path != nullptr && *path != '\0') host.SetTimingHook(&log);
-  varnholt::InstallHost(&host);
-  try {
-    varnholt::RunProgram();
-  } catch (const varnholt::ProgramExit& exit) {
-    return exit.code;
-  }
+  return varnholt::RunEngine(host);
 }

@@ -195,11 +195,12 @@ x.XCloseDisplay(display)
 EOF
 }
 
-# The failing address of a call site as the report prints it: the code unit's
-# number from console/call_site.h and the line of the call.
+# The failing address of a call site as the report prints it: the code unit
+# the file declares (#define VARNHOLT_CODE_UNIT 0x....) and the line of the
+# call.
 site_address() {  # FILE@TEXT [LINES_AFTER]
   local file=${1%%@*} text=${1#*@} after=${2:-0} unit lines
-  unit=$(sed -n "s|.*{\"$file\", 0x\([0-9A-F]\{4\}\)}.*|\1|p" "$src/console/call_site.h")
+  unit=$(sed -n 's/^#define VARNHOLT_CODE_UNIT 0x\([0-9A-F]\{4\}\)$/\1/p' "$src/$file")
   [ -n "$unit" ] || fail "no code unit for $file"
   lines=$(grep -nF -- "$text" "$src/$file" | cut -d: -f1)
   [ "$(wc -w <<<"$lines")" = 1 ] || fail "'$text' is not on exactly one line of $file"
