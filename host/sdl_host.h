@@ -80,7 +80,7 @@ class SdlHost final : public Host {
   void SetTimingHook(TimingHook* hook) { timing_ = hook; }
 
  private:
-  std::uint64_t ElapsedNanoseconds() const;
+  [[nodiscard]] std::uint64_t ElapsedNanoseconds() const;
   // Handles every pending window event without waiting.
   void ServeEvents();
   void HandleEvent(const SDL_Event& event);
@@ -91,7 +91,7 @@ class SdlHost final : public Host {
   // The user ended the program from outside: the program's normal end.
   void EndOnRequest();
   void CheckEndRequest();
-  bool PresentDue() const;
+  [[nodiscard]] bool PresentDue() const;
   void DestroyWindow();
 
   PosixFiles files_;

@@ -55,8 +55,9 @@ std::string NoDisplayReason(const char* sdl_error) {
   }
   std::string line = "varnholt: no display: cannot open";
   if (Set("DISPLAY")) line += std::string(" DISPLAY=") + std::getenv("DISPLAY");
-  if (Set("WAYLAND_DISPLAY"))
+  if (Set("WAYLAND_DISPLAY")) {
     line += std::string(" WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY");
+  }
   if (sdl_error != nullptr && *sdl_error != '\0') line += " (" + OneLine(sdl_error) + ")";
   return line + "; " + kWhatToDo;
 }

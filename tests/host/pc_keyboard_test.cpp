@@ -190,7 +190,9 @@ TEST(BiosKeyboardRead, KeypadByNumLockWithShiftInverting) {
   for (const Op& op : ops) {
     const std::string what = std::string("keypad ") + op.legend;
     const KeyWord word = W(op.scan, static_cast<unsigned char>(op.legend));
-    for (const Mods mods : {kPlain, kShift, kNum}) Expect(Main(op.scan), mods, word, what);
+    for (const Mods mods : {kPlain, kShift, kNum}) {
+      Expect(Main(op.scan), mods, word, what);
+    }
     Expect(Main(op.scan), kCtrl, op.ctrl, what + " Ctrl");
     Expect(Main(op.scan), kAlt, op.alt, what + " Alt");
   }
@@ -231,13 +233,15 @@ TEST(BiosKeyboardRead, BreakPauseAndKeysWithoutCode) {
   Expect(Grey(0x45), kPlain, std::nullopt, "Pause");
   Expect(Grey(0x45), kShift, std::nullopt, "Shift+Pause");
   Expect(Main(0x45), kCtrl, std::nullopt, "Ctrl+NumLock");
-  for (const Mods mods : {kPlain, kShift, kAlt})
+  for (const Mods mods : {kPlain, kShift, kAlt}) {
     Expect(Main(0x46), mods, std::nullopt, "ScrollLock");
+  }
   for (const PcKey key : {Main(0x45), Main(0x3A), Main(0x2A), Main(0x36), Main(0x1D), Grey(0x1D),
                           Main(0x38), Grey(0x38), Grey(0x5B), Grey(0x5C), Grey(0x5D), Main(0x54),
                           Main(0x55), Main(0x7F), Grey(0x7F)}) {
-    for (const Mods mods : {kPlain, kShift, kCtrl, kAlt})
+    for (const Mods mods : {kPlain, kShift, kCtrl, kAlt}) {
       Expect(key, mods, std::nullopt, "no code");
+    }
   }
 }
 

@@ -87,7 +87,7 @@ TEST(ScanCodeSet1, IsoKeysAndKeysThePcLacks) {
 
 TEST(SdlKeys, ModifierStateAsShiftFlags) {
   struct Case {
-    std::uint16_t mod;
+    std::uint16_t mod = 0;
     PcShiftState want;  // shift, ctrl, alt, caps_lock, num_lock
   };
   const Case cases[] = {

@@ -72,7 +72,7 @@ class SdlWindow : public ::testing::Test {
     if (lock_ >= 0) close(lock_);
   }
 
-  unsigned long WindowId() const { return X11WindowOf(host_->Window()); }
+  [[nodiscard]] unsigned long WindowId() const { return X11WindowOf(host_->Window()); }
 
   void Focus() {
     const std::string command = "xdotool windowfocus --sync " + std::to_string(WindowId());

@@ -14,7 +14,8 @@ namespace {
 
 TEST(WindowScale, PlacementCentresAtTheLargestWholeFactor) {
   struct Case {
-    int width, height;
+    int width = 0;
+    int height = 0;
     Placement want;
   };
   const Case cases[] = {
@@ -44,7 +45,11 @@ TEST(WindowScale, ScaleNearestFollowsThePixelRule) {
     }
   }
   struct Case {
-    int factor, target_width, target_height, x, y;
+    int factor = 1;
+    int target_width = 0;
+    int target_height = 0;
+    int x = 0;
+    int y = 0;
   };
   const Case cases[] = {
       {1, 7, 5, 0, 0},    {2, 20, 12, 3, 1}, {3, 21, 15, 0, 0}, {4, 30, 22, 1, 1},
@@ -93,7 +98,11 @@ TEST(WindowScale, ScaleIndexedDrawsItsPartAsTheWholeWouldBe) {
   }
   struct Case {
     IndexRect part;
-    int factor, target_width, target_height, x, y;
+    int factor = 1;
+    int target_width = 0;
+    int target_height = 0;
+    int x = 0;
+    int y = 0;
   };
   const Case cases[] = {
       {{0, kWidth, 0, kHeight}, 2, 20, 14, 1, 1},  // whole
@@ -159,8 +168,9 @@ TEST(WindowScale, ChangedRectsCoverEveryDifferenceOnce) {
       ASSERT_LE(r.end_column, kWidth) << c.what;
       ASSERT_LE(r.end_row, kHeight) << c.what;
       for (int y = r.first_row; y < r.end_row; ++y) {
-        for (int x = r.first_column; x < r.end_column; ++x)
+        for (int x = r.first_column; x < r.end_column; ++x) {
           ++cover[static_cast<std::size_t>(y * kWidth + x)];
+        }
       }
       // Each square of the rectangle holds a change.
       for (int by = r.first_row; by < r.end_row; by += kBlock) {

@@ -43,8 +43,8 @@ unsigned long RootWindowOf(SDL_Window* window) {
 // The window tests therefore switch leak checking off on their thread while
 // they run; the host's own code is checked by the tests without a window.
 extern "C" {
-__attribute__((weak)) void __lsan_disable();
-__attribute__((weak)) void __lsan_enable();
+__attribute__((weak)) void __lsan_disable();  // NOLINT(bugprone-reserved-identifier): LSan's API
+__attribute__((weak)) void __lsan_enable();   // NOLINT(bugprone-reserved-identifier)
 }
 
 namespace varnholt {
