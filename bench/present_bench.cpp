@@ -494,8 +494,10 @@ void BM_Route(benchmark::State& state, Route route, bool plane_mode) {
 // The host's own Present of a changed memory: what the engine pays per frame.
 // The plane alternates between two frames a step apart, as in a walk; the
 // text page is the title's, presented whole each time. The floor is the bare
-// present of the route the host chose, on its window.
-void BM_HostPresent(benchmark::State& state, bool plane_mode) {
+// present of the route the host chose, on its window. With `idle_ms`, the
+// process sleeps that long before each of the two, as between keys typed at
+// 20 ms: caches and the X server are cold then, as for the keys of bench/run.
+void BM_HostPresent(benchmark::State& state, bool plane_mode, int idle_ms) {
   DisplayMemory memory = plane_mode ? GraphicsFrame() : TitleFrame();
   const DisplayMemory& other = plane_mode ? StepFrame() : TitleFrame();
   if (plane_mode && other.plane == memory.plane) {
@@ -528,13 +530,21 @@ void BM_HostPresent(benchmark::State& state, bool plane_mode) {
   };
   std::uint64_t present_ns = 0;
   std::uint64_t bare_ns = 0;
+  const auto idle = [&state, idle_ms] {
+    if (idle_ms == 0) return;
+    state.PauseTiming();
+    SDL_Delay(static_cast<Uint32>(idle_ms));
+    state.ResumeTiming();
+  };
   for (auto _ : state) {
     at_step = !at_step;
     memory.plane = at_step ? other.plane : GraphicsFrame().plane;
     ++memory.version;
+    idle();
     std::uint64_t t0 = NowNs();
     host.Present();
     present_ns += NowNs() - t0;
+    idle();
     t0 = NowNs();
     bare();
     bare_ns += NowNs() - t0;
@@ -576,8 +586,11 @@ int main(int argc, char** argv) {
             ->UseRealTime();
       }
     }
-    benchmark::RegisterBenchmark("BM_HostPresent/plane", BM_HostPresent, true)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_HostPresent/text", BM_HostPresent, false)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_HostPresent/plane", BM_HostPresent, true, 0)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_HostPresent/text", BM_HostPresent, false, 0)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_HostPresent/plane_after_20ms", BM_HostPresent, true, 20)
+        ->UseRealTime()
+        ->Iterations(100);
   } else {
     std::fprintf(stderr, "present_bench: no DISPLAY, the window benchmarks are skipped\n");
   }

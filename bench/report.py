@@ -131,10 +131,11 @@ def main():
             row(f"Route: {label}, {mode}: convert + scale or upload + present",
                 fmt_time(counter(name, "figure_ns")),
                 f"its bare present: {fmt_time(counter(name, 'floor_ns'))}", counter(name, "ratio"))
-    for mode in ("plane", "text"):
+    for mode, what in (("plane", "a step of the walk"), ("text", "the title page"),
+                       ("plane_after_20ms", "a step, each after 20 ms idle")):
         name = f"BM_HostPresent/{mode}"
         label = bench.get(name, {}).get("label", "") or "no display"
-        row(f"The host's Present of a changed {mode} ({label})", fmt_time(counter(name, "figure_ns")),
+        row(f"The host's Present of {what} ({label})", fmt_time(counter(name, "figure_ns")),
             f"the route's bare present: {fmt_time(counter(name, 'floor_ns'))}", counter(name, "ratio"))
 
     load = counter("BM_LoadWorld", "figure_ns")
@@ -181,6 +182,13 @@ def main():
             goal, ok = "≤ 1.0 ms", None if value is None else value <= 1e6
         row(f"Key to present returned, {p} ({whole.get('latency_keys', '?')} keys)",
             fmt_time(value), f"bare present ({route}): {fmt_time(present_floor)}", ratio, goal, ok)
+    # The same keys against the bare present after 20 ms idle, as the keys
+    # come: the X server and the caches are cold for both.
+    cold_floor = counter("BM_HostPresent/plane_after_20ms", "floor_ns")
+    value = num(whole.get("latency_p50_ns"))
+    row("Key to present returned, p50, against a bare present after 20 ms idle", fmt_time(value),
+        f"bare present after 20 ms ({route}): {fmt_time(cold_floor)}",
+        None if value is None or not cold_floor else value / cold_floor)
 
     seconds = whole.get("idle_seconds", "?")
     for screen in ("graphics", "title"):
