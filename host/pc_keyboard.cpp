@@ -1,3 +1,7 @@
+// The enhanced keyboard read's tables for the US layout. Implements: the
+// main block and keypad by make code, the grey keys, Break, Alt+keypad
+// composition, NumLock kept as the PC keeps it. Lacks: other layouts and the
+// old read's filtering of the enhanced codes.
 #include "host/pc_keyboard.h"
 
 #include <array>

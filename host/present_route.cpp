@@ -1,4 +1,6 @@
 // The present route's rules (see present_route.h).
+// Implements: the order of the decisions (the user, the X server, GL's
+// string). Lacks: any probing of its own; the screen gathers the facts.
 #include "host/present_route.h"
 
 #include <algorithm>

@@ -1,5 +1,8 @@
 // The SDL host: events, keys, waits and the end (see sdl_host.h). The
 // window's drawing is host/sdl_screen.cpp, SDL's start host/sdl_video.cpp.
+// Implements: the event loop, the keys into the type-ahead buffer, the waits
+// on the tick, the presents' timing, redirected input, the end requests.
+// Lacks: vertical sync, the mouse, sound.
 #include "host/sdl_host.h"
 
 #include <SDL.h>

@@ -1,4 +1,8 @@
 // The window and its two present routes (see sdl_screen.h).
+// Implements: the route's choice at open, both presents, the changed squares
+// of the plane only on the surface route, the second frame after a size
+// change on Mesa's GL. Lacks: vertical sync, partial presents of the text
+// page (it changes whole, on the title and the prompt only).
 #include "host/sdl_screen.h"
 
 #include <SDL.h>

@@ -1,5 +1,8 @@
 // Starting SDL's video, refusing a display that shows nothing (see
 // sdl_video.h).
+// Implements: the hints, the drivers offered to SDL, the refusal of the
+// blind ones, the reason line, the X server's extensions. Lacks: choosing
+// among the real drivers (SDL's order stands).
 #include "host/sdl_video.h"
 
 #include <SDL.h>

@@ -1,6 +1,8 @@
 // Redirected standard input on a thread of its own. The thread reads large
 // chunks and hands them over through the mailbox; the program's thread takes
 // them a chunk at a time, so a flood of bytes costs one lock per chunk.
+// Implements: the chunked reads, the limit on waiting bytes, the stop pipe.
+// Lacks: non-blocking reads on the program's thread.
 #include "host/stdin_reader.h"
 
 #include <fcntl.h>

@@ -2,6 +2,8 @@
 // scaling widens one source row into the target once and copies that row
 // for the other factor - 1 lines, so its cost is one store per target pixel
 // plus row copies that run at memory speed.
+// Implements: placement, nearest scaling of ARGB and of palette indices,
+// the changed squares, the letterbox. Lacks: fractional factors.
 #include "host/window_scale.h"
 
 #include <algorithm>

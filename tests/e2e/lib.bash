@@ -39,15 +39,24 @@ fail() {
 }
 
 start_x() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
+  # Xvfb picks a free display itself; a server starting at the same moment
+  # elsewhere may take the same one, and the loser exits: start again then.
+  local attempt
+  for attempt in 1 2 3; do
+    : >"$work/display"
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+      [ -s "$work/display" ] && break
+      sleep 0.1
+    done
+    exec 3>&-
+    sleep 0.3
+    [ -s "$work/display" ] && kill -0 "$xvfb_pid" 2>/dev/null && break
+    xvfb_pid=
   done
-  exec 3>&-
-  [ -s "$work/display" ] || fail "Xvfb did not start"
+  [ -n "$xvfb_pid" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"
 }
 
