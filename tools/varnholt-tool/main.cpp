@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough(false);
   AddHelpCommand(app);
+  varnholt::tool::AddCheckCommand(app);
   varnholt::tool::AddRenderCommands(app);
+  varnholt::tool::AddNewWorldCommand(app);
 
   try {
     app.parse(argc, argv);
