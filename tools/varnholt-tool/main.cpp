@@ -28,7 +28,7 @@ void AddHelpCommand(CLI::App& app) {
     }
     for (const CLI::App* sub : app.get_subcommands({})) {
       if (sub->get_name() == *topic) {
-        std::fputs(sub->help().c_str(), stdout);
+        std::fputs(sub->help("varnholt-tool").c_str(), stdout);
         return;
       }
     }
