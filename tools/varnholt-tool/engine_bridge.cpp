@@ -36,7 +36,7 @@ class EngineSession {
     tiles_.assign(kBlockWords * kTileSlots, 0);
     man_.assign(kBlockWords * kManSlots, 0);
     if (world != nullptr) {
-      std::memcpy(map_.data(), world->map.data(), std::min(world->map.size(), kMapBufferBytes));
+      std::copy_n(world->map.begin(), std::min(world->map.size(), map_.size()), map_.begin());
       std::copy_n(world->tiles.begin(), std::min(world->tiles.size(), tiles_.size()),
                   tiles_.begin());
       std::copy_n(world->man.begin(), std::min(world->man.size(), man_.size()), man_.begin());
@@ -54,11 +54,11 @@ class EngineSession {
     InstallHost(nullptr);
   }
 
-  void TakeArrays(LoadedWorld& world) const {
-    world.map.resize(kMapBufferBytes);
-    std::memcpy(world.map.data(), map_.data(), kMapBufferBytes);
-    world.tiles = tiles_;
-    world.man = man_;
+  // The arrays move to the world; the engine's pointers still reach them.
+  void TakeArrays(LoadedWorld& world) {
+    world.map = std::move(map_);
+    world.tiles = std::move(tiles_);
+    world.man = std::move(man_);
   }
 
  private:
@@ -96,31 +96,20 @@ Screen CurrentScreen() {
   return screen;
 }
 
-// The scripted host with a camera: every time the program polls the
-// keyboard after changing the graphics plane, the plane is one frame.
-class FrameCapturingHost final : public Host {
+// The scripted host behind a front that passes every call on; the hosts
+// below watch some of them on the way.
+class ForwardingHost : public Host {
  public:
-  explicit FrameCapturingHost(ScriptedHost& inner) : inner_(inner) {}
-
-  std::vector<Screen> frames;
+  explicit ForwardingHost(ScriptedHost& inner) : inner_(inner) {}
 
   [[nodiscard]] bool StdinRedirected() const override { return inner_.StdinRedirected(); }
   [[nodiscard]] bool StdoutRedirected() const override { return inner_.StdoutRedirected(); }
   void WriteStdout(std::uint8_t byte) override { inner_.WriteStdout(byte); }
-  bool OpenDisplay(const DisplayMemory& memory) override {
-    memory_ = &memory;
-    return inner_.OpenDisplay(memory);
-  }
+  bool OpenDisplay(const DisplayMemory& memory) override { return inner_.OpenDisplay(memory); }
   [[nodiscard]] bool DisplayOpen() const override { return inner_.DisplayOpen(); }
-  void CloseDisplay() override {
-    memory_ = nullptr;
-    inner_.CloseDisplay();
-  }
+  void CloseDisplay() override { inner_.CloseDisplay(); }
   void Present() override { inner_.Present(); }
-  std::optional<KeyWord> TakeKey() override {
-    Capture();
-    return inner_.TakeKey();
-  }
+  std::optional<KeyWord> TakeKey() override { return inner_.TakeKey(); }
   void WaitForEvent() override { inner_.WaitForEvent(); }
   std::optional<std::uint8_t> ReadStdinByte() override { return inner_.ReadStdinByte(); }
   void DiscardTypeAhead() override { inner_.DiscardTypeAhead(); }
@@ -139,6 +128,31 @@ class FrameCapturingHost final : public Host {
   void RestoreMachine() override { inner_.RestoreMachine(); }
   [[noreturn]] void Exit(int code) override { inner_.Exit(code); }
 
+ protected:
+  ScriptedHost& inner_;
+};
+
+// A camera on the display: every time the program polls the keyboard
+// after changing the graphics plane, the plane is one frame.
+class FrameCapturingHost final : public ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+
+  std::vector<Screen> frames;
+
+  bool OpenDisplay(const DisplayMemory& memory) override {
+    memory_ = &memory;
+    return inner_.OpenDisplay(memory);
+  }
+  void CloseDisplay() override {
+    memory_ = nullptr;
+    inner_.CloseDisplay();
+  }
+  std::optional<KeyWord> TakeKey() override {
+    Capture();
+    return inner_.TakeKey();
+  }
+
  private:
   void Capture() {
     if (memory_ == nullptr || memory_->mode != 13 || memory_->version == captured_version_) {
@@ -148,19 +162,82 @@ class FrameCapturingHost final : public Host {
     frames.push_back(CurrentScreen());
   }
 
-  ScriptedHost& inner_;
   const DisplayMemory* memory_ = nullptr;
   std::uint64_t captured_version_ = ~std::uint64_t{0};
+};
+
+// Keeps the bytes of every asset file the loaders read: what they read,
+// and at the close the rest of the file, which they leave unread.
+class FileRecordingHost final : public ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+
+  std::array<std::optional<std::vector<std::uint8_t>>, kWorldFiles.size()> files;
+
+  OpenResult OpenFile(std::string_view name) override {
+    const OpenResult opened = inner_.OpenFile(name);
+    if (opened.error == 0) {
+      const auto* asset = std::find(kWorldFiles.begin(), kWorldFiles.end(), name);
+      if (asset != kWorldFiles.end()) {
+        const auto k = static_cast<std::size_t>(asset - kWorldFiles.begin());
+        files[k].emplace();
+        open_.push_back({opened.handle, k});
+      }
+    }
+    return opened;
+  }
+  ReadResult ReadFile(int handle, std::span<std::byte> buffer) override {
+    const ReadResult got = inner_.ReadFile(handle, buffer);
+    if (auto* bytes = BytesOf(handle)) {
+      const auto* data = reinterpret_cast<const std::uint8_t*>(buffer.data());
+      bytes->insert(bytes->end(), data, data + got.count);
+    }
+    return got;
+  }
+  void CloseFile(int handle) override {
+    ReadRest(handle);
+    std::erase_if(open_, [handle](const auto& h) { return h.first == handle; });
+    inner_.CloseFile(handle);
+  }
+  // A stop closes the file it was reading this way.
+  void CloseAllFiles() override {
+    for (const auto& [handle, k] : open_) ReadRest(handle);
+    open_.clear();
+    inner_.CloseAllFiles();
+  }
+
+ private:
+  void ReadRest(int handle) {
+    std::vector<std::uint8_t>* bytes = BytesOf(handle);
+    if (bytes == nullptr) return;
+    std::array<std::byte, 4096> rest{};
+    for (;;) {
+      const ReadResult got = inner_.ReadFile(handle, rest);
+      const auto* data = reinterpret_cast<const std::uint8_t*>(rest.data());
+      bytes->insert(bytes->end(), data, data + got.count);
+      if (got.error != 0 || got.count < rest.size()) break;
+    }
+  }
+
+  std::vector<std::uint8_t>* BytesOf(int handle) {
+    for (const auto& [h, k] : open_) {
+      if (h == handle) return &*files[k];
+    }
+    return nullptr;
+  }
+
+  std::vector<std::pair<int, std::size_t>> open_;
 };
 
 }  // namespace
 
 std::string ErrorMessageOf(std::uint8_t number) { return std::string(ErrorMessage(number)); }
 
-LoadedWorld LoadWorld(const std::filesystem::path& dir) {
+LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start) {
   LoadedWorld world;
-  ScriptedHost host(dir.string());
-  RedirectOutput(host);
+  ScriptedHost inner(dir.string());
+  RedirectOutput(inner);
+  FileRecordingHost host(inner);
   EngineSession session(host);
   try {
     LoadMap();
@@ -170,9 +247,19 @@ LoadedWorld LoadWorld(const std::filesystem::path& dir) {
     LoadMan();
     world.files_loaded = 7;
   } catch (const ProgramExit&) {
-    world.stop = ParseReport(host.Stdout());
+    world.stop = ParseReport(inner.Stdout());
   }
   session.TakeArrays(world);
+  world.bytes = std::move(host.files);
+  if (draw_start && !world.stop) {
+    try {
+      SetScreenMode(13);
+      DrawView();
+      DrawMan();
+    } catch (const ProgramExit&) {
+      world.start_stop = ParseReport(inner.Stdout());
+    }
+  }
   return world;
 }
 

@@ -48,15 +48,27 @@ inline constexpr std::array<std::string_view, 7> kWorldFiles = {
 
 // The arrays as LoadMap, LoadTiles and LoadMan left them.
 struct LoadedWorld {
-  std::vector<std::uint8_t> map;    // MapBuffer: kMapBufferSize bytes
+  std::vector<std::int16_t> map;    // MapBuffer: 32,001 words, used as kMapBufferSize bytes
   std::vector<std::int16_t> tiles;  // TileImages: 4 slots of 130 words
   std::vector<std::int16_t> man;    // ManImages: figure, then mask
   std::optional<EngineStop> stop;   // the load stopped here; later arrays stay zero
   std::size_t files_loaded = 0;     // how many of kWorldFiles were read in full
+  // The bytes of each file the loaders opened, the whole file: what they
+  // read and what they left unread after it.
+  std::array<std::optional<std::vector<std::uint8_t>>, kWorldFiles.size()> bytes;
+  std::optional<EngineStop> start_stop;  // the first screen stopped the engine
 };
 
-// Loads the world in `dir` with the engine's loaders.
-LoadedWorld LoadWorld(const std::filesystem::path& dir);
+// Cell k of MapBuffer (cell (x, y) is byte x + 320 y), as GetTile reads it.
+inline const std::uint8_t* MapBytes(const LoadedWorld& world) {
+  return reinterpret_cast<const std::uint8_t*>(world.map.data());
+}
+
+// Loads the world in `dir` with the engine's loaders. With `draw_start`,
+// a world that loads then gets the engine's first screen, DrawView and
+// DrawMan at the start position on a fresh graphics plane, and
+// `start_stop` says whether that stopped the engine.
+LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start = false);
 
 // The error number the engine's file service gives when it opens `name` in
 // `dir` (0 when it opens), and the name of the entry it would open.

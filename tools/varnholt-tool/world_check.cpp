@@ -209,7 +209,7 @@ class Checker {
     if (!std::filesystem::is_directory(dir_, error)) {
       throw ToolError{dir_.string() + ": not a directory"};
     }
-    world_ = LoadWorld(dir_);
+    world_ = LoadWorld(dir_, true);
     report_.load_stop = world_.stop;
     names_ = ListAssets(dir_);
 
@@ -248,6 +248,7 @@ class Checker {
   // The file's bytes, or an error finding with the engine's error for
   // opening it.
   std::optional<std::vector<std::uint8_t>> ReadAsset(std::size_t k) {
+    if (world_.bytes[k]) return std::move(world_.bytes[k]);
     if (!EngineRead(k)) {
       const OpenProbe probe = ProbeOpen(dir_, kWorldFiles[k]);
       if (probe.error != 0) {
@@ -336,6 +337,19 @@ class Checker {
           .at = scan.At(scan.first_bare_lf);
     }
 
+    // A file the loaders read in full holds the block they stored.
+    if (!world_.stop || k < world_.files_loaded) {
+      if (scan.items.size() >= kPictureItems) {
+        const std::vector<std::int16_t>& array = k <= kTiles ? world_.tiles : world_.man;
+        const std::size_t slot = k <= kTiles ? k - 1 : k - 1 - kTiles;
+        std::copy_n(array.begin() + static_cast<std::ptrdiff_t>(kSlotWords * slot), kSlotWords,
+                    result.words.begin());
+        result.words_ok = true;
+        CheckBlockText(k, result);
+        return;
+      }
+    }
+
     // The values as the engine's number reader gives them, item by item,
     // up to the first the engine would stop at.
     for (std::size_t i = 0; i < scan.items.size(); ++i) {
@@ -369,7 +383,12 @@ class Checker {
       return;
     }
     result.words_ok = true;
+    CheckBlockText(k, result);
+  }
 
+  // What the file's text and block hold beyond what the loader needs.
+  void CheckBlockText(std::size_t k, const PictureResult& result) {
+    const PictureScan& scan = result.scan;
     if (scan.last_text_item > kPictureItems) {
       Add(false, k, 0,
           "the file holds " + std::to_string(scan.item_count) +
@@ -455,9 +474,17 @@ class Checker {
     std::array<std::pair<int, int>, kTiles> tile_cell{};
     std::size_t cells_listed = 0;
     std::size_t cells_more = 0;
+    const bool any_tile_fails = std::any_of(
+        tiles.begin(), tiles.end(), [](const BlockFit& fit) { return fit.FailsSomewhere(); });
     for (int y = 1; y <= kMapHeight - 2; ++y) {
+      const std::uint8_t* row = MapBytes(world_) + kMapWidth * y;
+      // Most rows of most worlds hold only tiles that fit everywhere.
+      if (!any_tile_fails &&
+          std::all_of(row + 1, row + kMapWidth - 1, [](std::uint8_t v) { return v <= 3; })) {
+        continue;
+      }
       for (int x = 1; x <= kMapWidth - 2; ++x) {
-        const std::uint8_t v = world_.map[static_cast<std::size_t>(x + kMapWidth * y)];
+        const std::uint8_t v = row[x];
         if (v > 3) {
           const auto at = FirstFailingPosition(x, y, no_tile);
           if (!at) continue;
@@ -508,8 +535,7 @@ class Checker {
     }
 
     // The start: the engine's first redraw, whatever the analysis says.
-    std::optional<EngineStop> stop;
-    RedrawAt(world_, kMinPosX, kMinPosY, stop);
+    const std::optional<EngineStop>& stop = world_.start_stop;
     report_.start_stop = stop;
     const bool man_fails = mask.Fails(0, 0) || figure.Fails(0, 0);
     if (man_fails) {

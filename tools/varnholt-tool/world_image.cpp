@@ -47,7 +47,7 @@ IndexedImage ComposeWorldImage(const LoadedWorld& world, CellsWithoutTile& witho
   for (int cy = 0; cy < kMapHeight; ++cy) {
     std::uint8_t* band = image.pixels.data() + static_cast<std::ptrdiff_t>(cy) * kTileSize * kWidth;
     for (int cx = 0; cx < kMapWidth; ++cx) {
-      const std::uint8_t cell = world.map[static_cast<std::size_t>(cx + kMapWidth * cy)];
+      const std::uint8_t cell = MapBytes(world)[cx + kMapWidth * cy];
       const std::uint8_t* tile = tiles[cell & 3].data();
       if (cell > 3) {
         Note(without_tile, cx, cy);
@@ -91,7 +91,7 @@ IndexedImage ComposeCellImage(const LoadedWorld& world, CellsWithoutTile& withou
   for (std::size_t t = 0; t < kTiles; ++t) colour[t] = AverageColour(tiles[t]);
   IndexedImage image{kMapWidth, kMapHeight, std::vector<std::uint8_t>(kMapCells, 0)};
   for (std::size_t i = 0; i < kMapCells; ++i) {
-    const std::uint8_t cell = world.map[i];
+    const std::uint8_t cell = MapBytes(world)[i];
     if (cell > 3) {
       Note(without_tile, static_cast<int>(i % kMapWidth), static_cast<int>(i / kMapWidth));
       continue;
