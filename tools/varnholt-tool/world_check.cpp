@@ -15,7 +15,6 @@
 namespace varnholt::tool {
 namespace {
 
-constexpr std::uint8_t kOverflow = 6;
 constexpr std::uint8_t kTypeMismatch = 13;
 constexpr std::uint8_t kIllegalFunctionCall = 5;
 constexpr std::uint8_t kSubscriptOutOfRange = 9;
@@ -223,9 +222,8 @@ class Checker {
   }
 
  private:
-  std::string ShownName(std::size_t k) const {
-    const std::string entry =
-        names_[k].opened.empty() ? std::string(kWorldFiles[k]) : names_[k].opened;
+  [[nodiscard]] std::string ShownName(std::size_t k) const {
+    std::string entry = ShownEntry(k);
     if (dir_ == ".") return entry;
     return (dir_ / entry).string();
   }
@@ -275,7 +273,7 @@ class Checker {
     }
   }
 
-  std::string ShownEntry(std::size_t k) const {
+  [[nodiscard]] std::string ShownEntry(std::size_t k) const {
     return names_[k].opened.empty() ? std::string(kWorldFiles[k]) : names_[k].opened;
   }
 
