@@ -32,9 +32,9 @@ inline MapFile FixtureMap() {
   MapFile map;
   map.segment = 0x9000;
   map.offset = 0x1234;
-  for (int y = 0; y < kMapHeight; ++y) {
-    for (int x = 0; x < kMapWidth; ++x) {
-      map.cells[static_cast<std::size_t>(x + kMapWidth * y)] = FixtureCell(x, y);
+  for (int y = 0; y < kMapRows; ++y) {
+    for (int x = 0; x < kMapColumns; ++x) {
+      map.cells[static_cast<std::size_t>(x + kMapColumns * y)] = FixtureCell(x, y);
     }
   }
   return map;

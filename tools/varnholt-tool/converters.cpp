@@ -203,7 +203,7 @@ void MapFromTiled(const fs::path& tiled, const fs::path& map, const std::string&
 
 Warnings MapFromPng(const fs::path& png, const fs::path& map) {
   RefuseSame(png, map);
-  const PngPixels read = ReadSizedPng(png, kMapWidth, kMapHeight, "a map");
+  const PngPixels read = ReadSizedPng(png, kMapColumns, kMapRows, "a map");
   MapFile result;
   result.segment = 0;
   result.offset = 0;
@@ -219,7 +219,7 @@ Warnings MapToPng(const fs::path& world_or_map, const fs::path& png) {
   RefuseSame(map_path, png);
   Warnings warnings;
   const MapFile map = ReadMap(map_path, warnings);
-  WriteFileAtomically(png, EncodeIndexedPng({kMapWidth, kMapHeight, map.cells}));
+  WriteFileAtomically(png, EncodeIndexedPng({kMapColumns, kMapRows, map.cells}));
   return warnings;
 }
 

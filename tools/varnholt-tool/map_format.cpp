@@ -19,7 +19,7 @@ void PutWord(std::vector<std::uint8_t>& out, std::uint16_t word) {
 }  // namespace
 
 std::string CellName(std::size_t cell) {
-  return "(" + std::to_string(cell % kMapWidth) + ", " + std::to_string(cell / kMapWidth) + ")";
+  return "(" + std::to_string(cell % kMapColumns) + ", " + std::to_string(cell / kMapColumns) + ")";
 }
 
 MapFile DecodeMapFile(std::span<const std::uint8_t> bytes, const std::string& name,
@@ -39,15 +39,15 @@ MapFile DecodeMapFile(std::span<const std::uint8_t> bytes, const std::string& na
                     std::to_string(data) + " of the " + std::to_string(length) +
                     " data bytes its length field (bytes 5 and 6) promises"};
   }
-  const std::size_t used = std::min(length, kMapCells);
+  const std::size_t used = std::min(length, kMapCellCount);
   std::copy_n(bytes.begin() + kMapHeaderBytes, used, map.cells.begin());
-  if (length < kMapCells) {
+  if (length < kMapCellCount) {
     warnings.push_back(name + ": bytes 5 and 6: the length field is " + std::to_string(length) +
                        ", not 64000; the cells from " + CellName(length) +
                        " on are 0, as the engine loads them");
-  } else if (length > kMapCells) {
+  } else if (length > kMapCellCount) {
     warnings.push_back(name + ": bytes 5 and 6: the length field is " + std::to_string(length) +
-                       ", not 64000; the " + std::to_string(length - kMapCells) +
+                       ", not 64000; the " + std::to_string(length - kMapCellCount) +
                        " data bytes after the last cell are not kept");
   }
   if (data > length) {
@@ -60,11 +60,11 @@ MapFile DecodeMapFile(std::span<const std::uint8_t> bytes, const std::string& na
 
 std::vector<std::uint8_t> EncodeMapFile(const MapFile& map) {
   std::vector<std::uint8_t> out;
-  out.reserve(kMapHeaderBytes + kMapCells);
+  out.reserve(kMapHeaderBytes + kMapCellCount);
   out.push_back(map.id);
   PutWord(out, map.segment);
   PutWord(out, map.offset);
-  PutWord(out, static_cast<std::uint16_t>(kMapCells));
+  PutWord(out, static_cast<std::uint16_t>(kMapCellCount));
   out.insert(out.end(), map.cells.begin(), map.cells.end());
   return out;
 }

@@ -10,9 +10,9 @@
 
 namespace varnholt::tool {
 
-inline constexpr int kMapWidth = 320;
-inline constexpr int kMapHeight = 200;
-inline constexpr std::size_t kMapCells = std::size_t{kMapWidth} * kMapHeight;  // 64,000
+inline constexpr int kMapColumns = 320;
+inline constexpr int kMapRows = 200;
+inline constexpr std::size_t kMapCellCount = std::size_t{kMapColumns} * kMapRows;  // 64,000
 inline constexpr std::size_t kMapHeaderBytes = 7;
 inline constexpr std::uint8_t kMemoryImageId = 0xFD;
 inline constexpr int kHighestTile = 3;
@@ -23,7 +23,7 @@ struct MapFile {
   std::uint8_t id = kMemoryImageId;
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
-  std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(kMapCells);  // x + 320 * y
+  std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(kMapCellCount);  // x + 320 * y
 };
 
 // Reads a map file as the engine's loader does: a short header or fewer data

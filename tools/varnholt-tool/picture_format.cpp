@@ -31,6 +31,21 @@ std::size_t ItemStart(std::string_view text, std::size_t at) {
   return at;
 }
 
+// An item's text for a message: the first 40 characters, line ends shown.
+std::string Shown(const std::string& item) {
+  std::string out;
+  for (const char c : item.substr(0, 40)) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 bool HasBareLf(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return true;
@@ -70,8 +85,12 @@ PicturePixels DecodePictureFile(std::span<const std::uint8_t> bytes, const std::
     }
     if (error != 0) {
       const std::string what = error == kOverflow ? "Overflow (6)" : "Type mismatch (13)";
+      const bool joined = item->find('\n') != std::string::npos;
       throw ToolError{Place(text, start, name) + ": item " + std::to_string(items) + " \"" +
-                      item->substr(0, 40) + "\": the engine stops here with " + what};
+                      Shown(*item) + "\": the engine stops here with " + what +
+                      (joined ? " (the item runs over a bare LF line end, which does not end an "
+                                "item: use CR LF)"
+                              : "")};
     }
   }
   if (items < kPictureItems) {

@@ -15,7 +15,7 @@ namespace varnholt::tool {
 namespace {
 
 constexpr std::uint32_t kFlipFlags = 0xF0000000u;  // horizontal, vertical, diagonal, hex turn
-constexpr std::size_t kLayerBytes = kMapCells * 4;
+constexpr std::size_t kLayerBytes = kMapCellCount * 4;
 
 // Names the place of cell i of the layer for a message.
 using CellPlace = std::function<std::string(std::size_t)>;
@@ -66,7 +66,7 @@ void CellsFromGids(const std::vector<std::uint32_t>& gids, const std::vector<Til
       break;
     }
   }
-  for (std::size_t i = 0; i < kMapCells; ++i) {
+  for (std::size_t i = 0; i < kMapCellCount; ++i) {
     const std::uint32_t gid = gids[i];
     if (gid == 0) {
       cells[i] = 0;
@@ -178,7 +178,7 @@ class TmxReader {
   void CheckSize(const pugi::xml_node node, const std::string& what) const {
     const int width = node.attribute("width").as_int();
     const int height = node.attribute("height").as_int();
-    if (width != kMapWidth || height != kMapHeight) {
+    if (width != kMapColumns || height != kMapRows) {
       throw ToolError{At(node) + ": " + what + " is " + std::to_string(width) + " x " +
                       std::to_string(height) + " cells; a world is 320 x 200"};
     }
@@ -253,10 +253,10 @@ class TmxReader {
       gids =
           CheckedGids(Decompress(DecodeBase64(text, data_at), compression, kLayerBytes, data_at));
     } else if (encoding.empty()) {
-      gids.reserve(kMapCells);
+      gids.reserve(kMapCellCount);
       for (const pugi::xml_node tile : data.children("tile"))
         gids.push_back(tile.attribute("gid").as_uint());
-      if (gids.size() != kMapCells) {
+      if (gids.size() != kMapCellCount) {
         throw ToolError{data_at + " holds " + std::to_string(gids.size()) +
                         " <tile> elements; 320 x 200 cells take 64000"};
       }
@@ -271,7 +271,7 @@ class TmxReader {
   std::vector<std::uint32_t> ParseCsv(std::string_view text, std::size_t text_offset,
                                       const std::string& label) const {
     std::vector<std::uint32_t> gids;
-    gids.reserve(kMapCells);
+    gids.reserve(kMapCellCount);
     const char* p = text.data();
     const char* const end = p + text.size();
     const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
@@ -291,7 +291,8 @@ class TmxReader {
         fail(p,
              Quote(std::string_view(p, static_cast<std::size_t>(stop - p))) + " is not a tile id");
       }
-      if (gids.size() == kMapCells) fail(p, "more than 64000 numbers; 320 x 200 cells take 64000");
+      if (gids.size() == kMapCellCount)
+        fail(p, "more than 64000 numbers; 320 x 200 cells take 64000");
       gids.push_back(gid);
       p = after;
       while (p != end && blank(*p)) ++p;
@@ -300,7 +301,7 @@ class TmxReader {
       ++p;
       while (p != end && blank(*p)) ++p;
     }
-    if (gids.size() != kMapCells) {
+    if (gids.size() != kMapCellCount) {
       throw ToolError{At(text_offset + text.size()) + ": " + label + ": the CSV data hold " +
                       std::to_string(gids.size()) + " numbers; 320 x 200 cells take 64000"};
     }
@@ -390,12 +391,12 @@ class TmjReader {
     const json& data = Member(*layer.node, "data");
     std::vector<std::uint32_t> gids;
     if (data.is_array()) {
-      if (data.size() != kMapCells) {
+      if (data.size() != kMapCellCount) {
         throw ToolError{where + ": \"data\" holds " + std::to_string(data.size()) +
                         " numbers; 320 x 200 cells take 64000"};
       }
-      gids.resize(kMapCells);
-      for (std::size_t i = 0; i < kMapCells; ++i) {
+      gids.resize(kMapCellCount);
+      for (std::size_t i = 0; i < kMapCellCount; ++i) {
         if (!data[i].is_number_unsigned() || data[i].get<std::uint64_t>() > UINT32_MAX) {
           throw ToolError{where + ".data[" + std::to_string(i) + "], cell " + CellName(i) + ": " +
                           data[i].dump() + " is not a tile id"};
@@ -447,7 +448,7 @@ class TmjReader {
   void CheckSize(const json& node, const std::string& what) const {
     const long long width = Integer(node, "width");
     const long long height = Integer(node, "height");
-    if (width != kMapWidth || height != kMapHeight) {
+    if (width != kMapColumns || height != kMapRows) {
       throw ToolError{name_ + ": " + what + " is " + std::to_string(width) + " x " +
                       std::to_string(height) + " cells; a world is 320 x 200"};
     }
@@ -531,7 +532,7 @@ MapFile DecodeTiledMap(std::span<const std::uint8_t> bytes, const std::string& n
 
 std::string EncodeTmx(const MapFile& map, const std::string& tileset_source) {
   std::string out;
-  out.reserve(kMapCells * 2 + 1024);
+  out.reserve(kMapCellCount * 2 + 1024);
   out +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" "
@@ -549,11 +550,11 @@ std::string EncodeTmx(const MapFile& map, const std::string& tileset_source) {
   out += " </properties>\n";
   out += " <tileset firstgid=\"1\" source=\"" + EscapeXml(tileset_source) + "\"/>\n";
   out += " <layer id=\"1\" name=\"map\" width=\"320\" height=\"200\">\n  <data encoding=\"csv\">\n";
-  for (std::size_t y = 0; y < kMapHeight; ++y) {
-    for (std::size_t x = 0; x < kMapWidth; ++x) {
-      const std::uint8_t cell = map.cells[y * kMapWidth + x];
+  for (std::size_t y = 0; y < kMapRows; ++y) {
+    for (std::size_t x = 0; x < kMapColumns; ++x) {
+      const std::uint8_t cell = map.cells[y * kMapColumns + x];
       out += cell <= kHighestTile ? static_cast<char>('1' + cell) : '0';
-      if (x + 1 < kMapWidth || y + 1 < kMapHeight) out += ',';
+      if (x + 1 < kMapColumns || y + 1 < kMapRows) out += ',';
     }
     out += '\n';
   }
