@@ -48,6 +48,8 @@ int Main(int argc, char** argv) {
   varnholt::tool::AddCheckCommand(app);
   varnholt::tool::AddRenderCommands(app);
   varnholt::tool::AddNewWorldCommand(app);
+  varnholt::tool::AddPictureCommands(app);
+  varnholt::tool::AddMapCommands(app);
 
   try {
     app.parse(argc, argv);
