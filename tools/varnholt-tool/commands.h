@@ -1,0 +1,16 @@
+// The subcommands of varnholt-tool. Each Add* function registers its
+// subcommands on the application and the code that runs them.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace varnholt::tool {
+
+void AddCheckCommand(CLI::App& app);     // check
+void AddRenderCommands(CLI::App& app);   // render, record, world-png
+void AddNewWorldCommand(CLI::App& app);  // new-world
+void AddPictureCommands(
+    CLI::App& app);                  // picture-from-png, picture-to-png, mask-from-png, tileset-png
+void AddMapCommands(CLI::App& app);  // map-to-tiled, map-from-tiled, map-from-png, map-to-png
+
+}  // namespace varnholt::tool
