@@ -357,6 +357,33 @@ TEST(MapFromTiled, BadMapsNameTheElementOrTheCell) {
   EXPECT_EQ(DecodeTmx(two_layers, "top").cells, std::vector<std::uint8_t>(64000, 3));
 }
 
+TEST(MapFromTiled, GroupsNestedDeepAreWalkedWithoutRecursion) {
+  // 100,000 groups around the one tile layer, in TMX and in TMJ.
+  constexpr int kDepth = 100000;
+  std::string tmx = EncodeTmx(FixtureMap(), "w.tsx");
+  std::string open_groups;
+  std::string close_groups;
+  for (int i = 0; i < kDepth; ++i) open_groups += "<group>";
+  for (int i = 0; i < kDepth; ++i) close_groups += "</group>";
+  tmx.replace(tmx.find(" <layer"), 0, open_groups);
+  tmx.replace(tmx.find("</map>"), 0, close_groups);
+  EXPECT_EQ(DecodeTmx(tmx).cells, FixtureMap().cells);
+
+  std::string csv = "[";
+  for (const std::uint32_t g : FixtureGids()) csv += std::to_string(g) + ",";
+  csv.back() = ']';
+  std::string tmj =
+      "{\"type\":\"map\",\"width\":320,\"height\":200,\"tilesets\":[{\"firstgid\":1,"
+      "\"source\":\"w.tsx\"}],\"layers\":";
+  for (int i = 0; i < kDepth; ++i) tmj += "[{\"type\":\"group\",\"layers\":";
+  tmj += "[{\"type\":\"tilelayer\",\"name\":\"deep\",\"width\":320,\"height\":200,\"data\":" + csv +
+         "}]";
+  for (int i = 0; i < kDepth; ++i) tmj += "}]";
+  tmj += "}";
+  EXPECT_EQ(DecodeTiledMap(Span(tmj), "w.tmj", TiledFormat::kTmj, "deep").cells,
+            FixtureMap().cells);
+}
+
 TEST(MapFromTiled, HeaderPropertiesAreCheckedAndTheIdByteComesBack) {
   std::string tmx = EncodeTmx(FixtureMap(), "w.tsx");
   MapFile odd = FixtureMap();
