@@ -348,6 +348,10 @@ TEST(MapFromTiled, BadMapsNameTheElementOrTheCell) {
                    "height=\"16\">1</chunk></data>"),
        "", "w.tmx: line 9: layer \"map\" is stored in chunks"},
       {"not xml", "<map width=\"320\"", "", "w.tmx: line 1: not well-formed XML"},
+      {"firstgid",
+       std::string(csv(csv_rows))
+           .replace(csv(csv_rows).find("firstgid=\"1\""), 12, "firstgid=\"0\""),
+       "", "w.tmx: line 7: <tileset> has firstgid \"0\"; tile ids start at 1"},
   };
   for (const auto& c : cases) {
     const std::string message = ErrorOf([&] { DecodeTmx(c.tmx, c.layer); });

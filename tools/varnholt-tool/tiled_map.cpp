@@ -19,6 +19,7 @@ namespace varnholt::tool {
 namespace {
 
 constexpr std::uint32_t kFlipFlags = 0xF0000000u;  // horizontal, vertical, diagonal, hex turn
+constexpr std::uint32_t kHighestFirstGid = ~kFlipFlags;
 constexpr std::size_t kLayerBytes = kMapCellCount * 4;
 // Entities are decoded (a layer's name may hold &amp;); line ends are left
 // as they are, since the CSV reader takes CR as a blank anyway.
@@ -185,8 +186,14 @@ class TmxReader {
     std::vector<Tileset> tilesets;
     for (const pugi::xml_node tileset : map.children("tileset")) {
       const std::string source = tileset.attribute("source").as_string();
-      tilesets.push_back({tileset.attribute("firstgid").as_uint(),
-                          source.empty() ? tileset.attribute("name").as_string() : source});
+      const unsigned firstgid = tileset.attribute("firstgid").as_uint();
+      if (firstgid == 0 || firstgid > kHighestFirstGid) {
+        throw ToolError{At(tileset) + ": <tileset> has firstgid " +
+                        Quote(tileset.attribute("firstgid").as_string()) +
+                        "; tile ids start at 1 and have no flip bits"};
+      }
+      tilesets.push_back(
+          {firstgid, source.empty() ? tileset.attribute("name").as_string() : source});
     }
 
     std::vector<pugi::xml_node> layers;
@@ -505,8 +512,13 @@ class TmjReader {
     for (std::size_t i = 0; sets.is_array() && i < sets.size(); ++i) {
       const std::string source = String(sets[i], "source");
       const json& firstgid = Member(sets[i], "firstgid");
-      tilesets.push_back({firstgid.is_number_unsigned() ? firstgid.get<std::uint32_t>() : 0u,
-                          source.empty() ? String(sets[i], "name") : source});
+      if (!firstgid.is_number_unsigned() || firstgid.get<std::uint64_t>() == 0 ||
+          firstgid.get<std::uint64_t>() > kHighestFirstGid) {
+        throw ToolError{name_ + ": tilesets[" + std::to_string(i) + "] has firstgid " +
+                        Shown(firstgid) + "; tile ids start at 1 and have no flip bits"};
+      }
+      tilesets.push_back(
+          {firstgid.get<std::uint32_t>(), source.empty() ? String(sets[i], "name") : source});
     }
 
     std::vector<Layer> layers;
