@@ -298,3 +298,25 @@ TEST(Check, JsonCarriesThePlaceAndTheError) {
 
 }  // namespace
 }  // namespace varnholt::tool
+
+namespace varnholt::tool {
+namespace {
+
+// The map's cells are checked even when a picture stops the loaders: once
+// the picture is fixed, the cell is the next thing to stop the engine.
+TEST(Check, CellsAreCheckedWhenAPictureStopsTheLoad) {
+  testing::FixtureWorld world;
+  world.SetMapCell(40, 3, 7);
+  world.SetText("t1.til", "16,16,1\r\n128,16\r\n40000\r\n");
+  const CheckReport report = CheckWorld(world.dir());
+  ASSERT_EQ(report.Errors(), 2U);
+  EXPECT_EQ(report.findings[0].number, 9);
+  EXPECT_EQ(report.findings[0].position, std::make_pair(34, 6));
+  EXPECT_EQ(report.findings[1].number, 6);
+  EXPECT_EQ(report.findings[1].file, (world / "t1.til").string());
+  ASSERT_TRUE(report.load_stop);
+  EXPECT_EQ(report.load_stop->number, 6);
+}
+
+}  // namespace
+}  // namespace varnholt::tool

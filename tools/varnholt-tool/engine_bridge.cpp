@@ -179,7 +179,7 @@ class FileRecordingHost final : public ForwardingHost {
       if (asset != kWorldFiles.end()) {
         const auto k = static_cast<std::size_t>(asset - kWorldFiles.begin());
         files[k].emplace();
-        open_.push_back({opened.handle, k});
+        open_.emplace_back(opened.handle, k);
       }
     }
     return opened;
