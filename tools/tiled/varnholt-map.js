@@ -213,6 +213,24 @@
     return this.count === 1 ? this.first : `${this.first} (and ${this.count - 1} more cells)`;
   };
 
+  // A test of whether a cell's tileset is the map's first one. Tiled does not
+  // always hand out the same wrapper object for one tileset (tile.tileset of
+  // a map made by a script can differ from map.tilesets[0]), so identity
+  // decides only when the map uses another tileset too, and then a tileset
+  // that matches the first in every respect counts as the first unless one
+  // of the others matches it as well.
+  function firstTilesetTest(map) {
+    if (map.tilesets.length === 0) return () => false;
+    const first = map.tilesets[0];
+    const others = map.usedTilesets().filter((t) => t !== first);
+    if (others.length === 0) return () => true;
+    const key = (t) => [t.name, t.fileName, t.image, t.tileCount, t.tileWidth, t.tileHeight,
+                        t.margin, t.tileSpacing].join("\n");
+    const firstKey = key(first);
+    if (others.some((t) => key(t) === firstKey)) return (t) => t === first;
+    return (t) => t === first || key(t) === firstKey;
+  }
+
   // The whole file, or an Error that says what stops the map from being one.
   function encodeMap(map) {
     if (map.infinite) {
@@ -239,7 +257,7 @@
 
     const segment = headerWord(map, "segment");
     const offset = headerWord(map, "offset");
-    const tileset = map.tilesets.length > 0 ? map.tilesets[0] : null;
+    const fromFirstTileset = firstTilesetTest(map);
 
     const bytes = new Uint8Array(kHeaderBytes + kCells);
     bytes.set([kIdentifyingByte, segment & 0xff, segment >> 8, offset & 0xff, offset >> 8,
@@ -256,10 +274,10 @@
         const flips = flipName(cell);
         if (flips !== "") flipped.add(() => `${where} is ${flips}; the engine draws tiles ` +
                                              `only as they are`);
-        if (tile.tileset !== tileset) {
+        if (!fromFirstTileset(tile.tileset)) {
           foreign.add(() => `${where} holds a tile of the tileset "${tile.tileset.name}"; ` +
                             `the map's tiles come from its first tileset, ` +
-                            `"${tileset.name}"`);
+                            `"${map.tilesets[0].name}"`);
         } else if (tile.id >= kTileCount) {
           beyond.add(() => `${where} holds tile ${tile.id}; the engine has tiles 0 to 3`);
         } else {
