@@ -356,6 +356,60 @@ class Saving(TiledCase):
         self.assertEqual(run.stdout, b"")
 
 
+class InstallCommand(TiledCase):
+    """varnholt-tool tiled-extension [--install]"""
+
+    def tool(self, *args, env):
+        return subprocess.run([os.path.join(BUILD, "varnholt-tool"), "tiled-extension", *args],
+                              env=env, capture_output=True, text=True, timeout=60)
+
+    def test_prints_the_extension_of_the_build(self):
+        result = self.tool(env=self.env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(result.stdout.strip(), "rb") as f, \
+                open(os.path.join(SOURCE, "tools", "tiled", "varnholt-map.js"), "rb") as g:
+            self.assertEqual(f.read(), g.read())
+
+    def test_installs_where_tiled_looks(self):
+        with open(os.path.join(SOURCE, "tools", "tiled", "varnholt-map.js"), "rb") as f:
+            extension = f.read()
+        home = os.path.join(self.tmp, "fresh-home")
+        config = os.path.join(self.tmp, "fresh-config")
+        os.makedirs(home)
+        cases = [
+            ("XDG_CONFIG_HOME", dict(self.env, HOME=home, XDG_CONFIG_HOME=config),
+             os.path.join(config, "tiled", "extensions")),
+            ("HOME only", {k: v for k, v in dict(self.env, HOME=home).items()
+                           if k != "XDG_CONFIG_HOME"},
+             os.path.join(home, ".config", "tiled", "extensions")),
+        ]
+        for name, env, folder in cases:
+            with self.subTest(name):
+                target = os.path.join(folder, "varnholt-map.js")
+                os.makedirs(folder, exist_ok=True)
+                with open(target, "wb") as f:
+                    f.write(b"// an older extension\n")
+                result = self.tool("--install", env=env)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(target, result.stdout)
+                with open(target, "rb") as f:
+                    self.assertEqual(f.read(), extension)
+                self.assertEqual(os.listdir(folder), ["varnholt-map.js"])
+                formats = subprocess.run(["tiled", "--export-formats"], env=env,
+                                         capture_output=True, text=True, timeout=120)
+                self.assertIn("varnholt", formats.stdout.split())
+
+    def test_a_file_in_the_way_is_reported(self):
+        config = os.path.join(self.tmp, "config-file")
+        with open(config, "w") as f:
+            f.write("not a folder")
+        result = self.tool("--install", env=dict(self.env, XDG_CONFIG_HOME=config))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("cannot make Tiled's extensions folder", result.stderr)
+        with open(config) as f:
+            self.assertEqual(f.read(), "not a folder")
+
+
 def main():
     global BUILD, SOURCE
     if len(sys.argv) < 3:

@@ -9,5 +9,7 @@ namespace varnholt::tool {
 void AddCheckCommand(CLI::App& app);     // check
 void AddRenderCommands(CLI::App& app);   // render, record, world-png
 void AddNewWorldCommand(CLI::App& app);  // new-world
+// tiled-extension
+void AddTiledExtensionCommand(CLI::App& app);
 
 }  // namespace varnholt::tool
