@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough(false);
   AddHelpCommand(app);
+  varnholt::tool::AddPictureCommands(app);
+  varnholt::tool::AddMapCommands(app);
   varnholt::tool::AddTiledExtensionCommand(app);
 
   try {
