@@ -179,8 +179,8 @@ class Opening(TiledCase):
         self.assertEqual(root.get("orientation"), "orthogonal")
         self.assertEqual(root.get("infinite"), "0")
         self.assertEqual(got, cells)
-        self.assertEqual(props["segment"], ("int", str(0x9000)))
-        self.assertEqual(props["offset"], ("int", str(0x1234)))
+        self.assertEqual(props["bsv-segment"], ("int", str(0x9000)))
+        self.assertEqual(props["bsv-offset"], ("int", str(0x1234)))
 
     def test_opened_and_saved_unchanged_is_byte_identical(self):
         original = bsv(asymmetric_cells(), segment=0xFFFF, offset=0x8001)
@@ -277,9 +277,9 @@ class Saving(TiledCase):
         self.assertEqual(self.read_bytes("map.bsv"), bsv(cells))
         # The header words come from the map's properties, as int or as text.
         self.write("props.tmx", tmx([("ground", gids)], properties=[
-            ("segment", "int", 40960), ("offset", "string", "0x0102")]))
+            ("bsv-segment", "int", 40960), ("bsv-offset", "string", "258")]))
         self.assertExported(self.export("varnholt", "props.tmx", "props.bsv"))
-        self.assertEqual(self.read_bytes("props.bsv"), bsv(cells, segment=40960, offset=0x0102))
+        self.assertEqual(self.read_bytes("props.bsv"), bsv(cells, segment=40960, offset=258))
 
     def test_maps_the_engine_cannot_hold_are_refused_and_the_old_file_kept(self):
         gids = [c + 1 for c in asymmetric_cells()]
@@ -312,8 +312,8 @@ class Saving(TiledCase):
              'the map has 2 tile layers ("ground", "trees")'),
             ("infinite map", tmx([("ground", gids)], infinite=True), "the map is infinite"),
             ("header word out of range", tmx([("ground", gids)],
-                                             properties=[("segment", "int", 65536)]),
-             'the map property "segment" is 65536'),
+                                             properties=[("bsv-segment", "int", 65536)]),
+             'the map property "bsv-segment" is 65536'),
         ]
         old = b"the map that was there before"
         self.write("map.bsv", old)
@@ -323,6 +323,12 @@ class Saving(TiledCase):
                 self.snapshot()
                 self.assertRefused(self.export("varnholt", "bad.tmx", "map.bsv"),
                                    "map.bsv: not saved: " + message, "map.bsv", old=old)
+                # map-from-tiled refuses it too.
+                tool = subprocess.run([os.path.join(BUILD, "varnholt-tool"), "map-from-tiled",
+                                       self.path("bad.tmx"), "-o", self.path("map.bsv")],
+                                      capture_output=True, text=True, timeout=60)
+                self.assertEqual(tool.returncode, 1, tool.stderr)
+                self.assertEqual(self.read_bytes("map.bsv"), old)
 
     def test_the_engine_walks_a_map_saved_by_tiled(self):
         demo = os.path.join(SOURCE, "world")
@@ -339,7 +345,7 @@ class Saving(TiledCase):
                 cells[x + WIDTH * y] = (x + y) % 4
         segment, offset = struct.unpack_from("<HH", header, 1)
         self.write("painted.tmx", tmx([("map", [c + 1 for c in cells])], properties=[
-            ("segment", "int", segment), ("offset", "int", offset)]))
+            ("bsv-segment", "int", segment), ("bsv-offset", "int", offset)]))
         walk = os.path.join(self.tmp, "walk")
         shutil.copytree(demo, walk)
         saved = os.path.join(walk, "map.bsv")
@@ -354,6 +360,60 @@ class Saving(TiledCase):
                              env=dict(self.env, SDL_VIDEODRIVER="dummy"))
         self.assertEqual(run.returncode, 0)
         self.assertEqual(run.stdout, b"")
+
+
+class AgreesWithTheTool(TiledCase):
+    """The extension and varnholt-tool's converters give the same maps."""
+
+    def setUp(self):
+        super().setUp()
+        # A world of the demo's pictures and the asymmetric map, with header
+        # words and cells above 3, its tileset made as a user makes it.
+        self.demo = os.path.join(self.tmp, "demo")
+        shutil.copytree(os.path.join(SOURCE, "world"), self.demo)
+        self.cells = asymmetric_cells()
+        for index, value in {0: 7, 5 + 320 * 1: 4, 160 + 320 * 100: 255}.items():
+            self.cells[index] = value
+        with open(os.path.join(self.demo, "map.bsv"), "wb") as f:
+            f.write(bsv(self.cells, segment=0x9000, offset=0x0010))
+        made = self.tool("map-to-tiled", self.demo, "-o", os.path.join(self.demo, "world.tmx"))
+        self.assertEqual(made.returncode, 0, made.stderr)
+
+    def tool(self, *args):
+        return subprocess.run([os.path.join(BUILD, "varnholt-tool"), *args], env=self.env,
+                              capture_output=True, text=True, timeout=120)
+
+    def test_opening_gives_the_cells_of_map_to_tiled(self):
+        result = self.tiled("--export-map", "tmx", os.path.join(self.demo, "map.bsv"),
+                            os.path.join(self.demo, "opened.tmx"))
+        self.assertExported(result)
+        ours, our_props, _ = read_tmx(os.path.join(self.demo, "opened.tmx"))
+        theirs, their_props, _ = read_tmx(os.path.join(self.demo, "world.tmx"))
+        self.assertEqual(ours, theirs)
+        self.assertEqual(ours[0], None)
+        for name in ("bsv-segment", "bsv-offset"):
+            self.assertEqual(our_props[name][1], their_props[name][1], name)
+
+    def test_saving_gives_the_bytes_of_map_from_tiled(self):
+        gids = [c + 1 for c in asymmetric_cells()]
+        gids[3] = gids[320 * 7] = 0
+        self.write("props.tmx", tmx([("ground", gids)], properties=[
+            ("bsv-id", "int", 0), ("bsv-segment", "string", "41000"), ("bsv-offset", "int", 9)]))
+        inputs = [os.path.join(self.demo, "world.tmx"), self.path("props.tmx")]
+        for source in inputs:
+            with self.subTest(os.path.basename(source)):
+                ours, theirs = self.path("ours.bsv"), self.path("theirs.bsv")
+                self.assertExported(self.tiled("--export-map", "varnholt", source, ours))
+                made = self.tool("map-from-tiled", source, "-o", theirs)
+                self.assertEqual(made.returncode, 0, made.stderr)
+                self.assertEqual(self.read_bytes("ours.bsv"), self.read_bytes("theirs.bsv"))
+        # map-to-tiled, then saving in Tiled, gives the map back but for the
+        # cells without a tile.
+        self.assertExported(self.tiled("--export-map", "varnholt", inputs[0],
+                                       self.path("back.bsv")))
+        self.assertEqual(self.read_bytes("back.bsv"),
+                         bsv([c if c < 4 else 0 for c in self.cells], segment=0x9000,
+                             offset=0x0010))
 
 
 class InstallCommand(TiledCase):
@@ -415,7 +475,7 @@ def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    BUILD, SOURCE = sys.argv[1], sys.argv[2]
+    BUILD, SOURCE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     if shutil.which("tiled") is None:
         print("tiled is not installed: skipped")
         return 77

@@ -5,8 +5,8 @@
 // cell of the 320 x 200 world, row by row, each a tile number 0 to 3. The
 // tiles are drawn from the .tsx tileset beside the map, the one that
 // `varnholt-tool map-to-tiled` writes. The two ignored header words become the
-// map properties "segment" and "offset", so a map opened and saved unchanged
-// is the same file byte for byte.
+// map properties "bsv-segment" and "bsv-offset", as map-to-tiled names them,
+// so a map opened and saved unchanged is the same file byte for byte.
 //
 // Install: copy this file into Tiled's extensions folder
 // ($XDG_CONFIG_HOME/tiled/extensions, by default ~/.config/tiled/extensions),
@@ -23,6 +23,10 @@
   const kTileCount = 4;                // tile numbers 0 to 3
   const kLayerName = "map";
   const kMakeTileset = "varnholt-tool map-to-tiled DIR -o DIR/world.tmx";
+  const kSegmentProperty = "bsv-segment";
+  const kOffsetProperty = "bsv-offset";
+  // map-to-tiled keeps an identifying byte other than 0xFD in this property.
+  const kIdProperty = "bsv-id";
 
   // The engine's buffer holds 64,002 bytes: a longer length field loads only
   // that much, so the file must hold at least that much after the header.
@@ -68,7 +72,8 @@
     }
     if (bytes[0] !== kIdentifyingByte) {
       throw new Error(`${fileName}: byte 0 is ${hex(bytes[0])}, not 0xFD: this is not a ` +
-                      `memory-image map`);
+                      `memory-image map (the engine does not look at this byte; ` +
+                      `varnholt-tool map-to-tiled converts such a map)`);
     }
     const length = bytes[5] | (bytes[6] << 8);
     const loaded = Math.min(length, kBufferBytes);
@@ -128,8 +133,8 @@
     map.orientation = TileMap.Orthogonal;
     map.layerDataFormat = TileMap.CSV;
     map.addTileset(tileset);
-    map.setProperty("segment", bytes[1] | (bytes[2] << 8));
-    map.setProperty("offset", bytes[3] | (bytes[4] << 8));
+    map.setProperty(kSegmentProperty, bytes[1] | (bytes[2] << 8));
+    map.setProperty(kOffsetProperty, bytes[3] | (bytes[4] << 8));
 
     const layer = new TileLayer(kLayerName);
     layer.resize(Qt.size(kWidth, kHeight));
@@ -172,19 +177,18 @@
     return found;
   }
 
-  // A header word from a map property: absent is 0 (a new map), otherwise a
-  // whole number 0 to 65535, typed as int or written as text.
-  function headerWord(map, name) {
+  // A header field from a map property: absent is `missing` (a new map),
+  // otherwise a whole number 0 to `highest`, typed as int or written as text
+  // in decimal, as map-from-tiled reads it.
+  function headerField(map, name, missing, highest) {
     const value = map.property(name);
-    if (value === undefined || value === null || value === "") return 0;
+    if (value === undefined || value === null) return missing;
     let number = NaN;
     if (typeof value === "number") number = value;
-    else if (typeof value === "string" && /^\s*(\d+|0[xX][0-9a-fA-F]+)\s*$/.test(value)) {
-      number = Number(value.trim());
-    }
-    if (!Number.isInteger(number) || number < 0 || number > 0xffff) {
+    else if (typeof value === "string" && /^-?\d+$/.test(value)) number = Number(value);
+    if (!Number.isInteger(number) || number < 0 || number > highest) {
       throw new Error(`the map property "${name}" is ${JSON.stringify(value)}; it must be a ` +
-                      `whole number from 0 to 65535 (it is a header word of map.bsv)`);
+                      `whole number from 0 to ${highest} (it goes into the header of map.bsv)`);
     }
     return number;
   }
@@ -255,12 +259,13 @@
                       `cells; the engine's map is 320 x 200`);
     }
 
-    const segment = headerWord(map, "segment");
-    const offset = headerWord(map, "offset");
+    const id = headerField(map, kIdProperty, kIdentifyingByte, 0xff);
+    const segment = headerField(map, kSegmentProperty, 0, 0xffff);
+    const offset = headerField(map, kOffsetProperty, 0, 0xffff);
     const fromFirstTileset = firstTilesetTest(map);
 
     const bytes = new Uint8Array(kHeaderBytes + kCells);
-    bytes.set([kIdentifyingByte, segment & 0xff, segment >> 8, offset & 0xff, offset >> 8,
+    bytes.set([id, segment & 0xff, segment >> 8, offset & 0xff, offset >> 8,
                kCells & 0xff, kCells >> 8]);
     const flipped = new Problems();
     const foreign = new Problems();
