@@ -258,6 +258,13 @@ class Opening(TiledCase):
         self.snapshot()
         self.assertRefused(self.export("tmx", "map.bsv", "three.tmx"),
                            "the tileset has 3 tiles", "three.tmx")
+        # One whose picture is missing.
+        make_tileset(self.world)
+        os.remove(self.path("world.png"))
+        self.snapshot()
+        self.assertRefused(self.export("tmx", "map.bsv", "nopicture.tmx"),
+                           "world.tsx: its picture " + self.path("world.png") + " is missing",
+                           "nopicture.tmx")
         # None: the message names the command that makes one.
         os.remove(self.path("world.tsx"))
         result = self.export("tmx", "map.bsv", "none.tmx")

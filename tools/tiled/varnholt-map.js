@@ -87,7 +87,7 @@
            `from ${cellName(length)} on are tile 0, as in the engine; saving writes all ` +
            `64000`);
     } else if (held > kCells) {
-      warn(`${fileName}: ${held - kCells} bytes after the 64000 cells are never read by the ` +
+      warn(`${fileName}: ${held - kCells} bytes after the 64000 cells are never used by the ` +
            `engine; saving drops them`);
     }
     return length;
@@ -114,6 +114,11 @@
                       `with: ${kMakeTileset}`);
     }
     if (tileset.tileCount < kTileCount) {
+      // Tiled counts the tiles of an image tileset in its picture.
+      if (tileset.image && !File.exists(tileset.image)) {
+        throw new Error(`${chosen}: its picture ${tileset.image} is missing; make both ` +
+                        `with: ${kMakeTileset}`);
+      }
       throw new Error(`${chosen}: the tileset has ${tileset.tileCount} tiles; the map needs ` +
                       `four, tiles 0 to 3`);
     }
