@@ -139,8 +139,11 @@ class TiledCase(unittest.TestCase):
     def assertExported(self, result):
         self.assertEqual(result.returncode, 0, result.stderr)
 
-    def assertRefused(self, result, message, target, old=None):
-        """Tiled failed, said `message`, and `target` is as it was."""
+    def assertRefused(self, fmt, source, target, message, old=None):
+        """Exporting `source` to `target` fails, says `message`, leaves `target`
+        as it was (absent, or holding `old`) and leaves no other file behind."""
+        before = set(os.listdir(self.world))
+        result = self.export(fmt, source, target)
         self.assertNotEqual(result.returncode, 0, result.stderr)
         self.assertIn(message, result.stderr)
         if old is None:
@@ -148,15 +151,8 @@ class TiledCase(unittest.TestCase):
         else:
             with open(self.path(target), "rb") as f:
                 self.assertEqual(f.read(), old, f"{target} was changed")
-        leftovers = sorted(set(os.listdir(self.world)) - self.expected_files)
-        self.assertEqual(leftovers, [], "temporary files left beside the target")
-
-    @property
-    def expected_files(self):
-        return self.__dict__.setdefault("_files", set())
-
-    def snapshot(self):
-        self.expected_files.update(os.listdir(self.world))
+        self.assertEqual(set(os.listdir(self.world)), before, "files left beside the target")
+        return result
 
     def read_bytes(self, name):
         with open(self.path(name), "rb") as f:
@@ -237,10 +233,8 @@ class Opening(TiledCase):
         for name, content, message in cases:
             with self.subTest(name):
                 self.write("bad.bsv", content)
-                self.snapshot()
-                self.assertRefused(self.export("tmx", "bad.bsv", "out.tmx"), message, "out.tmx")
-                self.assertRefused(self.export("varnholt", "bad.bsv", "out.bsv"), message,
-                                   "out.bsv")
+                self.assertRefused("tmx", "bad.bsv", "out.tmx", message)
+                self.assertRefused("varnholt", "bad.bsv", "out.bsv", message)
 
     def test_the_tileset_beside_the_map(self):
         self.write("map.bsv", bsv(asymmetric_cells()))
@@ -255,20 +249,16 @@ class Opening(TiledCase):
         # One of too few tiles.
         os.remove(self.path("another.tsx"))
         make_tileset(self.world, "world", tiles=3)
-        self.snapshot()
-        self.assertRefused(self.export("tmx", "map.bsv", "three.tmx"),
-                           "the tileset has 3 tiles", "three.tmx")
+        self.assertRefused("tmx", "map.bsv", "three.tmx", "the tileset has 3 tiles")
         # One whose picture is missing.
         make_tileset(self.world)
         os.remove(self.path("world.png"))
-        self.snapshot()
-        self.assertRefused(self.export("tmx", "map.bsv", "nopicture.tmx"),
-                           "world.tsx: its picture " + self.path("world.png") + " is missing",
-                           "nopicture.tmx")
+        self.assertRefused("tmx", "map.bsv", "nopicture.tmx",
+                           "world.tsx: its picture " + self.path("world.png") + " is missing")
         # None: the message names the command that makes one.
         os.remove(self.path("world.tsx"))
-        result = self.export("tmx", "map.bsv", "none.tmx")
-        self.assertRefused(result, "no tileset (.tsx) beside the map", "none.tmx")
+        result = self.assertRefused("tmx", "map.bsv", "none.tmx",
+                                    "no tileset (.tsx) beside the map")
         self.assertIn("make one with: varnholt-tool map-to-tiled", result.stderr)
 
 
@@ -327,9 +317,8 @@ class Saving(TiledCase):
         for name, content, message in cases:
             with self.subTest(name):
                 self.write("bad.tmx", content)
-                self.snapshot()
-                self.assertRefused(self.export("varnholt", "bad.tmx", "map.bsv"),
-                                   "map.bsv: not saved: " + message, "map.bsv", old=old)
+                self.assertRefused("varnholt", "bad.tmx", "map.bsv",
+                                   "map.bsv: not saved: " + message, old=old)
                 # map-from-tiled refuses it too.
                 tool = subprocess.run([os.path.join(BUILD, "varnholt-tool"), "map-from-tiled",
                                        self.path("bad.tmx"), "-o", self.path("map.bsv")],
