@@ -250,6 +250,16 @@ class Opening(TiledCase):
         os.remove(self.path("another.tsx"))
         make_tileset(self.world, "world", tiles=3)
         self.assertRefused("tmx", "map.bsv", "three.tmx", "the tileset has 3 tiles")
+        # A collection of images without tile 3.
+        os.remove(self.path("world.tsx"))
+        self.write("world.tsx", '<?xml version="1.0" encoding="UTF-8"?>\n'
+                   '<tileset version="1.8" name="pictures" tilewidth="48" tileheight="16" '
+                   'tilecount="4" columns="0">\n <grid orientation="orthogonal" width="1" '
+                   'height="1"/>\n' + "".join(
+                       f' <tile id="{i}"><image width="48" height="16" source="world.png"/></tile>\n'
+                       for i in (0, 1, 2, 5)) + '</tileset>\n')
+        self.assertRefused("tmx", "map.bsv", "pictures.tmx",
+                           "world.tsx: the tileset has no tile 3")
         # One whose picture is missing.
         make_tileset(self.world)
         os.remove(self.path("world.png"))

@@ -106,31 +106,54 @@
       warn(`${fileName}: ${names.length} tilesets beside the map (${names.join(", ")}); ` +
            `using ${names[0]}`);
     }
+    return chosen;
+  }
+
+  function readTileset(tsx) {
     let tileset;
     try {
-      tileset = tiled.tilesetFormat("tsx").read(chosen);
+      tileset = tiled.tilesetFormat("tsx").read(tsx);
     } catch (e) {
-      throw new Error(`${chosen}: cannot be read as a tileset (${e.message}); make one ` +
+      throw new Error(`${tsx}: cannot be read as a tileset (${e.message}); make one ` +
                       `with: ${kMakeTileset}`);
     }
     if (tileset.tileCount < kTileCount) {
       // Tiled counts the tiles of an image tileset in its picture.
       if (tileset.image && !File.exists(tileset.image)) {
-        throw new Error(`${chosen}: its picture ${tileset.image} is missing; make both ` +
+        throw new Error(`${tsx}: its picture ${tileset.image} is missing; make both ` +
                         `with: ${kMakeTileset}`);
       }
-      throw new Error(`${chosen}: the tileset has ${tileset.tileCount} tiles; the map needs ` +
+      throw new Error(`${tsx}: the tileset has ${tileset.tileCount} tiles; the map needs ` +
                       `four, tiles 0 to 3`);
     }
     return tileset;
   }
 
+  // Tiles 0 to 3. A collection of images may skip ids, and Tiled throws for
+  // a missing one.
+  function tilesOf(tileset, tsx) {
+    const tiles = [];
+    for (let t = 0; t < kTileCount; ++t) {
+      let tile = null;
+      try {
+        tile = tileset.tile(t);
+      } catch (e) {
+        tile = null;
+      }
+      if (!tile) {
+        throw new Error(`${tsx}: the tileset has no tile ${t}; the map needs tiles 0 to 3`);
+      }
+      tiles.push(tile);
+    }
+    return tiles;
+  }
+
   function readMap(fileName) {
     const bytes = readBytes(fileName);
     const length = checkHeader(fileName, bytes);
-    const tileset = tilesetBeside(fileName);
-    const tiles = [];
-    for (let t = 0; t < kTileCount; ++t) tiles.push(tileset.tile(t));
+    const tilesetFile = tilesetBeside(fileName);
+    const tileset = readTileset(tilesetFile);
+    const tiles = tilesOf(tileset, tilesetFile);
 
     const map = new TileMap();
     map.setSize(kWidth, kHeight);
