@@ -41,7 +41,8 @@ def png(width, height, rows):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
     raw = b"".join(b"\x00" + row for row in rows)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0))
+    header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
             + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
@@ -252,12 +253,12 @@ class Opening(TiledCase):
         self.assertRefused("tmx", "map.bsv", "three.tmx", "the tileset has 3 tiles")
         # A collection of images without tile 3.
         os.remove(self.path("world.tsx"))
+        tiles = "".join(f' <tile id="{i}"><image width="48" height="16" source="world.png"/>'
+                        '</tile>\n' for i in (0, 1, 2, 5))
         self.write("world.tsx", '<?xml version="1.0" encoding="UTF-8"?>\n'
                    '<tileset version="1.8" name="pictures" tilewidth="48" tileheight="16" '
                    'tilecount="4" columns="0">\n <grid orientation="orthogonal" width="1" '
-                   'height="1"/>\n' + "".join(
-                       f' <tile id="{i}"><image width="48" height="16" source="world.png"/></tile>\n'
-                       for i in (0, 1, 2, 5)) + '</tileset>\n')
+                   'height="1"/>\n' + tiles + '</tileset>\n')
         self.assertRefused("tmx", "map.bsv", "pictures.tmx",
                            "world.tsx: the tileset has no tile 3")
         # One whose picture is missing.
@@ -360,11 +361,15 @@ class Saving(TiledCase):
         with open(saved, "rb") as f:
             self.assertEqual(f.read(), header + bytes(cells))
         # The engine writes nothing on a good run; a map it cannot load or
-        # draw gives its one-line report on standard output.
+        # draw gives its one-line report on standard output. In the sanitizer
+        # build leak checking is off for it, as in tests/e2e: the libraries
+        # SDL loads and unloads leave allocations no suppression can name.
+        asan = os.environ.get("ASAN_OPTIONS")
         run = subprocess.run([os.path.join(BUILD, "varnholt")], cwd=walk,
                              input=b" 66664444888822226\x1b", capture_output=True, timeout=60,
-                             env=dict(self.env, SDL_VIDEODRIVER="dummy"))
-        self.assertEqual(run.returncode, 0)
+                             env=dict(self.env, SDL_VIDEODRIVER="dummy",
+                                      ASAN_OPTIONS=(asan + ":" if asan else "") + "detect_leaks=0"))
+        self.assertEqual(run.returncode, 0, run.stderr.decode(errors="replace"))
         self.assertEqual(run.stdout, b"")
 
 
