@@ -49,6 +49,8 @@
 
   // ------------------------------------------------------------------ read
 
+  // The header and as much data as the engine's buffer takes, and the size
+  // of the whole file; the rest is never read.
   function readBytes(fileName) {
     let file;
     try {
@@ -57,7 +59,10 @@
       throw new Error(`${fileName}: cannot be read (${e.message})`);
     }
     try {
-      return new Uint8Array(file.readAll());
+      const size = file.size;
+      return {bytes: new Uint8Array(file.read(kHeaderBytes + kBufferBytes)), size: size};
+    } catch (e) {
+      throw new Error(`${fileName}: cannot be read (${e.message})`);
     } finally {
       file.close();
     }
@@ -65,9 +70,9 @@
 
   // The checks of the engine's loader, which stops with "Bad file mode" on a
   // short file, plus the identifying byte that marks a memory image.
-  function checkHeader(fileName, bytes) {
-    if (bytes.length < kHeaderBytes) {
-      throw new Error(`${fileName}: the file holds ${bytes.length} bytes, fewer than the ` +
+  function checkHeader(fileName, bytes, size) {
+    if (size < kHeaderBytes) {
+      throw new Error(`${fileName}: the file holds ${size} bytes, fewer than the ` +
                       `7-byte header (the engine stops with "Bad file mode")`);
     }
     if (bytes[0] !== kIdentifyingByte) {
@@ -77,7 +82,7 @@
     }
     const length = bytes[5] | (bytes[6] << 8);
     const loaded = Math.min(length, kBufferBytes);
-    const held = bytes.length - kHeaderBytes;
+    const held = size - kHeaderBytes;
     if (held < loaded) {
       throw new Error(`${fileName}: the length field says ${length} data bytes, but only ` +
                       `${held} follow the header (the engine stops with "Bad file mode")`);
@@ -149,8 +154,8 @@
   }
 
   function readMap(fileName) {
-    const bytes = readBytes(fileName);
-    const length = checkHeader(fileName, bytes);
+    const {bytes, size} = readBytes(fileName);
+    const length = checkHeader(fileName, bytes, size);
     const tilesetFile = tilesetBeside(fileName);
     const tileset = readTileset(tilesetFile);
     const tiles = tilesOf(tileset, tilesetFile);
