@@ -3,6 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sodium/utils.h>
+#include <zlib.h>
+#include <zstd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -43,6 +46,49 @@ inline MapFile FixtureMap() {
 inline std::filesystem::path SourceDir() { return VARNHOLT_SOURCE_DIR; }
 inline std::filesystem::path ToolBinary() {
   return std::filesystem::path(VARNHOLT_BINARY_DIR) / "varnholt-tool";
+}
+
+// The global ids of the fixture through a tileset at firstgid 1.
+inline std::vector<std::uint32_t> FixtureGids() {
+  std::vector<std::uint32_t> gids;
+  for (const std::uint8_t cell : FixtureMap().cells) gids.push_back(cell + 1u);
+  return gids;
+}
+
+inline std::vector<std::uint8_t> GidBytes(const std::vector<std::uint32_t>& gids) {
+  std::vector<std::uint8_t> bytes;
+  for (const std::uint32_t g : gids) {
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(g >> (8 * k)));
+  }
+  return bytes;
+}
+
+inline std::string Base64(const std::vector<std::uint8_t>& bytes) {
+  std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.pop_back();  // the terminating NUL
+  return out;
+}
+
+inline std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& bytes, int window) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, window, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::vector<std::uint8_t> out(deflateBound(&z, bytes.size()));
+  z.next_in = const_cast<Bytef*>(bytes.data());
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+inline std::vector<std::uint8_t> Zstd(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint8_t> out(ZSTD_compressBound(bytes.size()));
+  out.resize(ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 3));
+  return out;
 }
 
 // A world in `dir`: the fixture map and the demo world's six pictures.

@@ -1,9 +1,6 @@
 // The map converters: map file <-> TMX/TMJ and <-> PNG, on the asymmetric
 // fixture, and the errors a bad input gives.
 #include <gtest/gtest.h>
-#include <sodium/utils.h>
-#include <zlib.h>
-#include <zstd.h>
 
 #include <string>
 #include <vector>
@@ -17,9 +14,13 @@
 namespace varnholt::tool {
 namespace {
 
+using testing::Base64;
+using testing::Deflate;
 using testing::ErrorOf;
 using testing::FixtureCell;
+using testing::FixtureGids;
 using testing::FixtureMap;
+using testing::GidBytes;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
@@ -28,43 +29,6 @@ using testing::WriteText;
 std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 std::span<const std::uint8_t> Span(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
-// The global ids of the fixture through a tileset at firstgid 1.
-std::vector<std::uint32_t> FixtureGids() {
-  std::vector<std::uint32_t> gids;
-  for (const std::uint8_t cell : FixtureMap().cells) gids.push_back(cell + 1u);
-  return gids;
-}
-
-std::vector<std::uint8_t> GidBytes(const std::vector<std::uint32_t>& gids) {
-  std::vector<std::uint8_t> bytes;
-  for (const std::uint32_t g : gids) {
-    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(g >> (8 * k)));
-  }
-  return bytes;
-}
-
-std::string Base64(const std::vector<std::uint8_t>& bytes) {
-  std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.pop_back();  // the terminating NUL
-  return out;
-}
-
-std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& bytes, int window) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, window, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::vector<std::uint8_t> out(deflateBound(&z, bytes.size()));
-  z.next_in = const_cast<Bytef*>(bytes.data());
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
 }
 
 // A TMX of the fixture whose <data> element is replaced.
@@ -213,11 +177,7 @@ TEST(MapFromTiled, EveryLayerEncodingGivesTheFixture) {
   for (const std::uint32_t g : FixtureGids())
     xml_tiles += "<tile gid=\"" + std::to_string(g) + "\"/>\n";
   xml_tiles += "</data>";
-  const std::vector<std::uint8_t> zstd = [&] {
-    std::vector<std::uint8_t> out(ZSTD_compressBound(raw.size()));
-    out.resize(ZSTD_compress(out.data(), out.size(), raw.data(), raw.size(), 3));
-    return out;
-  }();
+  const std::vector<std::uint8_t> zstd = testing::Zstd(raw);
   const struct {
     const char* name;
     std::string data;
