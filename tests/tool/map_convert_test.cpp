@@ -7,6 +7,7 @@
 
 #include "tests/tool/converter_fixture.h"
 #include "tools/varnholt-tool/converters.h"
+#include "tools/varnholt-tool/engine_bridge.h"
 #include "tools/varnholt-tool/layer_data.h"
 #include "tools/varnholt-tool/png_io.h"
 #include "tools/varnholt-tool/tiled_map.h"
@@ -121,6 +122,14 @@ TEST(MapToTiled, FixtureGoesToTmxAndBackByteForByte) {
 
   MapFromTiled(dir / "w.tmx", dir / "back.bsv", "");
   EXPECT_EQ(ReadBytes(dir / "back.bsv"), ReadBytes(dir / "map.bsv"));
+
+  // And the engine's LoadMap puts cell (x, y) of the map it wrote at byte
+  // x + 320 y.
+  std::filesystem::rename(dir / "back.bsv", dir / "map.bsv");
+  const LoadedWorld world = LoadWorld(dir.path());
+  ASSERT_FALSE(world.stop.has_value()) << world.stop->report;
+  const std::uint8_t* cells = MapBytes(world);
+  EXPECT_EQ(std::vector<std::uint8_t>(cells, cells + 64000), FixtureMap().cells);
 }
 
 TEST(MapToTiled, DemoWorldGoesToTmxAndBackByteForByte) {

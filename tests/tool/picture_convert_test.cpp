@@ -8,6 +8,7 @@
 
 #include "tests/tool/converter_fixture.h"
 #include "tools/varnholt-tool/converters.h"
+#include "tools/varnholt-tool/engine_bridge.h"
 #include "tools/varnholt-tool/picture_format.h"
 #include "tools/varnholt-tool/png_io.h"
 
@@ -57,6 +58,34 @@ TEST(PictureFormat, BlackEntriesSurviveThePngRoundTripByteForByte) {
   EXPECT_EQ(png.image.pixels, std::vector<std::uint8_t>(picture.begin(), picture.end()));
   PictureFromPng(dir / "t0.png", dir / "back.til");
   EXPECT_EQ(ReadBytes(dir / "back.til"), ReadBytes(dir / "t0.til"));
+}
+
+TEST(PictureFormat, TheEngineLoadsWhatTheConvertersWrite) {
+  // A world whose tile 2 and figure come from PNGs through the tool: the
+  // engine's own loaders must find 128, 16 and the pixels, two to a word,
+  // the left one low.
+  ScratchDir dir;
+  testing::MakeWorld(dir.path());
+  const PicturePixels picture = BlackEntriesPicture();
+  WriteBytes(dir / "tile.png", EncodeIndexedPng({16, 16, {picture.begin(), picture.end()}}));
+  PictureFromPng(dir / "tile.png", dir / "t2.til");
+  MaskFromPng(dir / "tile.png", dir / "man.chr", dir / "man.msk");  // opaque: mask all 0
+
+  const LoadedWorld world = LoadWorld(dir.path());
+  ASSERT_FALSE(world.stop.has_value()) << world.stop->report;
+  const auto expect_block = [&](const std::int16_t* block, const PicturePixels& pixels,
+                                const char* what) {
+    EXPECT_EQ(block[0], 128) << what;
+    EXPECT_EQ(block[1], 16) << what;
+    for (std::size_t i = 0; i < 128; ++i) {
+      const auto word = static_cast<std::uint16_t>(block[2 + i]);
+      ASSERT_EQ(word & 0xFF, pixels[2 * i]) << what << " pixel " << 2 * i;
+      ASSERT_EQ(word >> 8, pixels[2 * i + 1]) << what << " pixel " << 2 * i + 1;
+    }
+  };
+  expect_block(world.tiles.data() + 2 * 130, picture, "t2.til");
+  expect_block(world.man.data(), picture, "man.chr");
+  expect_block(world.man.data() + 130, PicturePixels{}, "man.msk");
 }
 
 TEST(PictureFormat, DemoWorldPicturesComeBackByteForByte) {

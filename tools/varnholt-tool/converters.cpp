@@ -1,6 +1,12 @@
 #include "tools/varnholt-tool/converters.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <system_error>
 
 #include "tools/varnholt-tool/output_file.h"
@@ -186,14 +192,56 @@ Warnings MapToTiled(const fs::path& world_or_map, TiledFiles files) {
   return warnings;
 }
 
+namespace {
+
+// A regular file read whole with one request into memory that is not
+// cleared first, for the parser to work in; anything else as ReadWholeFile
+// reads it. The map from Tiled is the one input big enough for this to
+// matter.
+struct ParseBuffer {
+  std::unique_ptr<std::uint8_t[]> owned;
+  std::vector<std::uint8_t> read;
+  std::span<std::uint8_t> bytes;
+};
+
+ParseBuffer ReadForParsing(const fs::path& path) {
+  ParseBuffer buffer;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    const auto size = static_cast<std::size_t>(info.st_size);
+    buffer.owned.reset(new std::uint8_t[size + 1]);
+    std::size_t got = 0;
+    while (got <= size) {  // one byte more than expected tells a file that grew
+      const ssize_t n = ::read(fd, buffer.owned.get() + got, size + 1 - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got == size) {
+      buffer.bytes = {buffer.owned.get(), size};
+      return buffer;
+    }
+  } else if (fd >= 0) {
+    ::close(fd);
+  }
+  buffer.owned.reset();
+  buffer.read = ReadWholeFile(path);  // names the file and the failure
+  buffer.bytes = buffer.read;
+  return buffer;
+}
+
+}  // namespace
+
 MapFile ReadTiledMapFile(const fs::path& tiled, const std::string& layer) {
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(tiled);
-  const auto first = std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t c) {
+  const ParseBuffer buffer = ReadForParsing(tiled);
+  const auto first = std::find_if(buffer.bytes.begin(), buffer.bytes.end(), [](std::uint8_t c) {
     return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != 0xEF && c != 0xBB && c != 0xBF;
   });
   const TiledFormat format =
-      first != bytes.end() && *first == '{' ? TiledFormat::kTmj : TiledFormat::kTmx;
-  return DecodeTiledMap(bytes, Name(tiled), format, layer);
+      first != buffer.bytes.end() && *first == '{' ? TiledFormat::kTmj : TiledFormat::kTmx;
+  return DecodeTiledMapInPlace(buffer.bytes, Name(tiled), format, layer);
 }
 
 void MapFromTiled(const fs::path& tiled, const fs::path& map, const std::string& layer) {

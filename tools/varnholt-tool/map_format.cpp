@@ -69,6 +69,18 @@ std::vector<std::uint8_t> EncodeMapFile(const MapFile& map) {
   return out;
 }
 
+std::vector<std::uint8_t> EncodeMapFile(MapFile&& map) {
+  std::vector<std::uint8_t> out = std::move(map.cells);
+  out.resize(kMapCellCount);
+  std::vector<std::uint8_t> header;
+  header.push_back(map.id);
+  PutWord(header, map.segment);
+  PutWord(header, map.offset);
+  PutWord(header, static_cast<std::uint16_t>(kMapCellCount));
+  out.insert(out.begin(), header.begin(), header.end());
+  return out;
+}
+
 CellsAboveTiles FindCellsAboveTiles(std::span<const std::uint8_t> cells) {
   CellsAboveTiles found;
   for (std::size_t i = 0; i < cells.size(); ++i) {

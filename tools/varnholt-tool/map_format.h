@@ -23,7 +23,15 @@ struct MapFile {
   std::uint8_t id = kMemoryImageId;
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
-  std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(kMapCellCount);  // x + 320 * y
+  std::vector<std::uint8_t> cells = NewCells();  // x + 320 * y
+
+  // 64,000 cells of 0, with room for the header in front (EncodeMapFile).
+  static std::vector<std::uint8_t> NewCells() {
+    std::vector<std::uint8_t> cells;
+    cells.reserve(kMapHeaderBytes + kMapCellCount);
+    cells.resize(kMapCellCount);
+    return cells;
+  }
 };
 
 // Reads a map file as the engine's loader does: a short header or fewer data
@@ -34,8 +42,10 @@ struct MapFile {
 MapFile DecodeMapFile(std::span<const std::uint8_t> bytes, const std::string& name,
                       std::vector<std::string>& warnings);
 
-// The 64,007 bytes of a complete map file.
+// The 64,007 bytes of a complete map file. The second form puts the header
+// in front of the map's own cells, without a copy of the cells elsewhere.
 std::vector<std::uint8_t> EncodeMapFile(const MapFile& map);
+std::vector<std::uint8_t> EncodeMapFile(MapFile&& map);
 
 // How many cells hold a value above 3 (no tile), and the first of them in
 // row order.

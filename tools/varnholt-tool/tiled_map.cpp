@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -16,6 +20,9 @@ namespace {
 
 constexpr std::uint32_t kFlipFlags = 0xF0000000u;  // horizontal, vertical, diagonal, hex turn
 constexpr std::size_t kLayerBytes = kMapCellCount * 4;
+// Entities are decoded (a layer's name may hold &amp;); line ends are left
+// as they are, since the CSV reader takes CR as a blank anyway.
+constexpr unsigned kParseOptions = pugi::parse_minimal | pugi::parse_escapes;
 
 // Names the place of cell i of the layer for a message.
 using CellPlace = std::function<std::string(std::size_t)>;
@@ -50,69 +57,98 @@ void ApplyHeader(const HeaderProperties& header, MapFile& map, const std::string
   if (header.id) map.id = static_cast<std::uint8_t>(*header.id);
 }
 
-// Global tile ids to tile numbers through the first tileset.
-void CellsFromGids(const std::vector<std::uint32_t>& gids, const std::vector<Tileset>& tilesets,
-                   const CellPlace& place, std::vector<std::uint8_t>& cells) {
-  std::vector<Tileset> sorted = tilesets;
-  std::sort(sorted.begin(), sorted.end(),
-            [](const Tileset& a, const Tileset& b) { return a.firstgid < b.firstgid; });
-  const std::uint32_t ours = tilesets.empty() ? 0 : tilesets.front().firstgid;
-  // The first id past the engine's tileset: that of the next tileset, if
-  // it comes before ours + 4.
-  std::uint32_t next = UINT32_MAX;
-  for (const Tileset& t : sorted) {
-    if (t.firstgid > ours) {
-      next = t.firstgid;
-      break;
+// Global tile ids to tile numbers through the map's first tileset.
+class GidMapper {
+ public:
+  explicit GidMapper(const std::vector<Tileset>& tilesets)
+      : tilesets_(tilesets), sorted_(tilesets) {
+    std::sort(sorted_.begin(), sorted_.end(),
+              [](const Tileset& a, const Tileset& b) { return a.firstgid < b.firstgid; });
+    if (tilesets.empty()) return;
+    ours_ = tilesets.front().firstgid;
+    // The engine's tiles end at ours + 4, or where the next tileset begins.
+    std::uint64_t next = std::uint64_t{UINT32_MAX} + 1;
+    for (const Tileset& t : sorted_) {
+      if (t.firstgid > ours_) {
+        next = t.firstgid;
+        break;
+      }
     }
+    tiles_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(next - ours_, kHighestTile + 1));
   }
-  for (std::size_t i = 0; i < kMapCellCount; ++i) {
-    const std::uint32_t gid = gids[i];
-    if (gid == 0) {
-      cells[i] = 0;
-      continue;
-    }
+
+  // The tile of cell i; a ToolError at place(i) when its id has none. One
+  // unsigned compare for a tile of ours.
+  std::uint8_t Tile(std::uint32_t gid, std::size_t i, const CellPlace& place) const {
+    const std::uint32_t local = gid - ours_;
+    if (local < tiles_ && (gid & kFlipFlags) == 0) return static_cast<std::uint8_t>(local);
+    if (gid == 0) return 0;  // an empty cell
+    Reject(gid, i, place);
+  }
+
+  // The engine's tiles are ids first() .. first() + count() - 1.
+  [[nodiscard]] std::uint32_t first() const { return ours_; }
+  [[nodiscard]] std::uint32_t count() const { return tiles_; }
+
+  void Map(const std::vector<std::uint32_t>& gids, const CellPlace& place,
+           std::vector<std::uint8_t>& cells) const {
+    // Raw pointers: a byte store could otherwise alias the vectors' own.
+    const std::uint32_t* const in = gids.data();
+    std::uint8_t* const out = cells.data();
+    for (std::size_t i = 0; i < kMapCellCount; ++i) out[i] = Tile(in[i], i, place);
+  }
+
+ private:
+  [[noreturn]] void Reject(std::uint32_t gid, std::size_t i, const CellPlace& place) const {
     if ((gid & kFlipFlags) != 0) {
       char flags[16];
       std::snprintf(flags, sizeof flags, "0x%08X", gid & kFlipFlags);
       throw ToolError{place(i) + ": the tile is flipped or rotated (flags " + std::string(flags) +
                       "); the engine draws tiles only as they are"};
     }
-    if (!tilesets.empty() && gid >= ours && gid < next && gid - ours <= kHighestTile) {
-      cells[i] = static_cast<std::uint8_t>(gid - ours);
-      continue;
-    }
     const Tileset* owner = nullptr;
-    for (const Tileset& t : sorted) {
+    for (const Tileset& t : sorted_) {
       if (t.firstgid <= gid) owner = &t;
     }
     if (owner == nullptr) {
       throw ToolError{place(i) + ": tile id " + std::to_string(gid) + " belongs to no tileset"};
     }
-    if (owner->firstgid != ours) {
+    if (owner->firstgid != ours_) {
       throw ToolError{place(i) + ": tile id " + std::to_string(gid) + " is a tile of tileset " +
                       Quote(owner->label) + "; only the map's first tileset " +
-                      Quote(tilesets.front().label) + " holds the engine's tiles"};
+                      Quote(tilesets_.front().label) + " holds the engine's tiles"};
     }
-    throw ToolError{place(i) + ": tile " + std::to_string(gid - ours) + " of tileset " +
+    throw ToolError{place(i) + ": tile " + std::to_string(gid - ours_) + " of tileset " +
                     Quote(owner->label) + " has no engine tile; the engine has tiles 0 to 3"};
   }
-}
 
-std::vector<std::uint32_t> CheckedGids(const std::vector<std::uint8_t>& decoded) {
-  return GidsFromBytes(decoded);
-}
+  std::vector<Tileset> tilesets_;  // in the map's order: the first is the engine's
+  std::vector<Tileset> sorted_;    // by firstgid
+  std::uint32_t ours_ = 0;
+  std::uint32_t tiles_ = 0;
+};
 
 // ---------------------------------------------------------------- TMX -----
 
 class TmxReader {
  public:
-  TmxReader(std::span<const std::uint8_t> bytes, std::string name)
-      : text_(reinterpret_cast<const char*>(bytes.data()), bytes.size()), name_(std::move(name)) {}
+  // `buffer` is parsed in place (the XML parser writes its string ends into
+  // it), so where its lines end is noted first, for the messages.
+  TmxReader(std::span<std::uint8_t> buffer, std::string name)
+      : buffer_(buffer), name_(std::move(name)) {
+    const std::uint8_t* const begin = buffer.data();
+    const std::uint8_t* const end = begin + buffer.size();
+    for (const std::uint8_t* p = begin; p != end;) {
+      const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+      if (lf == nullptr) break;
+      line_ends_.push_back(static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - begin));
+      p = static_cast<const std::uint8_t*>(lf) + 1;
+    }
+  }
 
   MapFile Read(const std::string& layer_name) {
-    const pugi::xml_parse_result parsed =
-        document_.load_buffer(text_.data(), text_.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = document_.load_buffer_inplace(
+        buffer_.data(), buffer_.size(), kParseOptions, pugi::encoding_utf8);
     if (!parsed) {
       throw ToolError{At(static_cast<std::size_t>(parsed.offset)) +
                       ": not well-formed XML: " + parsed.description()};
@@ -163,10 +199,18 @@ class TmxReader {
 
  private:
   std::size_t LineOf(std::size_t offset) const {
-    offset = std::min(offset, text_.size());
-    return static_cast<std::size_t>(std::count(
-               text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n')) +
+    return static_cast<std::size_t>(std::lower_bound(line_ends_.begin(), line_ends_.end(), offset) -
+                                    line_ends_.begin()) +
            1;
+  }
+  // The line of position `at` of an element's text that starts at
+  // `text_offset` of the file: the parser may have shortened the text's
+  // line ends, so its own LFs are counted.
+  std::string AtInText(std::string_view text, std::size_t text_offset, std::size_t at) const {
+    const std::string_view before = text.substr(0, at);
+    return name_ + ": line " +
+           std::to_string(LineOf(text_offset) +
+                          static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')));
   }
   std::string At(std::size_t offset) const {
     return name_ + ": line " + std::to_string(LineOf(offset));
@@ -195,17 +239,21 @@ class TmxReader {
 
   pugi::xml_node ChooseLayer(const std::vector<pugi::xml_node>& layers,
                              const std::string& wanted) const {
-    std::string list;
-    for (const pugi::xml_node layer : layers) {
-      if (!list.empty()) list += ", ";
-      list += Quote(layer.attribute("name").as_string()) + " at line " +
-              std::to_string(LineOf(static_cast<std::size_t>(layer.offset_debug())));
-    }
+    // The layers and their lines, for a message.
+    const auto list_layers = [&] {
+      std::string list;
+      for (const pugi::xml_node layer : layers) {
+        if (!list.empty()) list += ", ";
+        list += Quote(layer.attribute("name").as_string()) + " at line " +
+                std::to_string(LineOf(static_cast<std::size_t>(layer.offset_debug())));
+      }
+      return list;
+    };
     if (wanted.empty()) {
       if (layers.empty()) throw ToolError{name_ + ": the map has no tile layer"};
       if (layers.size() > 1) {
         throw ToolError{name_ + ": the map has " + std::to_string(layers.size()) +
-                        " tile layers (" + list + "); choose one with --layer NAME"};
+                        " tile layers (" + list_layers() + "); choose one with --layer NAME"};
       }
       return layers.front();
     }
@@ -215,12 +263,12 @@ class TmxReader {
     }
     if (named.size() == 1) return named.front();
     if (named.empty()) {
-      throw ToolError{
-          name_ + ": no tile layer is named " + Quote(wanted) +
-          (list.empty() ? std::string(" (the map has none)") : " (there are " + list + ")")};
+      throw ToolError{name_ + ": no tile layer is named " + Quote(wanted) +
+                      (layers.empty() ? std::string(" (the map has none)")
+                                      : " (there are " + list_layers() + ")")};
     }
     throw ToolError{name_ + ": " + std::to_string(named.size()) + " tile layers are named " +
-                    Quote(wanted) + " (" + list + "); rename all but one"};
+                    Quote(wanted) + " (" + list_layers() + "); rename all but one"};
   }
 
   void ReadLayer(const pugi::xml_node layer, const std::vector<Tileset>& tilesets,
@@ -242,16 +290,15 @@ class TmxReader {
                   : static_cast<std::size_t>(std::max<std::ptrdiff_t>(data.offset_debug(), 0));
     const std::string data_at = At(data) + ": " + label;
 
+    const GidMapper mapper(tilesets);
     std::vector<std::uint32_t> gids;
-    CellPlace place = [&](std::size_t i) { return data_at + ", cell " + CellName(i); };
+    const CellPlace place = [&](std::size_t i) { return data_at + ", cell " + CellName(i); };
     if (encoding == "csv") {
-      gids = ParseCsv(text, text_offset, label);
-      place = [&, text, text_offset](std::size_t i) {
-        return At(text_offset + CsvTokenOffset(text, i)) + ": " + label + ", cell " + CellName(i);
-      };
+      ParseCsv(text, text_offset, label, mapper, cells);
+      return;
     } else if (encoding == "base64") {
       gids =
-          CheckedGids(Decompress(DecodeBase64(text, data_at), compression, kLayerBytes, data_at));
+          GidsFromBytes(Decompress(DecodeBase64(text, data_at), compression, kLayerBytes, data_at));
     } else if (encoding.empty()) {
       gids.reserve(kMapCellCount);
       for (const pugi::xml_node tile : data.children("tile"))
@@ -264,48 +311,123 @@ class TmxReader {
       throw ToolError{data_at + ": unknown encoding " + Quote(encoding) +
                       " (Tiled writes csv or base64)"};
     }
-    CellsFromGids(gids, tilesets, place, cells);
+    mapper.Map(gids, place, cells);
   }
 
-  // The numbers of a CSV layer, row after row, every one checked.
-  std::vector<std::uint32_t> ParseCsv(std::string_view text, std::size_t text_offset,
-                                      const std::string& label) const {
-    std::vector<std::uint32_t> gids;
-    gids.reserve(kMapCellCount);
+  // The numbers of a CSV layer, row after row, every one checked. One pass
+  // over the characters: this loop and the XML parse are all the time a
+  // CSV map takes.
+  void ParseCsv(std::string_view text, std::size_t text_offset, const std::string& label,
+                const GidMapper& mapper, std::vector<std::uint8_t>& cells) const {
+    const CellPlace place = [&](std::size_t i) {
+      return AtInText(text, text_offset, CsvTokenOffset(text, i)) + ": " + label + ", cell " +
+             CellName(i);
+    };
+    std::uint8_t* const out = cells.data();
+    std::size_t count = 0;
     const char* p = text.data();
     const char* const end = p + text.size();
     const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
-    const auto fail = [&](const char* at, const std::string& what) {
-      throw ToolError{At(text_offset + static_cast<std::size_t>(at - text.data())) + ": " + label +
-                      ", cell " + CellName(gids.size()) + ": " + what};
+    const auto skip_blanks = [&] {
+      while (p != end && blank(*p)) ++p;
     };
-    while (p != end && blank(*p)) ++p;
-    if (p == end) fail(p, "the CSV data are empty; 320 x 200 cells take 64000 numbers");
+    skip_blanks();
+    if (p == end) CsvFail(text, text_offset, p, label, count, "the CSV data are empty");
     for (;;) {
-      std::uint32_t gid = 0;
-      const auto [after, error] = std::from_chars(p, end, gid);
-      if (error == std::errc::result_out_of_range) fail(p, "the number does not fit 32 bits");
-      if (error != std::errc{}) {
-        const char* stop = p;
-        while (stop != end && *stop != ',' && !blank(*stop) && stop - p < 20) ++stop;
-        fail(p,
-             Quote(std::string_view(p, static_cast<std::size_t>(stop - p))) + " is not a tile id");
+      // Most cells of a world are one digit and a comma.
+      {
+        const char* q = p;
+        std::size_t n = count;
+#if defined(__SSE2__)
+        n = CsvDigitRun(q, end, n, mapper, out);
+#endif
+        while (end - q >= 2 && q[1] == ',' && static_cast<unsigned char>(*q - '0') < 10 &&
+               n != kMapCellCount) {
+          out[n] = mapper.Tile(static_cast<std::uint32_t>(*q - '0'), n, place);
+          ++n;
+          q += 2;
+        }
+        p = q;
+        count = n;
       }
-      if (gids.size() == kMapCellCount)
-        fail(p, "more than 64000 numbers; 320 x 200 cells take 64000");
-      gids.push_back(gid);
-      p = after;
-      while (p != end && blank(*p)) ++p;
+      if (p != end && blank(*p)) skip_blanks();
+      const char* const first = p;
+      std::uint64_t value = 0;
+      while (p != end && static_cast<unsigned char>(*p - '0') < 10) {
+        value = value * 10 + static_cast<unsigned char>(*p - '0');
+        if (value > UINT32_MAX) {
+          CsvFail(text, text_offset, first, label, count, "the number does not fit 32 bits");
+        }
+        ++p;
+      }
+      if (p == first || count == kMapCellCount) {
+        const char* stop = p;
+        while (stop != end && *stop != ',' && !blank(*stop) && stop - first < 20) ++stop;
+        CsvFail(text, text_offset, first, label, count,
+                count == kMapCellCount
+                    ? "more than 64000 numbers; 320 x 200 cells take 64000"
+                    : Quote(std::string_view(first, static_cast<std::size_t>(stop - first))) +
+                          " is not a tile id");
+      }
+      out[count] = mapper.Tile(static_cast<std::uint32_t>(value), count, place);
+      ++count;
+      if (p != end && *p == ',') {
+        ++p;
+        if (p != end && blank(*p)) skip_blanks();
+        continue;
+      }
+      skip_blanks();
       if (p == end) break;
-      if (*p != ',') fail(p, "a comma must follow each tile id");
+      if (*p != ',')
+        CsvFail(text, text_offset, p, label, count, "a comma must follow each tile id");
       ++p;
-      while (p != end && blank(*p)) ++p;
+      skip_blanks();
     }
-    if (gids.size() != kMapCellCount) {
-      throw ToolError{At(text_offset + text.size()) + ": " + label + ": the CSV data hold " +
-                      std::to_string(gids.size()) + " numbers; 320 x 200 cells take 64000"};
+    if (count != kMapCellCount) {
+      throw ToolError{AtInText(text, text_offset, text.size()) + ": " + label +
+                      ": the CSV data hold " + std::to_string(count) +
+                      " numbers; 320 x 200 cells take 64000"};
     }
-    return gids;
+  }
+
+#if defined(__SSE2__)
+  // Sixteen bytes of "d,d,d,d,d,d,d,d," at a time, while every digit is an
+  // engine tile's id (or 0, an empty cell): the cells they give, stored
+  // from `n` on. Stops before anything else, which the caller reads.
+  static std::size_t CsvDigitRun(const char*& q, const char* end, std::size_t n,
+                                 const GidMapper& mapper, std::uint8_t* out) {
+    if (mapper.count() == 0 || mapper.first() + mapper.count() - 1 > 9) return n;
+    const __m128i comma_lanes = _mm_set1_epi16(static_cast<short>(0xFF00));
+    const __m128i commas = _mm_set1_epi16(static_cast<short>(',' << 8));
+    const __m128i digit_lanes = _mm_set1_epi16(0x00FF);
+    const __m128i first = _mm_set1_epi16(static_cast<short>('0' + mapper.first()));
+    const __m128i none = _mm_set1_epi16(-1);
+    const __m128i count = _mm_set1_epi16(static_cast<short>(mapper.count()));
+    const __m128i zero = _mm_set1_epi16('0');
+    while (end - q >= 16 && n + 8 <= kMapCellCount) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      const __m128i has_comma = _mm_cmpeq_epi16(_mm_and_si128(bytes, comma_lanes), commas);
+      const __m128i digit = _mm_and_si128(bytes, digit_lanes);
+      const __m128i local = _mm_sub_epi16(digit, first);
+      const __m128i is_tile =
+          _mm_and_si128(_mm_cmpgt_epi16(local, none), _mm_cmplt_epi16(local, count));
+      const __m128i is_empty = _mm_cmpeq_epi16(digit, zero);
+      const __m128i good = _mm_and_si128(has_comma, _mm_or_si128(is_tile, is_empty));
+      if (_mm_movemask_epi8(good) != 0xFFFF) break;
+      const __m128i tile = _mm_andnot_si128(is_empty, local);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(tile, tile));
+      q += 16;
+      n += 8;
+    }
+    return n;
+  }
+#endif
+
+  [[noreturn]] void CsvFail(std::string_view text, std::size_t text_offset, const char* at,
+                            const std::string& label, std::size_t cell,
+                            const std::string& what) const {
+    throw ToolError{AtInText(text, text_offset, static_cast<std::size_t>(at - text.data())) + ": " +
+                    label + ", cell " + CellName(cell) + ": " + what};
   }
 
   // Where the i-th number of CSV text starts.
@@ -318,7 +440,8 @@ class TmxReader {
     return at;
   }
 
-  std::string_view text_;
+  std::span<std::uint8_t> buffer_;
+  std::vector<std::size_t> line_ends_;  // the offsets of the file's LFs
   std::string name_;
   pugi::xml_document document_;
 };
@@ -409,13 +532,13 @@ class TmjReader {
         throw ToolError{where + ": \"data\" is a string but \"encoding\" is " + Quote(encoding) +
                         ", not \"base64\""};
       }
-      gids = CheckedGids(Decompress(DecodeBase64(data.get_ref<const std::string&>(), where),
-                                    String(*layer.node, "compression"), kLayerBytes, where));
+      gids = GidsFromBytes(Decompress(DecodeBase64(data.get_ref<const std::string&>(), where),
+                                      String(*layer.node, "compression"), kLayerBytes, where));
     } else {
       throw ToolError{where + ": no \"data\" of cells"};
     }
-    CellsFromGids(
-        gids, tilesets,
+    GidMapper(tilesets).Map(
+        gids,
         [&where](std::size_t i) {
           return where + ".data[" + std::to_string(i) + "], cell " + CellName(i);
         },
@@ -526,6 +649,13 @@ std::string EscapeXml(std::string_view text) {
 
 MapFile DecodeTiledMap(std::span<const std::uint8_t> bytes, const std::string& name,
                        TiledFormat format, const std::string& layer) {
+  if (format == TiledFormat::kTmj) return TmjReader(name).Read(bytes, layer);
+  std::vector<std::uint8_t> buffer(bytes.begin(), bytes.end());
+  return TmxReader(buffer, name).Read(layer);
+}
+
+MapFile DecodeTiledMapInPlace(std::span<std::uint8_t> bytes, const std::string& name,
+                              TiledFormat format, const std::string& layer) {
   if (format == TiledFormat::kTmj) return TmjReader(name).Read(bytes, layer);
   return TmxReader(bytes, name).Read(layer);
 }

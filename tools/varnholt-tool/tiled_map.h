@@ -28,6 +28,11 @@ enum class TiledFormat { kTmx, kTmj };
 MapFile DecodeTiledMap(std::span<const std::uint8_t> bytes, const std::string& name,
                        TiledFormat format, const std::string& layer);
 
+// The same for a map read into `bytes`, which the XML parser then uses as
+// its own buffer.
+MapFile DecodeTiledMapInPlace(std::span<std::uint8_t> bytes, const std::string& name,
+                              TiledFormat format, const std::string& layer);
+
 // A TMX map of the cells in one CSV layer "map", using the tileset at
 // `tileset_source` (relative to the map) as firstgid 1. Cells above 3 have no
 // tile and are written as empty cells.
