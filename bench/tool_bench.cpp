@@ -1,7 +1,7 @@
 // varnholt-tool against floors measured in the same run:
-//   check of the demo world   against the engine's own loading of it
-//                             (LoadMap, LoadTiles, LoadMan on the scripted
-//                             host), goal 2 x;
+//   check of the demo world   against the engine's own loading of it (its
+//                             start-up up to the end of LoadMap, LoadTiles
+//                             and LoadMan, on the scripted host), goal 2 x;
 //   world-png of the demo world (load, compose, encode, write the file)
 //                             against libpng writing the same prepared
 //                             image to a file, goal 1.5 x.
@@ -9,15 +9,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <vector>
 
-#include "assets/file_services.h"
 #include "assets/map_file.h"
 #include "assets/picture_files.h"
 #include "bench/bench_support.h"
-#include "console/console.h"
 #include "console/ending.h"
+#include "engine/engine.h"
+#include "engine/run.h"
 #include "tools/varnholt-tool/engine_bridge.h"
 #include "tools/varnholt-tool/output_file.h"
 #include "tools/varnholt-tool/png_io.h"
@@ -27,29 +28,24 @@
 namespace varnholt::bench {
 namespace {
 
-// The engine's loaders alone, on a host and arrays set up once.
+// The engine's own loading: what its start-up does up to the end of the
+// loaders, in a run of its own on the scripted host (the machine, the world
+// state and the three arrays, then LoadMap, LoadTiles and LoadMan).
 void EngineLoading() {
-  static ScriptedHost host(WorldDirectory());
-  static std::vector<std::int16_t> map(kMapBufferWords);
-  static std::vector<std::int16_t> tiles(kBlockWords * kTileSlots);
-  static std::vector<std::int16_t> man(kBlockWords * kManSlots);
-  static const bool ready = [] {
-    host.SetStdoutRedirected(true);
-    return true;
-  }();
-  (void)ready;
-  InstallHost(&host);
-  MapBuffer = map.data();
-  TileImages = tiles.data();
-  ManImages = man.data();
+  ScriptedHost host(WorldDirectory());
+  host.SetStdoutRedirected(true);
+  const auto run = std::make_unique<Run>(host);
+  const ActiveRun bind(*run);
   try {
+    StartUpSettings();
+    SetUpWorld();
     LoadMap();
     LoadTiles();
     LoadMan();
   } catch (const ProgramExit&) {
     std::abort();
   }
-  benchmark::DoNotOptimize(tiles.data());
+  benchmark::DoNotOptimize(run->world.TileImages.get());
 }
 
 void BM_CheckDemoWorld(benchmark::State& state) {

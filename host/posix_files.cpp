@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "host/error_numbers.h"
+#include "base/error_numbers.h"
 
 namespace varnholt {
 namespace {

@@ -111,7 +111,11 @@ TEST(ConvertCli, WarningsAndUsage) {
 
   EXPECT_EQ(RunTool("map-from-tiled " + d + "/w.tmx", dir.path()).status, 2);  // no -o
   EXPECT_EQ(RunTool("picture-to-png", dir.path()).status, 2);
-  EXPECT_EQ(RunTool("help map-from-tiled", dir.path()).status, 0);
+  for (const char* command : {"picture-from-png", "picture-to-png", "mask-from-png", "tileset-png",
+                              "map-to-tiled", "map-from-tiled", "map-from-png", "map-to-png"}) {
+    EXPECT_EQ(RunTool(std::string(command) + " --help", dir.path()).status, 0) << command;
+    EXPECT_EQ(RunTool("help " + std::string(command), dir.path()).status, 0) << command;
+  }
 }
 
 }  // namespace

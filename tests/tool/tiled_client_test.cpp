@@ -3,6 +3,7 @@
 // encoding, convert to the same map file. Skipped only where Tiled is not
 // installed.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -11,7 +12,9 @@
 
 #include "tests/tool/converter_fixture.h"
 #include "tools/varnholt-tool/converters.h"
+#include "tools/varnholt-tool/png_io.h"
 #include "tools/varnholt-tool/tiled_map.h"
+#include "tools/varnholt-tool/world_image.h"
 
 namespace varnholt::tool {
 namespace {
@@ -74,6 +77,39 @@ TEST_F(TiledClient, OurTmxOpensWithTheSameCellsAndComesBackByteForByte) {
     MapFromTiled(dir_ / name, dir_ / "back.bsv", "");
     EXPECT_EQ(ReadBytes(dir_ / "back.bsv"), ReadBytes(dir_ / "map.bsv")) << name;
   }
+}
+
+TEST_F(TiledClient, TiledDrawsOurMapAsTheEngineDrawsTheWorld) {
+  // Tiled's own renderer, tile by tile from our TSX and tiles.png, against
+  // the engine's tiles composed cell by cell: the same 5,120 x 3,200 RGB.
+  const std::string home = dir_.path().string();
+  const std::string command = "cd " + home + " && env HOME=" + home +
+                              " QT_QPA_PLATFORM=offscreen timeout 120 tmxrasterizer "
+                              "--no-smoothing w.tmx tiled.png >tiled.log 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << Text(dir_ / "tiled.log");
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&png, (dir_ / "tiled.png").c_str()));
+  png.format = PNG_FORMAT_RGB;
+  ASSERT_EQ(png.width, 5120U);
+  ASSERT_EQ(png.height, 3200U);
+  std::vector<std::uint8_t> tiled(PNG_IMAGE_SIZE(png));
+  ASSERT_TRUE(png_image_finish_read(&png, nullptr, tiled.data(), 0, nullptr));
+
+  CellsWithoutTile without_tile;
+  const IndexedImage world = ComposeWorldImage(LoadWorld(dir_.path()), without_tile);
+  ASSERT_EQ(without_tile.count, 0U);
+  const std::vector<std::uint8_t>& rgb = DefaultPaletteRgb();
+  std::size_t differ = 0;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < world.pixels.size(); ++i) {
+    const std::size_t entry = 3U * world.pixels[i];
+    if (tiled[3 * i] != rgb[entry] || tiled[3 * i + 1] != rgb[entry + 1] ||
+        tiled[3 * i + 2] != rgb[entry + 2]) {
+      if (differ++ == 0) first = i;
+    }
+  }
+  EXPECT_EQ(differ, 0U) << "first at (" << first % 5120 << ", " << first / 5120 << ")";
 }
 
 TEST_F(TiledClient, TilesetOpensAsFourTilesOfOurPicture) {

@@ -8,10 +8,10 @@
 //
 // The end-to-end tests compare these frames with screenshots of the window.
 #include <cstdio>
+#include <memory>
 #include <string>
 
-#include "console/console.h"
-#include "engine/engine.h"
+#include "engine/run.h"
 #include "host/frame.h"
 #include "host/scripted_host.h"
 
@@ -25,19 +25,19 @@ int main(int argc, char** argv) {
   host.SetStdoutRedirected(true);
   if (keys != "--title") {
     host.QueueKey(static_cast<varnholt::KeyWord>(' '));
-    for (const char c : keys) host.QueueKey(static_cast<varnholt::KeyWord>(static_cast<unsigned char>(c)));
+    for (const char c : keys)
+      host.QueueKey(static_cast<varnholt::KeyWord>(static_cast<unsigned char>(c)));
   }
-  varnholt::InstallHost(&host);
+  const auto run = std::make_unique<varnholt::Run>(host);
   try {
-    varnholt::RunProgram();
-  } catch (const varnholt::ScriptEnded&) {
-    // idle: the picture stands
-  } catch (const varnholt::ProgramExit&) {
+    varnholt::RunEngine(*run);
     std::fputs("framedump: the program ended before the picture\n", stderr);
     std::fputs(host.Stdout().c_str(), stderr);
     return 1;
+  } catch (const varnholt::ScriptEnded&) {
+    // idle: the picture stands
   }
-  const auto frame = varnholt::RenderLogicalFrame(varnholt::Display);
+  const auto frame = varnholt::RenderLogicalFrame(run->machine.Video);
   if (!varnholt::WritePpm(argv[2], frame, varnholt::kLogicalWidth, varnholt::kLogicalHeight)) {
     std::fputs("framedump: cannot write the picture\n", stderr);
     return 1;

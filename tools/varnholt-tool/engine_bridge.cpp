@@ -2,69 +2,57 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
-#include "assets/file_services.h"
+#include "assets/asset_buffers.h"
 #include "assets/map_file.h"
 #include "assets/picture_files.h"
 #include "console/console.h"
 #include "console/ending.h"
 #include "engine/engine.h"
-#include "engine/world_state.h"
+#include "engine/run.h"
+#include "engine/world.h"
 #include "host/scripted_host.h"
 
 namespace varnholt::tool {
 namespace {
 
-// The engine's state lives at namespace scope: one run at a time, set up
-// fresh for every call and taken down again, so no call sees another's.
+// Each call of the bridge is a run of its own (engine/run.h), bound to the
+// calling thread while the engine works in it: no call sees another's
+// state. Run holds the whole machine, so it lives on the heap.
 class EngineSession {
  public:
-  explicit EngineSession(Host& host, const LoadedWorld* world = nullptr) {
-    InstallHost(&host);
-    ResetConsole();
-    ResetFileTable();
+  explicit EngineSession(Host& host) : run_(std::make_unique<Run>(host)), bind_(*run_) {}
+
+  // The start-up settings and the world's first state and arrays, as the
+  // driver makes them; a given world's arrays then replace the loaded ones.
+  void SetUp(const LoadedWorld* world = nullptr) {
     StartUpSettings();
-    QuitFlag = 0;
-    PosX = 6;
-    PosY = 6;
-    ManScreenX = 151.5F;
-    ManScreenY = 91.5F;
-    MapFileName = "map.bsv";
-    LastKey.clear();
-    map_.assign(kMapBufferWords, 0);
-    tiles_.assign(kBlockWords * kTileSlots, 0);
-    man_.assign(kBlockWords * kManSlots, 0);
-    if (world != nullptr) {
-      std::copy_n(world->map.begin(), std::min(world->map.size(), map_.size()), map_.begin());
-      std::copy_n(world->tiles.begin(), std::min(world->tiles.size(), tiles_.size()),
-                  tiles_.begin());
-      std::copy_n(world->man.begin(), std::min(world->man.size(), man_.size()), man_.begin());
-    }
-    MapBuffer = map_.data();
-    TileImages = tiles_.data();
-    ManImages = man_.data();
-  }
-  EngineSession(const EngineSession&) = delete;
-  EngineSession& operator=(const EngineSession&) = delete;
-  ~EngineSession() {
-    MapBuffer = nullptr;
-    TileImages = nullptr;
-    ManImages = nullptr;
-    InstallHost(nullptr);
+    SetUpWorld();
+    if (world == nullptr) return;
+    World& w = run_->world;
+    std::copy_n(world->map.begin(), std::min(world->map.size(), kMapBufferWords),
+                w.MapBuffer.get());
+    std::copy_n(world->tiles.begin(), std::min(world->tiles.size(), kBlockWords * kTileSlots),
+                w.TileImages.get());
+    std::copy_n(world->man.begin(), std::min(world->man.size(), kBlockWords * kManSlots),
+                w.ManImages.get());
   }
 
-  // The arrays move to the world; the engine's pointers still reach them.
-  void TakeArrays(LoadedWorld& world) {
-    world.map = std::move(map_);
-    world.tiles = std::move(tiles_);
-    world.man = std::move(man_);
+  void TakeArrays(LoadedWorld& world) const {
+    const World& w = run_->world;
+    if (w.MapBuffer == nullptr) return;  // the allocation itself failed
+    world.map.assign(w.MapBuffer.get(), w.MapBuffer.get() + kMapBufferWords);
+    world.tiles.assign(w.TileImages.get(), w.TileImages.get() + kBlockWords * kTileSlots);
+    world.man.assign(w.ManImages.get(), w.ManImages.get() + kBlockWords * kManSlots);
   }
+
+  [[nodiscard]] Run& run() { return *run_; }
 
  private:
-  std::vector<std::int16_t> map_;
-  std::vector<std::int16_t> tiles_;
-  std::vector<std::int16_t> man_;
+  std::unique_ptr<Run> run_;
+  ActiveRun bind_;
 };
 
 // The report line of what the program wrote to standard output.
@@ -90,9 +78,10 @@ void RedirectOutput(ScriptedHost& host) { host.SetStdoutRedirected(true); }
 
 Screen CurrentScreen() {
   Screen screen;
-  screen.plane.assign(Display.plane.begin(), Display.plane.end());
-  screen.pos_x = static_cast<int>(PosX);
-  screen.pos_y = static_cast<int>(PosY);
+  const DisplayMemory& video = TheMachine().Video;
+  screen.plane.assign(video.plane.begin(), video.plane.end());
+  screen.pos_x = static_cast<int>(TheWorld().PosX);
+  screen.pos_y = static_cast<int>(TheWorld().PosY);
   return screen;
 }
 
@@ -136,9 +125,8 @@ class ForwardingHost : public Host {
 // after changing the graphics plane, the plane is one frame.
 class FrameCapturingHost final : public ForwardingHost {
  public:
-  using ForwardingHost::ForwardingHost;
-
-  std::vector<Screen> frames;
+  FrameCapturingHost(ScriptedHost& inner, Walk& walk, const FrameHandler& on_frame)
+      : ForwardingHost(inner), walk_(walk), on_frame_(on_frame) {}
 
   bool OpenDisplay(const DisplayMemory& memory) override {
     memory_ = &memory;
@@ -159,8 +147,18 @@ class FrameCapturingHost final : public ForwardingHost {
       return;
     }
     captured_version_ = memory_->version;
-    frames.push_back(CurrentScreen());
+    Screen screen = CurrentScreen();
+    ++walk_.redraws;
+    if (on_frame_) {
+      on_frame_(screen);
+    } else {
+      walk_.frames.push_back(screen);
+    }
+    walk_.last = std::move(screen);
   }
+
+  Walk& walk_;
+  const FrameHandler& on_frame_;
 
   const DisplayMemory* memory_ = nullptr;
   std::uint64_t captured_version_ = ~std::uint64_t{0};
@@ -211,7 +209,7 @@ class FileRecordingHost final : public ForwardingHost {
     std::vector<std::uint8_t>* bytes = BytesOf(handle);
     if (bytes == nullptr) return;
     std::array<std::byte, 4096> rest{};
-    for (;;) {
+    while (bytes->size() < kMostAssetBytes) {
       const ReadResult got = inner_.ReadFile(handle, rest);
       const auto* data = reinterpret_cast<const std::uint8_t*>(rest.data());
       bytes->insert(bytes->end(), data, data + got.count);
@@ -240,6 +238,7 @@ LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start) {
   FileRecordingHost host(inner);
   EngineSession session(host);
   try {
+    session.SetUp();
     LoadMap();
     world.files_loaded = 1;
     LoadTiles();
@@ -273,12 +272,13 @@ OpenProbe ProbeOpen(const std::filesystem::path& dir, std::string_view name) {
 Screen RedrawAt(const LoadedWorld& world, int x, int y, std::optional<EngineStop>& stop) {
   ScriptedHost host;
   RedirectOutput(host);
-  EngineSession session(host, &world);
+  EngineSession session(host);
   stop.reset();
   try {
+    session.SetUp(&world);
     SetScreenMode(13);
-    PosX = static_cast<float>(x);
-    PosY = static_cast<float>(y);
+    TheWorld().PosX = static_cast<float>(x);
+    TheWorld().PosY = static_cast<float>(y);
     DrawView();
     DrawMan();
   } catch (const ProgramExit&) {
@@ -287,12 +287,12 @@ Screen RedrawAt(const LoadedWorld& world, int x, int y, std::optional<EngineStop
   return CurrentScreen();
 }
 
-Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys) {
+Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys,
+                  const FrameHandler& on_frame) {
   Walk walk;
   ScriptedHost inner(dir.string());
   RedirectOutput(inner);
-  FrameCapturingHost host(inner);
-  EngineSession session(host);
+  FrameCapturingHost host(inner, walk, on_frame);
   // One key going down per tick: the BIOS buffer holds only 15 keys, and
   // the main loop takes each key in its own pass, as a person typing does.
   std::uint64_t tick = 1;
@@ -300,18 +300,18 @@ Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys) {
   for (const char c : keys) {
     inner.KeyDownAt(++tick, static_cast<KeyWord>(static_cast<unsigned char>(c)));
   }
+  const auto run = std::make_unique<Run>(host);
   try {
-    RunProgram();
-  } catch (const ScriptEnded&) {
-    // every key taken: the program idles on its last frame
-  } catch (const ProgramExit&) {
+    RunEngine(*run);
+    // The program ended: after Esc, or stopped with its report.
     if (!inner.Stdout().empty()) {
       walk.stop = ParseReport(inner.Stdout());
     } else {
       walk.ended = true;
     }
+  } catch (const ScriptEnded&) {
+    // every key taken: the program idles on its last frame
   }
-  walk.frames = std::move(host.frames);
   return walk;
 }
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "assets/number_reader.h"
-#include "host/error_numbers.h"
+#include "base/error_numbers.h"
 #include "tools/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool {

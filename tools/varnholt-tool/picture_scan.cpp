@@ -43,6 +43,7 @@ PictureScan ScanPicture(std::span<const std::uint8_t> bytes) {
   const auto text = bytes.first(scan.end);
 
   // Lines end at LF, at CR LF, and at a CR alone.
+  scan.line_starts.reserve(24);
   scan.line_starts.push_back(0);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') {
@@ -55,6 +56,7 @@ PictureScan ScanPicture(std::span<const std::uint8_t> bytes) {
     }
   }
 
+  scan.items.reserve(kPictureItems);
   OffsetSource source(text);
   while (source.Peek() != kEndOfInput) {
     std::size_t start = source.Position();

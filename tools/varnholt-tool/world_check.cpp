@@ -268,7 +268,7 @@ class Checker {
       }
     }
     try {
-      return ReadWholeFile(dir_ / ShownEntry(k));
+      return ReadWholeFile(dir_ / ShownEntry(k), kMostAssetBytes);
     } catch (const ToolError& e) {
       Add(false, k, 0, "cannot be read for the check: " + e.message);
       return std::nullopt;
@@ -326,6 +326,7 @@ class Checker {
     const auto bytes = ReadAsset(k);
     if (!bytes) return;
     result.readable = true;
+    const bool cut = bytes->size() >= kMostAssetBytes;
     result.scan = ScanPicture(*bytes);
     const PictureScan& scan = result.scan;
 
@@ -372,6 +373,12 @@ class Checker {
         return;
       }
     }
+    if (scan.items.size() < kPictureItems && cut) {
+      Add(false, k, 0,
+          "the file is larger than the check reads (" + std::to_string(kMostAssetBytes) +
+              " bytes) and its first 133 items do not fit in them");
+      return;
+    }
     if (scan.items.size() < kPictureItems) {
       std::string detail = "the file ends after " + std::to_string(scan.items.size()) +
                            (scan.items.size() == 1 ? " item" : " items") +
@@ -390,8 +397,10 @@ class Checker {
   void CheckBlockText(std::size_t k, const PictureResult& result) {
     const PictureScan& scan = result.scan;
     if (scan.last_text_item > kPictureItems) {
+      const bool cut = scan.end >= kMostAssetBytes;
       Add(false, k, 0,
-          "the file holds " + std::to_string(scan.item_count) +
+          "the file holds " + std::string(cut ? "at least " : "") +
+              std::to_string(scan.item_count) +
               " items; the engine reads the first 133 and never the rest")
           .at = scan.At(scan.first_extra);
     }
