@@ -30,7 +30,7 @@ namespace varnholt::testing {
 namespace {
 
 struct PinnedSite {
-  const char* failure;  // how the test makes the call fail (kFailures)
+  const char* failure;  // how the test makes the call fail (Failures())
   int error;            // the error number reported
   const char* file;     // the file of the failing call
   int line;             // its line
