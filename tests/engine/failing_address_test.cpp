@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -307,12 +306,11 @@ std::vector<std::string> Arguments(const std::string& code, std::size_t open) {
   return arguments;
 }
 
-bool NamesASite(std::string argument) {
-  argument.erase(std::remove_if(argument.begin(), argument.end(),
-                                [](unsigned char c) { return std::isspace(c) != 0; }),
-                 argument.end());
-  return argument == "where" || argument == "where_" || argument.starts_with("CallSite") ||
-         argument.starts_with("constCallSite");
+// An argument that passes a place on (a variable named for it, or a
+// CallSite made or declared there) rather than leaving it to the default.
+bool NamesASite(const std::string& argument) {
+  static const std::regex site(R"(\s*((const\s+)?CallSite\b.*|\w*([Ww]here|[Ss]ite)\w*)\s*)");
+  return std::regex_match(argument, site);
 }
 
 // Every call of a failing service in the program's sources that leaves its
