@@ -111,10 +111,12 @@ const UnreachableSite kUnreachable[] = {
 
 using Spoil = std::function<void(TestWorld&, ScriptedHost&)>;
 
+// A picture file that ends after the three leading items and `count` words
+// (a blank line would be one more item, of value 0).
 std::string WordsAfterLeadingItems(int count) {
   std::string text = "16,16,1\r\n";
   for (int i = 0; i < count; ++i) text += i == 0 ? "128" : i == 1 ? ",16" : ",0";
-  return text + "\r\n";
+  return count == 0 ? text : text + "\r\n";
 }
 
 void PutCell(TestWorld& world, int x, int y, std::uint8_t tile) {
