@@ -44,10 +44,11 @@ class SdlWindow : public ::testing::Test {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
     // One lock per X server: test runs on other servers do not wait.
-    std::string lock_name = std::string("/tmp/varnholt-window-tests-") + display + ".lock";
-    for (char& c : lock_name) {
+    std::string server = display;
+    for (char& c : server) {
       if (c == ':' || c == '/') c = '_';
     }
+    const std::string lock_name = "/tmp/varnholt-window-tests-" + server + ".lock";
     lock_ = open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     // Bounded, so that a test process left hanging cannot stall the rest.
     for (int i = 0; lock_ >= 0 && i < 600 && flock(lock_, LOCK_EX | LOCK_NB) != 0; ++i) {
