@@ -187,10 +187,18 @@ std::string Difference(const Frame& fast, const Frame& general) {
   return {};
 }
 
-// Compares the two routes; returns whether the short one was taken at all
-// (it publishes a window's 143 tiles as one change of the display version,
-// the general route as 143).
-bool ExpectSameOnBothRoutes(const Scenario& scenario) {
+// What both routes agreed on, for the cases to check that they did what
+// they meant to: whether the short route was taken at all (it publishes a
+// window's 143 tiles as one change of the display version, the general route
+// as 143), the standard output and the prompts.
+struct Agreed {
+  bool short_route = false;
+  bool last_redraw_short = false;  // the same for the last frame alone
+  std::string stdout_text;
+  int prompt_waits = 0;
+};
+
+Agreed ExpectSameOnBothRoutes(const Scenario& scenario) {
   SCOPED_TRACE(scenario.name);
   TestWorld world;
   if (scenario.make) scenario.make(world);
@@ -201,11 +209,11 @@ bool ExpectSameOnBothRoutes(const Scenario& scenario) {
   const Outcome general = RunScenario(scenario, world, true);
 
   EXPECT_EQ(fast.frames.size(), general.frames.size());
-  if (fast.frames.size() != general.frames.size() || fast.frames.empty()) return false;
+  if (fast.frames.size() != general.frames.size() || fast.frames.empty()) return {};
   for (std::size_t i = 0; i < fast.frames.size(); ++i) {
     const std::string difference = Difference(fast.frames[i], general.frames[i]);
     EXPECT_EQ(difference, "") << "frame " << i << " of " << fast.frames.size();
-    if (!difference.empty()) return false;
+    if (!difference.empty()) return {};
     // The host presents on the version: a changed plane comes with a new one.
     if (i > 0 && fast.frames[i].plane != fast.frames[i - 1].plane) {
       EXPECT_NE(fast.frames[i].version, fast.frames[i - 1].version) << "frame " << i;
@@ -217,13 +225,20 @@ bool ExpectSameOnBothRoutes(const Scenario& scenario) {
   const auto changes = [](const Outcome& outcome) {
     return outcome.frames.back().version - outcome.frames.front().version;
   };
-  return changes(fast) < changes(general);
+  const std::size_t n = fast.frames.size();
+  const auto last_change = [n](const Outcome& outcome) {
+    return n < 2 ? 0 : outcome.frames[n - 1].version - outcome.frames[n - 2].version;
+  };
+  return {changes(fast) < changes(general), last_change(fast) < last_change(general),
+          fast.stdout_text, fast.prompt_waits};
 }
 
 // Returns how many of the scenarios took the short route.
 int RunAll(const std::vector<Scenario>& scenarios) {
   int short_routes = 0;
-  for (const Scenario& scenario : scenarios) short_routes += ExpectSameOnBothRoutes(scenario);
+  for (const Scenario& scenario : scenarios) {
+    short_routes += ExpectSameOnBothRoutes(scenario).short_route ? 1 : 0;
+  }
   return short_routes;
 }
 
@@ -311,6 +326,7 @@ TEST(ShortRoute, CellsAboveThreeStopAtTheSameTileWithTheSameAddress) {
        Join({Repeat('6', 7), Repeat('2', 4)}),
        {},
        {}},
+      // Redirected input: the report, but no prompt.
       {"redirected input", CellAt(14, 11, 4), {}, std::string("6"), {}},
       // Column 0 and row 0 are never shown, whatever they hold.
       {"never shown",
@@ -322,7 +338,13 @@ TEST(ShortRoute, CellsAboveThreeStopAtTheSameTileWithTheSameAddress) {
        {},
        {}},
   };
-  RunAll(scenarios);
+  for (const Scenario& scenario : scenarios) {
+    const Agreed agreed = ExpectSameOnBothRoutes(scenario);
+    const bool shown = scenario.name != "never shown";
+    EXPECT_EQ(agreed.stdout_text.find("Subscript out of range") != std::string::npos, shown)
+        << scenario.name << ": " << agreed.stdout_text;
+    EXPECT_EQ(agreed.prompt_waits, shown && !scenario.stdin_bytes ? 1 : 0) << scenario.name;
+  }
 }
 
 TEST(ShortRoute, BlocksOtherThan16By16TakeTheGeneralRoute) {
@@ -359,6 +381,12 @@ TEST(ShortRoute, OddFigurePositionsClipRectanglesAndTheTextModeAsTheGeneralRoute
   for (const float x : xs) {
     scenarios.push_back(
         Then("ManScreenX " + std::to_string(x), [x] { TheWorld().ManScreenX = x; }));
+  }
+  // Those whose window fits the plane draw it by the short route.
+  for (const float x : {150.5F, 152.5F, 151.0F, 100.25F, 208.5F, 95.5F}) {
+    const Agreed agreed =
+        ExpectSameOnBothRoutes(Then("fitting", [x] { TheWorld().ManScreenX = x; }));
+    EXPECT_TRUE(agreed.last_redraw_short) << "ManScreenX " << x;
   }
   const float ys[] = {91.5F, 92.5F, 90.5F, 103.5F, 104.5F, 105.5F, 80.5F, 79.5F, 1e9F};
   for (const float y : ys) {
