@@ -68,13 +68,13 @@ const PinnedSite kPinned[] = {
     {"man.msk: three items",           62, "assets/picture_files.cpp", 58, "ReadNumber(kPictureFile, mask[word])",     "0012:003A"},
     {"man.msk: byte 26 before last",   62, "assets/picture_files.cpp", 58, "ReadNumber(kPictureFile, mask[word])",     "0012:003A"},
     {"display unavailable",             5, "engine/title_screen.cpp",  48, "ClearScreen()",                            "0004:0030"},
-    {"cell 4 at the first tile",        9, "engine/view.cpp",          48, "ImageSlot(TileImages",                     "0002:0030"},
-    {"cell 4 at a middle tile",         9, "engine/view.cpp",          48, "ImageSlot(TileImages",                     "0002:0030"},
-    {"cell 255 at the last tile",       9, "engine/view.cpp",          48, "ImageSlot(TileImages",                     "0002:0030"},
-    {"tile taller than the plane",      5, "engine/view.cpp",          47, "PutImage(16 * a",                          "0002:002F"},
-    {"tile larger than its array",      5, "engine/view.cpp",          47, "PutImage(16 * a",                          "0002:002F"},
-    {"mask taller than the plane",      5, "engine/view.cpp",          71, "PutImage(",                                "0002:0047"},
-    {"figure taller than the plane",    5, "engine/view.cpp",          72, "PutImage(",                                "0002:0048"},
+    {"cell 4 at the first tile",        9, "engine/view.cpp",          52, "ImageSlot(TileImages",                     "0002:0034"},
+    {"cell 4 at a middle tile",         9, "engine/view.cpp",          52, "ImageSlot(TileImages",                     "0002:0034"},
+    {"cell 255 at the last tile",       9, "engine/view.cpp",          52, "ImageSlot(TileImages",                     "0002:0034"},
+    {"tile taller than the plane",      5, "engine/view.cpp",          51, "PutImage(16 * a",                          "0002:0033"},
+    {"tile larger than its array",      5, "engine/view.cpp",          51, "PutImage(16 * a",                          "0002:0033"},
+    {"mask taller than the plane",      5, "engine/view.cpp",          76, "PutImage(",                                "0002:004C"},
+    {"figure taller than the plane",    5, "engine/view.cpp",          77, "PutImage(",                                "0002:004D"},
 };
 // clang-format on
 
