@@ -8,6 +8,7 @@ lines; each BENCH_JSON is a Google Benchmark JSON output. Goals are shown
 and checked here; nothing fails on a goal that is not met.
 """
 import json
+import re
 import sys
 
 
@@ -25,6 +26,7 @@ def load_benchmarks(paths):
                     continue
                 name = entry.get("run_name", name)
             name = name.removesuffix("/real_time")
+            name = re.sub(r"/iterations:[0-9]+$", "", name)
             found[name] = entry
     return found
 
@@ -183,11 +185,16 @@ def main():
         None if rate is None else rate >= 200000)
     hwm = num(whole.get("engine_hwm_kb"))
     floor_hwm = num(whole.get("minimal_hwm_kb"))
+    surface_hwm = num(whole.get("minimal_surface_hwm_kb"))
     row("Peak memory (VmHWM)", "n/a" if hwm is None else f"{hwm / 1024:.1f} MiB",
-        "n/a" if floor_hwm is None else f"minimal SDL window: {floor_hwm / 1024:.1f} MiB",
+        "n/a" if floor_hwm is None else f"minimal SDL window, OpenGL renderer: {floor_hwm / 1024:.1f} MiB",
         None if hwm is None or not floor_hwm else hwm / floor_hwm)
-    row("Engine's memory beyond SDL's",
-        "n/a" if hwm is None or floor_hwm is None else f"{(hwm - floor_hwm) / 1024:.1f} MiB",
+    row("Peak memory against the surface route's minimal window",
+        "n/a" if hwm is None else f"{hwm / 1024:.1f} MiB",
+        "n/a" if surface_hwm is None else f"minimal SDL window, window surface: {surface_hwm / 1024:.1f} MiB",
+        None if hwm is None or not surface_hwm else hwm / surface_hwm)
+    row("Engine's memory beyond the surface route's minimal window",
+        "n/a" if hwm is None or surface_hwm is None else f"{(hwm - surface_hwm) / 1024:.1f} MiB",
         "—", None)
     textures_hwm = num(whole.get("minimal_textures_hwm_kb"))
     row("… of which SDL's two streaming textures",

@@ -125,6 +125,8 @@ void ChangedRects(const std::uint8_t* before, const std::uint8_t* after, int wid
                   int block, std::vector<IndexRect>& rects) {
   rects.clear();
   const auto w = static_cast<std::size_t>(width);
+  const auto squares = (w + static_cast<std::size_t>(block) - 1) / static_cast<std::size_t>(block);
+  std::vector<bool> changed(squares);
   std::size_t band_start = 0;  // the first rectangle of the band above
   for (int top = 0; top < height; top += block) {
     const int bottom = std::min(top + block, height);
@@ -143,14 +145,31 @@ void ChangedRects(const std::uint8_t* before, const std::uint8_t* after, int wid
       }
       rects.push_back(rect);
     };
-    for (int left = 0; left < width; left += block) {
-      const int right = std::min(left + block, width);
-      const auto count = static_cast<std::size_t>(right - left);
-      bool differs = false;
-      for (int r = top; r < bottom && !differs; ++r) {
-        const std::size_t at = static_cast<std::size_t>(r) * w + static_cast<std::size_t>(left);
-        differs = std::memcmp(before + at, after + at, count) != 0;
+    // Which squares of the band differ: whole rows compared first (most
+    // rows of a step do not change at all), then square by square in the
+    // rows that do.
+    std::fill(changed.begin(), changed.end(), false);
+    for (int r = top; r < bottom; ++r) {
+      const std::uint8_t* a = before + static_cast<std::size_t>(r) * w;
+      const std::uint8_t* b = after + static_cast<std::size_t>(r) * w;
+      if (std::memcmp(a, b, w) == 0) continue;
+      for (std::size_t square = 0; square < squares; ++square) {
+        const std::size_t left = square * static_cast<std::size_t>(block);
+        if (changed[square]) continue;
+        const std::size_t count = std::min(static_cast<std::size_t>(block), w - left);
+        if (count == 8) {
+          std::uint64_t x = 0;
+          std::uint64_t y = 0;
+          std::memcpy(&x, a + left, 8);
+          std::memcpy(&y, b + left, 8);
+          changed[square] = x != y;
+        } else {
+          changed[square] = std::memcmp(a + left, b + left, count) != 0;
+        }
       }
+    }
+    for (int left = 0; left < width; left += block) {
+      const bool differs = changed[static_cast<std::size_t>(left / block)];
       if (differs && run_start < 0) run_start = left;
       if (!differs && run_start >= 0) {
         close_run(left);
