@@ -320,3 +320,26 @@ TEST(Check, CellsAreCheckedWhenAPictureStopsTheLoad) {
 
 }  // namespace
 }  // namespace varnholt::tool
+
+namespace varnholt::tool {
+namespace {
+
+// The mask is drawn first, at the centre of every screen: a mask block of
+// no rows stops the very first screen, and the checker names the mask.
+TEST(Check, AMaskOfNoRowsStopsTheFirstScreen) {
+  testing::FixtureWorld world;
+  std::string text = world.Text("man.msk");
+  world.SetText("man.msk", text.replace(text.find("128,16"), 6, "128,0"));
+  const CheckReport report = CheckWorld(world.dir());
+  ASSERT_EQ(report.Errors(), 1U);
+  const Finding& f = *std::find_if(report.findings.begin(), report.findings.end(),
+                                   [](const Finding& x) { return x.error; });
+  EXPECT_EQ(f.file, (world / "man.msk").string());
+  EXPECT_EQ(f.number, 5);
+  EXPECT_EQ(f.position, std::make_pair(7, 6));
+  ASSERT_TRUE(report.start_stop);
+  EXPECT_EQ(report.start_stop->report, testing::RunEngine(world.dir(), "").report);
+}
+
+}  // namespace
+}  // namespace varnholt::tool
