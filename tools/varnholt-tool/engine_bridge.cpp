@@ -47,13 +47,12 @@ class EngineSession {
 
   void TakeArrays(LoadedWorld& world) const {
     const World& w = run_->world;
-    if (w.MapBuffer == nullptr) return;  // the allocation itself failed
+    // An allocation that failed leaves its array and the later ones empty.
+    if (w.MapBuffer == nullptr || w.TileImages == nullptr || w.ManImages == nullptr) return;
     world.map.assign(w.MapBuffer.get(), w.MapBuffer.get() + kMapBufferWords);
     world.tiles.assign(w.TileImages.get(), w.TileImages.get() + kBlockWords * kTileSlots);
     world.man.assign(w.ManImages.get(), w.ManImages.get() + kBlockWords * kManSlots);
   }
-
-  [[nodiscard]] Run& run() { return *run_; }
 
  private:
   std::unique_ptr<Run> run_;
