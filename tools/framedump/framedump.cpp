@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
   host.SetStdoutRedirected(true);
   if (keys != "--title") {
     host.QueueKey(static_cast<varnholt::KeyWord>(' '));
-    for (const char c : keys)
+    for (const char c : keys) {
       host.QueueKey(static_cast<varnholt::KeyWord>(static_cast<unsigned char>(c)));
+    }
   }
   const auto run = std::make_unique<varnholt::Run>(host);
   try {
