@@ -279,6 +279,11 @@ TEST(MapFromTiled, BadMapsNameTheElementOrTheCell) {
     rows.replace(at, rows.find(',', at) - at, value);
     return csv(rows);
   };
+  const auto crlf = [](const std::string& text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+  };
   std::vector<std::uint8_t> raw = GidBytes(FixtureGids());
   const std::string zlib64 = Base64(Deflate(raw, 15));
   std::string two_layers = csv(csv_rows);
@@ -308,6 +313,9 @@ TEST(MapFromTiled, BadMapsNameTheElementOrTheCell) {
        "w.tmx: line 11: layer \"map\", cell (3, 1): the tile is flipped or rotated (flags "
        "0xC0000000); the engine draws tiles only as they are"},
       {"tile 4", with_cell(640, "5"), "",
+       "w.tmx: line 12: layer \"map\", cell (0, 2): tile 4 of tileset \"world.tsx\" has no "
+       "engine tile; the engine has tiles 0 to 3"},
+      {"tile 4, CR LF", crlf(with_cell(640, "5")), "",
        "w.tmx: line 12: layer \"map\", cell (0, 2): tile 4 of tileset \"world.tsx\" has no "
        "engine tile; the engine has tiles 0 to 3"},
       {"other tileset", other_tileset, "",
