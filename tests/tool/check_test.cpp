@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -6,6 +7,7 @@
 #include "tests/tool/engine_run.h"
 #include "tests/tool/tool_fixture.h"
 #include "tools/varnholt-tool/engine_bridge.h"
+#include "tools/varnholt-tool/tool_error.h"
 #include "tools/varnholt-tool/world_check.h"
 
 namespace varnholt::tool {
@@ -316,6 +318,51 @@ TEST(Check, CellsAreCheckedWhenAPictureStopsTheLoad) {
   EXPECT_EQ(report.findings[1].file, (world / "t1.til").string());
   ASSERT_TRUE(report.load_stop);
   EXPECT_EQ(report.load_stop->number, 6);
+}
+
+}  // namespace
+}  // namespace varnholt::tool
+
+namespace varnholt::tool {
+namespace {
+
+// The mask is drawn first, at the centre of every screen: a mask block of
+// no rows stops the very first screen, and the checker names the mask.
+TEST(Check, AMaskOfNoRowsStopsTheFirstScreen) {
+  testing::FixtureWorld world;
+  std::string text = world.Text("man.msk");
+  world.SetText("man.msk", text.replace(text.find("128,16"), 6, "128,0"));
+  const CheckReport report = CheckWorld(world.dir());
+  ASSERT_EQ(report.Errors(), 1U);
+  const Finding& f = *std::find_if(report.findings.begin(), report.findings.end(),
+                                   [](const Finding& x) { return x.error; });
+  EXPECT_EQ(f.file, (world / "man.msk").string());
+  EXPECT_EQ(f.number, 5);
+  EXPECT_EQ(f.position, std::make_pair(7, 6));
+  ASSERT_TRUE(report.start_stop);
+  EXPECT_EQ(report.start_stop->report, testing::RunEngine(world.dir(), "").report);
+}
+
+}  // namespace
+}  // namespace varnholt::tool
+
+namespace varnholt::tool {
+namespace {
+
+// The engine would wait on a FIFO for ever: every command refuses it first.
+TEST(Check, AFifoAmongTheAssetsIsRefusedNotWaitedOn) {
+  testing::FixtureWorld world;
+  std::filesystem::remove(world / "t2.til");
+  ASSERT_EQ(::mkfifo((world / "T2.til").c_str(), 0600), 0);
+  try {
+    CheckWorld(world.dir());
+    FAIL() << "no error";
+  } catch (const ToolError& e) {
+    EXPECT_EQ(e.message, (world / "T2.til").string() +
+                             ": is not a regular file; the engine would wait on it or read it "
+                             "for ever");
+  }
+  EXPECT_THROW(LoadWorld(world.dir()), ToolError);
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
-// The timer tick and the window's first size: plain arithmetic, kept apart
-// from the window so that it can be checked on its own.
-#include <algorithm>
-
-#include "host/frame.h"
-#include "host/sdl_host.h"
+// The tick arithmetic. Implements: ticks at a moment and the moment of a
+// tick, exactly. Lacks: clock reads (the hosts read their own clocks).
+#include "host/timer.h"
 
 namespace varnholt {
 namespace {
@@ -29,12 +26,6 @@ std::uint64_t NanosecondsAtTick(std::uint64_t tick) {
   const std::uint64_t left = scaled % kTimerInputHz;
   return seconds * kNanosecondsPerSecond +
          (left * kNanosecondsPerSecond + kTimerInputHz - 1) / kTimerInputHz;
-}
-
-int WindowScaleFor(int usable_width, int usable_height) {
-  const int by_width = usable_width * 9 / 10 / kLogicalWidth;
-  const int by_height = usable_height * 9 / 10 / kLogicalHeight;
-  return std::max(1, std::min(by_width, by_height));
 }
 
 }  // namespace varnholt
