@@ -71,7 +71,7 @@ TEST(Keys, GroupsAndRepeats) {
   }
 }
 
-void RunNewWorld(std::vector<std::string> args) {
+void RunNewWorld(const std::vector<std::string>& args) {
   CLI::App app;
   AddNewWorldCommand(app);
   std::vector<const char*> argv = {"varnholt-tool", "new-world"};

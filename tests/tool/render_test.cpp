@@ -17,7 +17,7 @@ namespace {
 using testing::FixtureWorld;
 
 // Runs one command line of the tool in this process.
-void RunTool(std::vector<std::string> args) {
+void RunTool(const std::vector<std::string>& args) {
   CLI::App app;
   AddRenderCommands(app);
   std::vector<const char*> argv = {"varnholt-tool"};
