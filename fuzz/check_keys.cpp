@@ -16,6 +16,7 @@
 #include "fuzz/checks.h"
 #include "host/pc_keyboard.h"
 #include "host/scripted_host.h"
+#include "host/sdl_keys.h"
 
 namespace varnholt::fuzz {
 namespace {
@@ -131,7 +132,9 @@ void CheckKeys(Bytes data) {
     const auto mod = static_cast<std::uint16_t>(data[at + 2] | (data[at + 3] << 8));
     switch (kind) {
       case 2: {
-        const std::optional<KeyWord> word = keyboard.KeyUp(code, mod);
+        const std::optional<PcKey> key = PcKeyOf(code);
+        const std::optional<KeyWord> word =
+            key ? keyboard.KeyUp(*key, ShiftStateOf(mod)) : std::nullopt;
         if (word) {
           Require(code == SDL_SCANCODE_LALT || code == SDL_SCANCODE_RALT,
                   "keys: a word for a release other than Alt's");
@@ -151,7 +154,9 @@ void CheckKeys(Bytes data) {
         poll();
         break;
       default: {  // down, first press or repeat
-        const std::optional<KeyWord> word = keyboard.KeyDown(code, mod);
+        const std::optional<PcKey> key = PcKeyOf(code);
+        const std::optional<KeyWord> word =
+            key ? keyboard.KeyDown(*key, ShiftStateOf(mod)) : std::nullopt;
         CheckTranslation(code, mod, word);
         put(word);
         break;

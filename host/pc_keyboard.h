@@ -2,12 +2,17 @@
 // BIOS keyboard service (INT 16h, function 10h, the enhanced read) returns
 // for a US 101/102-key keyboard.
 //
-// Keys are taken by their physical position (the host's scancode), never by
-// the host's layout, as a PC BIOS without a keyboard driver knows only the
-// scan codes the keyboard sends.
+// Keys are taken by their physical position (the make code the key sends),
+// never by the host's layout, as a PC BIOS without a keyboard driver knows
+// only the scan codes the keyboard sends. Each host maps its own key codes to
+// PcKey (host/sdl_keys.h for SDL's scancodes); nothing here knows a host.
+//
+// Implements: scan code set 1 keys of the US 101/102-key keyboard, the
+// enhanced read's words in the plain, Shift, Ctrl and Alt columns, CapsLock
+// on letters, NumLock and Shift on the keypad, Alt+keypad composition, Break.
+// Lacks: other national layouts, the AT's 84-key keyboard and the old
+// (function 00h) read's filtering, SysRq and Print Screen's interrupts.
 #pragma once
-
-#include <SDL.h>
 
 #include <cstdint>
 #include <optional>
@@ -25,10 +30,6 @@ struct PcShiftState {
   bool num_lock = false;
 };
 
-// The shift flags of an SDL modifier state. AltGr counts as Alt: on the US
-// keyboard the right Alt key is just Alt.
-PcShiftState ShiftStateOf(std::uint16_t sdl_mod);
-
 // A key of the PC keyboard: its make code in scan code set 1, and whether it
 // is one of the enhanced keyboard's grey keys that send an E0h prefix
 // (the separate cursor and edit block, grey Enter and /, right Ctrl and
@@ -38,10 +39,6 @@ struct PcKey {
   bool grey = false;
   friend bool operator==(const PcKey&, const PcKey&) = default;
 };
-
-// The PC key at a host scancode; nullopt for keys the 101/102-key keyboard
-// does not have (media keys, the keypad's extra keys of other keyboards).
-std::optional<PcKey> PcKeyOf(SDL_Scancode scancode);
 
 // The word that the enhanced read returns for the key going down with the
 // given shift flags, or nullopt where the BIOS stores nothing: lone
@@ -55,11 +52,13 @@ std::optional<KeyWord> EnhancedKeyWord(PcKey key, PcShiftState state);
 // code being composed from keypad digits while Alt is held.
 class PcKeyboard {
  public:
-  // A key going down (auto-repeats included): its word, if it has one.
-  std::optional<KeyWord> KeyDown(SDL_Scancode scancode, std::uint16_t sdl_mod);
-  // A key going up: releasing Alt after keypad digits gives the composed
-  // character (scan code 0), if it is not 0.
-  std::optional<KeyWord> KeyUp(SDL_Scancode scancode, std::uint16_t sdl_mod);
+  // A key going down (auto-repeats included) with the shift flags in force:
+  // its word, if it has one.
+  std::optional<KeyWord> KeyDown(PcKey key, PcShiftState state);
+  // A key going up, with the shift flags after the release: releasing the
+  // last Alt after keypad digits gives the composed character (scan code 0),
+  // if it is not 0.
+  std::optional<KeyWord> KeyUp(PcKey key, PcShiftState state);
   // Forgets the composition, when the keyboard focus leaves the window.
   void Reset() {
     composing_ = false;
@@ -70,9 +69,5 @@ class PcKeyboard {
   bool composing_ = false;
   std::uint8_t composed_ = 0;
 };
-
-// A key going down in the sense of the keyboard interrupt: every make code,
-// auto-repeats and lone modifier or lock keys included; releases are not.
-constexpr bool IsKeyGoingDown(const SDL_Event& event) { return event.type == SDL_KEYDOWN; }
 
 }  // namespace varnholt

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/frame.h"
+#include "host/sdl_keys.h"
 #include "host/sdl_x11_errors.h"
 
 namespace varnholt {
@@ -346,7 +347,9 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
         ++key_downs_;
         Latency().KeyDown(key.timestamp);
       }
-      if (const auto word = keyboard_.KeyDown(key.keysym.scancode, key.keysym.mod)) {
+      const std::optional<PcKey> pc_key = PcKeyOf(key.keysym.scancode);
+      if (!pc_key) break;
+      if (const auto word = keyboard_.KeyDown(*pc_key, ShiftStateOf(key.keysym.mod))) {
         buffer_.Put(*word);  // dropped when the buffer is full
       }
       break;
@@ -358,7 +361,9 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
         keyboard_.Reset();
         break;
       }
-      if (const auto word = keyboard_.KeyUp(key.keysym.scancode, key.keysym.mod)) {
+      const std::optional<PcKey> pc_key = PcKeyOf(key.keysym.scancode);
+      if (!pc_key) break;
+      if (const auto word = keyboard_.KeyUp(*pc_key, ShiftStateOf(key.keysym.mod))) {
         buffer_.Put(*word);
       }
       break;

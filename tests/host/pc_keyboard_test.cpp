@@ -1,11 +1,14 @@
 #include "host/pc_keyboard.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "host/sdl_keys.h"
 
 namespace varnholt {
 namespace {
@@ -36,10 +39,20 @@ std::string Word(std::optional<KeyWord> word) {
   return text;
 }
 
+// The keyboard fed the way the SDL host feeds it.
+std::optional<KeyWord> Down(PcKeyboard& keyboard, SDL_Scancode code, std::uint16_t mod) {
+  const std::optional<PcKey> key = PcKeyOf(code);
+  return key ? keyboard.KeyDown(*key, ShiftStateOf(mod)) : std::nullopt;
+}
+std::optional<KeyWord> Up(PcKeyboard& keyboard, SDL_Scancode code, std::uint16_t mod) {
+  const std::optional<PcKey> key = PcKeyOf(code);
+  return key ? keyboard.KeyUp(*key, ShiftStateOf(mod)) : std::nullopt;
+}
+
 void ExpectWords(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     PcKeyboard keyboard;
-    EXPECT_EQ(Word(keyboard.KeyDown(c.key, c.mod)), Word(c.word)) << Describe(c);
+    EXPECT_EQ(Word(Down(keyboard, c.key, c.mod)), Word(c.word)) << Describe(c);
   }
 }
 
@@ -300,38 +313,38 @@ TEST(PcKeyboard, EitherModifierKey) {
 // and scan code 0, the code kept in one byte.
 TEST(PcKeyboard, AltKeypadComposesOnRelease) {
   PcKeyboard keyboard;
-  EXPECT_FALSE(keyboard.KeyDown(SDL_SCANCODE_LALT, kAlt));
-  EXPECT_FALSE(keyboard.KeyDown(SDL_SCANCODE_KP_6, kAlt | kNum));
-  EXPECT_FALSE(keyboard.KeyDown(SDL_SCANCODE_KP_5, kAlt));  // NumLock does not matter
-  EXPECT_EQ(Word(keyboard.KeyUp(SDL_SCANCODE_LALT, kPlain)), "0041");
-  EXPECT_FALSE(keyboard.KeyUp(SDL_SCANCODE_LALT, kPlain));  // once only
+  EXPECT_FALSE(Down(keyboard, SDL_SCANCODE_LALT, kAlt));
+  EXPECT_FALSE(Down(keyboard, SDL_SCANCODE_KP_6, kAlt | kNum));
+  EXPECT_FALSE(Down(keyboard, SDL_SCANCODE_KP_5, kAlt));  // NumLock does not matter
+  EXPECT_EQ(Word(Up(keyboard, SDL_SCANCODE_LALT, kPlain)), "0041");
+  EXPECT_FALSE(Up(keyboard, SDL_SCANCODE_LALT, kPlain));  // once only
 
   for (const SDL_Scancode digit : {SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_0}) {
-    keyboard.KeyDown(digit, kAlt);
+    Down(keyboard, digit, kAlt);
   }
-  EXPECT_EQ(Word(keyboard.KeyUp(SDL_SCANCODE_RALT, kPlain)), "002C");  // 300 mod 256
+  EXPECT_EQ(Word(Up(keyboard, SDL_SCANCODE_RALT, kPlain)), "002C");  // 300 mod 256
 
-  keyboard.KeyDown(SDL_SCANCODE_KP_0, kAlt);
-  EXPECT_FALSE(keyboard.KeyUp(SDL_SCANCODE_LALT, kPlain)) << "code 0 stores nothing";
+  Down(keyboard, SDL_SCANCODE_KP_0, kAlt);
+  EXPECT_FALSE(Up(keyboard, SDL_SCANCODE_LALT, kPlain)) << "code 0 stores nothing";
 
-  keyboard.KeyDown(SDL_SCANCODE_KP_9, kAlt);
-  EXPECT_FALSE(keyboard.KeyUp(SDL_SCANCODE_LALT, KMOD_RALT)) << "the other Alt still held";
-  EXPECT_EQ(Word(keyboard.KeyUp(SDL_SCANCODE_RALT, kPlain)), "0009");
+  Down(keyboard, SDL_SCANCODE_KP_9, kAlt);
+  EXPECT_FALSE(Up(keyboard, SDL_SCANCODE_LALT, KMOD_RALT)) << "the other Alt still held";
+  EXPECT_EQ(Word(Up(keyboard, SDL_SCANCODE_RALT, kPlain)), "0009");
 
-  keyboard.KeyDown(SDL_SCANCODE_KP_9, kAlt);
-  EXPECT_EQ(Word(keyboard.KeyDown(SDL_SCANCODE_X, kAlt)), "2D00");
-  EXPECT_FALSE(keyboard.KeyUp(SDL_SCANCODE_LALT, kPlain)) << "another key ends the code unused";
+  Down(keyboard, SDL_SCANCODE_KP_9, kAlt);
+  EXPECT_EQ(Word(Down(keyboard, SDL_SCANCODE_X, kAlt)), "2D00");
+  EXPECT_FALSE(Up(keyboard, SDL_SCANCODE_LALT, kPlain)) << "another key ends the code unused";
 
-  keyboard.KeyDown(SDL_SCANCODE_KP_9, kAlt);
-  keyboard.KeyDown(SDL_SCANCODE_LSHIFT, kAlt | kShift);  // a shift key does not end it
-  EXPECT_EQ(Word(keyboard.KeyUp(SDL_SCANCODE_LALT, kShift)), "0009");
+  Down(keyboard, SDL_SCANCODE_KP_9, kAlt);
+  Down(keyboard, SDL_SCANCODE_LSHIFT, kAlt | kShift);  // a shift key does not end it
+  EXPECT_EQ(Word(Up(keyboard, SDL_SCANCODE_LALT, kShift)), "0009");
 
-  keyboard.KeyDown(SDL_SCANCODE_KP_9, kAlt);
+  Down(keyboard, SDL_SCANCODE_KP_9, kAlt);
   keyboard.Reset();  // focus lost
-  EXPECT_FALSE(keyboard.KeyUp(SDL_SCANCODE_LALT, kPlain));
+  EXPECT_FALSE(Up(keyboard, SDL_SCANCODE_LALT, kPlain));
 
-  EXPECT_EQ(Word(keyboard.KeyDown(SDL_SCANCODE_UP, kAlt)), "9800") << "grey keys do not compose";
-  EXPECT_FALSE(keyboard.KeyUp(SDL_SCANCODE_LALT, kPlain));
+  EXPECT_EQ(Word(Down(keyboard, SDL_SCANCODE_UP, kAlt)), "9800") << "grey keys do not compose";
+  EXPECT_FALSE(Up(keyboard, SDL_SCANCODE_LALT, kPlain));
 }
 
 TEST(PcKeyboard, KeyGoingDown) {
