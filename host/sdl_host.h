@@ -19,19 +19,10 @@
 #include "host/posix_files.h"
 #include "host/signals.h"
 #include "host/terminal.h"
+#include "host/tick_clock.h"
 #include "host/type_ahead.h"
 
 namespace varnholt {
-
-// The timer tick: tick k falls at k * 65,536 / 1,193,182 seconds.
-inline constexpr std::uint64_t kTimerInputHz = 1'193'182;
-inline constexpr std::uint64_t kTimerDivisor = 65'536;
-// The ticks that have fallen `nanoseconds` after the start (exact).
-std::uint64_t TicksAt(std::uint64_t nanoseconds);
-// The first moment, in nanoseconds after the start, at which `tick` has
-// fallen: TicksAt(NanosecondsAtTick(k)) == k, and one nanosecond earlier it
-// is k - 1.
-std::uint64_t NanosecondsAtTick(std::uint64_t tick);
 
 // The window scale: the largest whole factor of 640 x 400 that fits within
 // nine tenths of the usable desktop, at least 1.

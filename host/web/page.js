@@ -1,0 +1,150 @@
+// The page around the program: the world's files into the in-memory file
+// system before main, the canvas and its whole-factor scaling, the key and
+// focus events, the waits' wake-ups and the end. Included before the
+// program's own script (emcc --pre-js).
+var Module = typeof Module !== 'undefined' ? Module : {};
+
+(function () {
+  'use strict';
+  var kWidth = 640;
+  var kHeight = 400;
+  var canvas = document.getElementById('screen');
+  var context = canvas.getContext('2d', { alpha: false });
+  var focusNote = document.getElementById('focus');
+  var endedNote = document.getElementById('ended');
+  var ended = false;
+  var framePointer = 0;
+  var framePending = false;
+  var keysSinceFrame = [];
+
+  // Figures for the page's tests and benchmarks.
+  var stats = Module.varnholtStats = {
+    frames: 0,          // frames put on the canvas
+    firstFrameAt: -1,   // performance.now() of the first one
+    latencies: [],      // key event to canvas update, milliseconds
+    ended: false,
+    code: -1,
+  };
+
+  // --- The world's files, embedded by `varnholt-tool web` as base64 ------
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    FS.mkdir('/world');
+    var files = {};
+    try {
+      files = JSON.parse(document.getElementById('varnholt-world').textContent).files || {};
+    } catch (e) {
+      files = {};  // no world: the program reports its first missing file
+    }
+    Object.keys(files).forEach(function (name) {
+      if (!/^[A-Za-z0-9._-]{1,64}$/.test(name) || name === '.' || name === '..') return;
+      var text = atob(String(files[name]));
+      var bytes = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+      FS.writeFile('/world/' + name, bytes);
+    });
+  });
+
+  // --- The monitor: the largest whole factor of 640 x 400 device pixels
+  // that fits the window.
+  function fit() {
+    var ratio = window.devicePixelRatio || 1;
+    var factor = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / kWidth,
+                                                 window.innerHeight * ratio / kHeight)));
+    canvas.style.width = (kWidth * factor / ratio) + 'px';
+    canvas.style.height = (kHeight * factor / ratio) + 'px';
+  }
+  window.addEventListener('resize', fit);
+  fit();
+
+  function blit() {
+    framePending = false;
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, framePointer, kWidth * kHeight * 4);
+    context.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0);
+    var now = performance.now();
+    if (stats.frames++ === 0) stats.firstFrameAt = now;
+    for (var i = 0; i < keysSinceFrame.length; ++i) stats.latencies.push(now - keysSinceFrame[i]);
+    keysSinceFrame = [];
+  }
+
+  // The program presented a new picture: put it on the canvas at the next
+  // animation frame, once, however often it presents before then.
+  Module.varnholtShow = function (pointer) {
+    framePointer = pointer;
+    if (!framePending) {
+      framePending = true;
+      requestAnimationFrame(blit);
+    }
+  };
+
+  // The program waits: resume it at the next event or after the time-out.
+  Module.varnholtWake = null;
+  Module.varnholtSleep = function (wakeUp, timeoutMs) {
+    var done = false;
+    var timer = null;
+    Module.varnholtWake = function () {
+      if (done) return;
+      done = true;
+      if (timer !== null) clearTimeout(timer);
+      Module.varnholtWake = null;
+      wakeUp();
+    };
+    if (timeoutMs >= 0) timer = setTimeout(Module.varnholtWake, timeoutMs);
+  };
+  function wake() {
+    if (Module.varnholtWake) Module.varnholtWake();
+  }
+
+  // --- The keyboard: the canvas's key events, by physical key ---------------
+  function modifiers(event) {
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
+           (event.altKey || event.getModifierState('AltGraph') ? 4 : 0) |
+           (event.getModifierState('CapsLock') ? 8 : 0) |
+           (event.getModifierState('NumLock') ? 16 : 0);
+  }
+  function onKey(down, event) {
+    if (ended || !Module.calledRun) return;
+    if (down) keysSinceFrame.push(performance.now());
+    var known = Module.ccall('varnholt_key', 'number', ['number', 'string', 'number'],
+                             [down ? 1 : 0, event.code, modifiers(event)]);
+    // The PC's keys are the program's: no scrolling, no moving the focus.
+    if (known) event.preventDefault();
+    wake();
+  }
+  canvas.addEventListener('keydown', function (event) { onKey(true, event); });
+  canvas.addEventListener('keyup', function (event) { onKey(false, event); });
+
+  // --- Focus: keys reach the program only while the canvas has the focus ----
+  function showFocus() {
+    focusNote.style.display = !ended && document.activeElement !== canvas ? 'flex' : 'none';
+  }
+  canvas.addEventListener('focus', showFocus);
+  canvas.addEventListener('blur', function () {
+    if (Module.calledRun && !ended) Module.ccall('varnholt_focus_lost', null, [], []);
+    showFocus();
+  });
+  focusNote.addEventListener('click', function () { canvas.focus(); });
+  canvas.focus();
+  showFocus();
+
+  // --- The end ----------------------------------------------------------------
+  Module.varnholtEnded = function (code) {
+    ended = true;
+    stats.ended = true;
+    stats.code = code;
+    focusNote.style.display = 'none';
+    endedNote.style.display = 'flex';
+  };
+  document.getElementById('again').addEventListener('click', function () {
+    location.reload();
+  });
+
+  // Whatever goes wrong in the page itself is said once, in the page.
+  Module.onAbort = function (what) {
+    ended = true;
+    endedNote.firstChild.textContent = 'The page failed: ' + what;
+    endedNote.style.display = 'flex';
+  };
+  Module.print = function () {};
+  Module.printErr = function () {};
+})();

@@ -1,0 +1,51 @@
+// The page's program: the engine on the web host, with the world's files in
+// /world of the in-memory file system (put there by page.js before main).
+#include <emscripten.h>
+
+#include <string_view>
+
+#include "engine/engine.h"
+#include "host/web/web_host.h"
+
+// Tells the page that the program has ended (host/web/page.js).
+EM_JS(void, varnholt_ended, (int code), { Module.varnholtEnded(code); });
+
+namespace {
+varnholt::WebHost* web_host = nullptr;
+}  // namespace
+
+// Called by page.js. They never wait, so they may run while the program is
+// suspended in one of its waits.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int varnholt_key(int down, const char* code, int modifiers) {
+  if (web_host == nullptr || code == nullptr) return 0;
+  return web_host->KeyEvent(down != 0, std::string_view(code), static_cast<std::uint32_t>(modifiers)) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void varnholt_focus_lost() {
+  if (web_host != nullptr) web_host->FocusLost();
+}
+
+// The program's standard output so far (the error report), for the page's
+// tests.
+EMSCRIPTEN_KEEPALIVE const char* varnholt_transcript() {
+  return web_host == nullptr ? "" : web_host->Transcript().c_str();
+}
+
+}  // extern "C"
+
+int main() {
+  static varnholt::WebHost host("/world");
+  web_host = &host;
+  varnholt::InstallHost(&host);
+  int code = 0;
+  try {
+    varnholt::RunProgram();
+  } catch (const varnholt::ProgramExit& exit) {
+    code = exit.code;
+  }
+  host.Present();
+  varnholt_ended(code);
+  return code;
+}
