@@ -1,0 +1,70 @@
+// varnholt-tool: the companion program for making worlds. It reads and draws
+// with the engine's own loaders and redraw, on the scripted host, so what it
+// reports and shows is what the engine would.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "tools/varnholt-tool/commands.h"
+#include "tools/varnholt-tool/tool_error.h"
+
+namespace {
+
+// `varnholt-tool help [COMMAND]` prints the same text as --help.
+void AddHelpCommand(CLI::App& app) {
+  auto* help = app.add_subcommand("help", "Show the commands, or the help of one command");
+  auto topic = std::make_shared<std::string>();
+  help->add_option("command", *topic, "The command to describe");
+  help->callback([&app, help, topic] {
+    if (topic->empty()) {
+      // app.help() would describe the selected subcommand, this one.
+      std::fputs(
+          app.get_formatter()->make_help(&app, "varnholt-tool", CLI::AppFormatMode::Normal).c_str(),
+          stdout);
+      return;
+    }
+    for (const CLI::App* sub : app.get_subcommands({})) {
+      if (sub->get_name() == *topic) {
+        std::fputs(sub->help().c_str(), stdout);
+        return;
+      }
+    }
+    throw CLI::ValidationError("help", "no command named '" + *topic + "'");
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "varnholt-tool: check, draw, record and convert varnholt worlds.\n"
+      "A world is a directory holding map.bsv, the tiles t0.til to t3.til, the\n"
+      "figure man.chr and its mask man.msk.",
+      "varnholt-tool"};
+  app.require_subcommand(1);
+  app.fallthrough(false);
+  AddHelpCommand(app);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help on a subcommand and bad usage both arrive here.
+    const int status = app.exit(e);
+    return status == 0 ? 0 : 2;
+  } catch (const varnholt::tool::ToolError& e) {
+    std::fprintf(stderr, "varnholt-tool: %s\n", e.message.c_str());
+    return 1;
+  } catch (const varnholt::tool::ExitStatus& e) {
+    return e.status;
+  } catch (const std::bad_alloc&) {
+    std::fputs("varnholt-tool: out of memory\n", stderr);
+    return 1;
+  } catch (const std::exception&) {
+    std::fputs("varnholt-tool: internal error\n", stderr);
+    return 1;
+  }
+  return 0;
+}
