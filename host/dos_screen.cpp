@@ -46,7 +46,8 @@ void DosScreen::Write(std::uint8_t byte) {
     default:
       break;
   }
-  const std::size_t at = static_cast<std::size_t>(row_) * kStride + static_cast<std::size_t>(column_) * 2;
+  const std::size_t at =
+      static_cast<std::size_t>(row_) * kStride + static_cast<std::size_t>(column_) * 2;
   text_[at] = byte;
   text_[at + 1] = kAttribute;
   ++version_;

@@ -14,9 +14,8 @@
 // animation frame; varnholt_wait suspends the program (Asyncify) until a key
 // or focus event calls Module.varnholtWake or the time-out passes.
 EM_JS(void, varnholt_show, (const std::uint8_t* rgba), { Module.varnholtShow(rgba); });
-EM_JS(void, varnholt_wait, (double timeout_ms), {
-  Asyncify.handleSleep(function(wakeUp) { Module.varnholtSleep(wakeUp, timeout_ms); });
-});
+EM_JS(void, varnholt_wait, (double timeout_ms),
+      { Asyncify.handleSleep(function(wakeUp) { Module.varnholtSleep(wakeUp, timeout_ms); }); });
 
 namespace varnholt {
 namespace {
@@ -43,8 +42,8 @@ bool WebHost::KeyEvent(bool down, std::string_view code, std::uint32_t modifiers
   if (down) ++key_downs_;  // every key going down ends the title's pause
   if (!key) return false;
   const PcShiftState state = ShiftStateOfWeb(modifiers);
-  const std::optional<KeyWord> word = down ? keyboard_.KeyDown(*key, state)
-                                           : keyboard_.KeyUp(*key, state);
+  const std::optional<KeyWord> word =
+      down ? keyboard_.KeyDown(*key, state) : keyboard_.KeyUp(*key, state);
   if (word) buffer_.Put(*word);  // dropped when the buffer is full
   return true;
 }

@@ -20,7 +20,10 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int varnholt_key(int down, const char* code, int modifiers) {
   if (web_host == nullptr || code == nullptr) return 0;
-  return web_host->KeyEvent(down != 0, std::string_view(code), static_cast<std::uint32_t>(modifiers)) ? 1 : 0;
+  return web_host->KeyEvent(down != 0, std::string_view(code),
+                            static_cast<std::uint32_t>(modifiers))
+             ? 1
+             : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void varnholt_focus_lost() {

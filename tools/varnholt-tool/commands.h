@@ -9,5 +9,6 @@ namespace varnholt::tool {
 void AddCheckCommand(CLI::App& app);     // check
 void AddRenderCommands(CLI::App& app);   // render, record, world-png
 void AddNewWorldCommand(CLI::App& app);  // new-world
+void AddWebCommand(CLI::App& app);       // web
 
 }  // namespace varnholt::tool

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough(false);
   AddHelpCommand(app);
+  varnholt::tool::AddWebCommand(app);
 
   try {
     app.parse(argc, argv);
