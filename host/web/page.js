@@ -22,6 +22,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     frames: 0,          // frames put on the canvas
     firstFrameAt: -1,   // performance.now() of the first one
     latencies: [],      // key event to canvas update, milliseconds
+    waits: [],          // the program's waits: start, time-out, end, ended by an event
     ended: false,
     code: -1,
   };
@@ -67,6 +68,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     keysSinceFrame = [];
   }
 
+  Module.varnholtFramePending = function () { return framePending; };
+
   // The program presented a new picture: put it on the canvas at the next
   // animation frame, once, however often it presents before then.
   Module.varnholtShow = function (pointer) {
@@ -79,28 +82,51 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   // The program waits: resume it at the next event or after the time-out.
   Module.varnholtWake = null;
+  var kWaitsKept = 256;
   Module.varnholtSleep = function (wakeUp, timeoutMs) {
     var done = false;
     var timer = null;
-    Module.varnholtWake = function () {
+    var wait = { start: performance.now(), timeout: timeoutMs, end: -1, byEvent: false };
+    if (stats.waits.length < kWaitsKept) stats.waits.push(wait);
+    function resume(byEvent) {
       if (done) return;
       done = true;
       if (timer !== null) clearTimeout(timer);
       Module.varnholtWake = null;
+      wait.end = performance.now();
+      wait.byEvent = byEvent;
       wakeUp();
-    };
-    if (timeoutMs >= 0) timer = setTimeout(Module.varnholtWake, timeoutMs);
+    }
+    Module.varnholtWake = function () { resume(true); };
+    if (timeoutMs >= 0) timer = setTimeout(function () { resume(false); }, timeoutMs);
   };
   function wake() {
     if (Module.varnholtWake) Module.varnholtWake();
   }
 
   // --- The keyboard: the canvas's key events, by physical key ---------------
+  // The lock states. A page cannot read them reliably on every system, but
+  // the browser has already applied them to event.key: a keypad digit key
+  // that gives a digit has NumLock on (Shift inverts it, as on the PC), a
+  // letter that comes out in capitals without Shift has CapsLock on.
+  var kKeypadLocked = /^Numpad[0-9]$|^NumpadDecimal$/;
+  function numLock(event) {
+    if (kKeypadLocked.test(event.code) && event.key !== 'Unidentified') {
+      return /^[0-9.,]$/.test(event.key) !== event.shiftKey;
+    }
+    return event.getModifierState('NumLock');
+  }
+  function capsLock(event) {
+    if (/^Key[A-Z]$/.test(event.code) && /^[A-Za-z]$/.test(event.key) &&
+        !event.ctrlKey && !event.altKey) {
+      return (event.key !== event.key.toLowerCase()) !== event.shiftKey;
+    }
+    return event.getModifierState('CapsLock');
+  }
   function modifiers(event) {
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
            (event.altKey || event.getModifierState('AltGraph') ? 4 : 0) |
-           (event.getModifierState('CapsLock') ? 8 : 0) |
-           (event.getModifierState('NumLock') ? 16 : 0);
+           (capsLock(event) ? 8 : 0) | (numLock(event) ? 16 : 0);
   }
   function onKey(down, event) {
     if (ended || !Module.calledRun) return;
