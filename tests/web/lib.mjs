@@ -149,13 +149,15 @@ export function readPpm(bytes) {
 
 // The frame tools/framedump draws on the scripted host: the title page
 // (keys "--title"), the graphics screen after the title's key and `keys`,
-// or the screen at the error prompt.
+// or the screen at the error prompt, with the program's standard output up
+// to the prompt.
 export function referenceFrame(worldDir, keys, { prompt = false } = {}) {
   const out = path.join(scratchDir(), 'frame.ppm');
-  execFileSync(tool('framedump'), [worldDir, out, keys, ...(prompt ? ['--prompt'] : [])], {
-    stdio: ['ignore', 'ignore', 'inherit'],
+  const stdout = execFileSync(tool('framedump'), [worldDir, out, keys, ...(prompt ? ['--prompt'] : [])], {
+    stdio: ['ignore', 'pipe', 'inherit'], encoding: 'latin1',
   });
   const frame = readPpm(fs.readFileSync(out));
+  frame.stdout = stdout;
   fs.rmSync(path.dirname(out), { recursive: true, force: true });
   return frame;
 }

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     std::fputs("framedump: the program did not stop at an error prompt\n", stderr);
     return 1;
   }
+  if (prompt) std::fwrite(host.Stdout().data(), 1, host.Stdout().size(), stdout);
   varnholt::DisplayMemory shown = varnholt::Display;
   if (prompt && !host.DisplayOpen()) {
     varnholt::DosScreen dos;
