@@ -22,6 +22,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     frames: 0,          // frames put on the canvas
     firstFrameAt: -1,   // performance.now() of the first one
     latencies: [],      // key event to canvas update, milliseconds
+    shownLatencies: [], // key event to the animation frame that shows it
     waits: [],          // the program's waits: start, time-out, end, ended by an event
     ended: false,
     code: -1,
@@ -58,23 +59,39 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   window.addEventListener('resize', fit);
   fit();
 
+  var lastBlitAt = -1e9;
+  var shownPending = [];
   function blit() {
     framePending = false;
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, framePointer, kWidth * kHeight * 4);
     context.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0);
-    var now = performance.now();
+    var now = lastBlitAt = performance.now();
     if (stats.frames++ === 0) stats.firstFrameAt = now;
     for (var i = 0; i < keysSinceFrame.length; ++i) stats.latencies.push(now - keysSinceFrame[i]);
+    // The frame that shows the picture begins with the next animation frame.
+    if (shownPending.length === 0 && keysSinceFrame.length > 0) {
+      requestAnimationFrame(function (time) {
+        for (var j = 0; j < shownPending.length; ++j) stats.shownLatencies.push(time - shownPending[j]);
+        shownPending = [];
+      });
+    }
+    shownPending = shownPending.concat(keysSinceFrame);
     keysSinceFrame = [];
   }
 
   Module.varnholtFramePending = function () { return framePending; };
 
-  // The program presented a new picture: put it on the canvas at the next
-  // animation frame, once, however often it presents before then.
+  // The program presented a new picture. The canvas takes it at once when
+  // it has taken none within the last display refresh, otherwise at the next
+  // animation frame; either way the browser shows it with its next frame,
+  // and a flood of presents costs one picture a frame.
+  var kRefreshMs = 1000 / 60;
   Module.varnholtShow = function (pointer) {
     framePointer = pointer;
-    if (!framePending) {
+    if (framePending) return;
+    if (performance.now() - lastBlitAt >= kRefreshMs) {
+      blit();
+    } else {
       framePending = true;
       requestAnimationFrame(blit);
     }

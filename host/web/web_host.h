@@ -42,6 +42,8 @@ class WebHost final : public Host {
   [[nodiscard]] std::uint64_t Presents() const { return presents_; }
   [[nodiscard]] const std::string& Transcript() const { return transcript_; }
   [[nodiscard]] const DosScreen& Dos() const { return dos_; }
+  // The mode of the open display, or -1 without one.
+  [[nodiscard]] int DisplayMode() const { return memory_ == nullptr ? -1 : memory_->mode; }
 
   // --- Host --------------------------------------------------------------------
   [[nodiscard]] bool StdinRedirected() const override { return false; }

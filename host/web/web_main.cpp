@@ -30,6 +30,19 @@ EMSCRIPTEN_KEEPALIVE void varnholt_focus_lost() {
   if (web_host != nullptr) web_host->FocusLost();
 }
 
+// For the page's benchmark (bench/web_bench.mjs): `count` whole redraws of
+// the graphics screen, DrawView then DrawMan as the main loop makes them, in
+// nanoseconds each. Only while the program idles on the graphics screen.
+EMSCRIPTEN_KEEPALIVE double varnholt_bench_redraw(int count) {
+  if (web_host == nullptr || web_host->DisplayMode() != 13 || count <= 0) return -1;
+  const double start = emscripten_get_now();
+  for (int i = 0; i < count; ++i) {
+    varnholt::DrawView();
+    varnholt::DrawMan();
+  }
+  return (emscripten_get_now() - start) * 1e6 / count;
+}
+
 // The program's standard output so far (the error report), for the page's
 // tests.
 EMSCRIPTEN_KEEPALIVE const char* varnholt_transcript() {
