@@ -29,13 +29,12 @@ TEST(WebPage, Base64OfTheStandardVectors) {
 }
 
 constexpr std::string_view kTemplate =
-    "<p>a</p><script type=\"application/json\" id=\"varnholt-world\">{}</script><script>x</script>";
+    R"(<p>a</p><script type="application/json" id="varnholt-world">{}</script><script>x</script>)";
 
 TEST(WebPage, TheWorldGoesIntoTheBlockAndNowhereElse) {
   const std::string page = EmbedWorld(kTemplate, {{"MAP.BSV", Bytes("ab")}, {"t0.til", Bytes("")}});
-  EXPECT_EQ(page,
-            "<p>a</p><script type=\"application/json\" id=\"varnholt-world\">"
-            "{\"files\":{\"MAP.BSV\":\"YWI=\",\"t0.til\":\"\"}}</script><script>x</script>");
+  EXPECT_EQ(page, R"(<p>a</p><script type="application/json" id="varnholt-world">)"
+                  R"({"files":{"MAP.BSV":"YWI=","t0.til":""}}</script><script>x</script>)");
 }
 
 TEST(WebPage, APageWithoutOneWorldBlockIsRefused) {

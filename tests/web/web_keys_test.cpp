@@ -16,6 +16,7 @@ namespace {
 // two hosts' tables were written apart, so each checks the other.
 std::vector<std::pair<std::string, SDL_Scancode>> SamePhysicalKeys() {
   std::vector<std::pair<std::string, SDL_Scancode>> keys;
+  keys.reserve(108);
   for (int i = 0; i < 26; ++i) {
     keys.emplace_back(std::string("Key") + static_cast<char>('A' + i),
                       static_cast<SDL_Scancode>(SDL_SCANCODE_A + i));
@@ -120,8 +121,8 @@ TEST(WebKeys, ModifierBitsAreTheBiosShiftFlags) {
 // The page's keys through the PC keyboard: what the enhanced read returns.
 TEST(WebKeys, KeypadByNumLockAndGreyKeysThroughTheKeyboard) {
   struct Case {
-    const char* code;
-    std::uint32_t modifiers;
+    const char* code = nullptr;
+    std::uint32_t modifiers = 0;
     std::optional<KeyWord> word;
   };
   const Case cases[] = {

@@ -27,8 +27,9 @@ int main(int argc, char** argv) {
   host.SetStdoutRedirected(!prompt);
   if (keys != "--title") {
     host.QueueKey(static_cast<varnholt::KeyWord>(' '));
-    for (const char c : keys)
+    for (const char c : keys) {
       host.QueueKey(static_cast<varnholt::KeyWord>(static_cast<unsigned char>(c)));
+    }
   }
   varnholt::InstallHost(&host);
   try {
