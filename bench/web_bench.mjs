@@ -111,11 +111,12 @@ rows.push(['built page (bytes)', pageBytes, null, 'reported', null]);
 rows.push(['demo world page (bytes)', demoBytes, worldBytes, 'reported (floor: the world files)', null]);
 fs.rmSync(work, { recursive: true, force: true });
 
-const fmt = (v) => (v === null ? '-' : Number.isInteger(v) ? String(v) : v.toFixed(2));
+const fmt = (v, bytes) => (v === null ? '-' : bytes ? String(v) : v.toFixed(2));
 const lines = ['| Benchmark | Figure | Floor | Ratio | Goal | Met? |', '|---|---|---|---|---|---|'];
 for (const [name, figure, floor, goal, met] of rows) {
   const ratio = floor ? (figure / floor).toFixed(2) : '-';
-  lines.push(`| ${name} | ${fmt(figure)} | ${fmt(floor)} | ${ratio} | ${goal} | ${met === null ? '-' : met ? 'yes' : 'NO'} |`);
+  const bytes = name.includes('(bytes)');
+  lines.push(`| ${name} | ${fmt(figure, bytes)} | ${fmt(floor, bytes)} | ${ratio} | ${goal} | ${met === null ? '-' : met ? 'yes' : 'NO'} |`);
 }
 const table = lines.join('\n') + '\n';
 process.stdout.write(table);

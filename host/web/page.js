@@ -23,7 +23,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     firstFrameAt: -1,   // performance.now() of the first one
     latencies: [],      // key event to canvas update, milliseconds
     shownLatencies: [], // key event to the animation frame that shows it
-    waits: [],          // the program's waits: start, time-out, end, ended by an event
+    waits: [],          // the program's first waits: start, time-out, end, ended by an event
+    waiting: false,     // the program is in a wait now
     ended: false,
     code: -1,
   };
@@ -105,11 +106,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     var timer = null;
     var wait = { start: performance.now(), timeout: timeoutMs, end: -1, byEvent: false };
     if (stats.waits.length < kWaitsKept) stats.waits.push(wait);
+    stats.waiting = true;
     function resume(byEvent) {
       if (done) return;
       done = true;
       if (timer !== null) clearTimeout(timer);
       Module.varnholtWake = null;
+      stats.waiting = false;
       wait.end = performance.now();
       wait.byEvent = byEvent;
       wakeUp();

@@ -87,8 +87,7 @@ export async function settled(page) {
   await sleep(50);
   await waitFor(page, () => {
     const s = Module.varnholtStats;
-    const last = s.waits[s.waits.length - 1];
-    return (s.ended || (last && last.end < 0)) && !Module.varnholtFramePending();
+    return (s.ended || s.waiting) && !Module.varnholtFramePending();
   });
 }
 
