@@ -1,36 +1,25 @@
+#define VARNHOLT_CODE_UNIT 0x0013
+
 #include "assets/file_services.h"
 
 #include <array>
 #include <cstddef>
 
 #include "assets/number_reader.h"
+#include "base/error_numbers.h"
 #include "console/ending.h"
-#include "host/error_numbers.h"
-#include "host/host.h"
+#include "console/machine.h"
 
 namespace varnholt {
 namespace {
 
-constexpr int kHighestFileNumber = 255;
-constexpr std::size_t kBufferBytes = 512;
 constexpr std::uint8_t kEndOfFileMark = 26;  // Ctrl-Z
-
-struct InputFile {
-  bool open = false;
-  bool ended = false;  // physical end or a byte 26 seen: the end for good
-  int handle = -1;
-  std::size_t position = 0;
-  std::size_t filled = 0;
-  std::array<std::byte, kBufferBytes> buffer{};
-};
-
-std::array<InputFile, kHighestFileNumber + 1> FileTable;
 
 bool InRange(int file_number) { return file_number >= 1 && file_number <= kHighestFileNumber; }
 
 InputFile& OpenFileFor(int file_number, const CallSite& where) {
   if (!InRange(file_number)) StopWithError(kBadFileNameOrNumber, where);
-  InputFile& file = FileTable[static_cast<std::size_t>(file_number)];
+  InputFile& file = TheMachine().Files[static_cast<std::size_t>(file_number)];
   if (!file.open) StopWithError(kBadFileNameOrNumber, where);
   return file;
 }
@@ -84,7 +73,7 @@ Conversion ReadItem(int file_number, const CallSite& where) {
 
 void OpenForInput(std::string_view name, int file_number, CallSite where) {
   if (!InRange(file_number)) StopWithError(kBadFileNameOrNumber, where);
-  InputFile& file = FileTable[static_cast<std::size_t>(file_number)];
+  InputFile& file = TheMachine().Files[static_cast<std::size_t>(file_number)];
   if (file.open) StopWithError(kFileAlreadyOpen, where);
   const OpenResult opened = TheHost().OpenFile(name);
   if (opened.error != 0) StopWithError(opened.error, where);
@@ -109,18 +98,11 @@ void ReadNumber(int file_number, std::int16_t& target, CallSite where) {
 
 void CloseFile(int file_number, CallSite where) {
   if (!InRange(file_number)) StopWithError(kBadFileNameOrNumber, where);
-  InputFile& file = FileTable[static_cast<std::size_t>(file_number)];
+  InputFile& file = TheMachine().Files[static_cast<std::size_t>(file_number)];
   if (!file.open) return;
   TheHost().CloseFile(file.handle);
   file.open = false;
   file.handle = -1;
-}
-
-void ResetFileTable() {
-  for (InputFile& file : FileTable) {
-    file.open = false;
-    file.handle = -1;
-  }
 }
 
 }  // namespace varnholt

@@ -1,14 +1,14 @@
-#include "assets/map_file.h"
+#define VARNHOLT_CODE_UNIT 0x0011
 
-#include "engine/world_state.h"
+#include "assets/map_file.h"
 
 namespace varnholt {
 
-std::int16_t* MapBuffer = nullptr;
-
 void LoadMap() {
+  const AssetBuffers& assets = TheAssets();
   // The words are only ever used as bytes: cell k is byte k of the buffer.
-  LoadMemoryImage(MapFileName, reinterpret_cast<std::byte*>(MapBuffer), kMapBufferBytes);
+  auto* const bytes = reinterpret_cast<std::byte*>(assets.MapBuffer.get());
+  LoadMemoryImage(assets.MapFileName, bytes, kMapBufferBytes);
 }
 
 }  // namespace varnholt

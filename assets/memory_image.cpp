@@ -1,14 +1,16 @@
 // The memory-image file service. It lives apart from LoadMap so that a
 // program can use it without the engine's world state.
+#define VARNHOLT_CODE_UNIT 0x0014
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
 
 #include "assets/map_file.h"
+#include "base/error_numbers.h"
 #include "console/ending.h"
-#include "host/error_numbers.h"
-#include "host/host.h"
+#include "console/machine.h"
 
 namespace varnholt {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "base/error_numbers.h"
 #include "console/rounding.h"
-#include "host/error_numbers.h"
 
 namespace varnholt {
 namespace {

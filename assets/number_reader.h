@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
+#include "base/error_numbers.h"
 
 namespace varnholt {
 

@@ -1,15 +1,14 @@
+#define VARNHOLT_CODE_UNIT 0x0012
+
 #include "assets/picture_files.h"
 
 #include <string>
 
 #include "assets/file_services.h"
+#include "base/error_numbers.h"
 #include "console/ending.h"
-#include "host/error_numbers.h"
 
 namespace varnholt {
-
-std::int16_t* TileImages = nullptr;
-std::int16_t* ManImages = nullptr;
 
 namespace {
 
@@ -17,7 +16,6 @@ constexpr int kPictureFile = 1;
 
 // Three numbers lead each picture file; they are read and never used.
 constexpr int kLeadingItems = 3;
-float Scratch = 0;
 
 }  // namespace
 
@@ -36,25 +34,27 @@ std::span<const std::int16_t> ImageSlot(const std::int16_t* array, std::size_t s
 // them failed, and in which call.
 
 void LoadTiles() {
+  AssetBuffers& assets = TheAssets();
   for (std::size_t tile = 0; tile < kTileSlots; ++tile) {
-    std::int16_t* const slot = TileImages + kBlockWords * tile;
+    std::int16_t* const slot = assets.TileImages.get() + kBlockWords * tile;
     OpenForInput("t" + std::to_string(tile) + ".til", kPictureFile);
-    for (int item = 1; item <= kLeadingItems; ++item) ReadNumber(kPictureFile, Scratch);
+    for (int item = 1; item <= kLeadingItems; ++item) ReadNumber(kPictureFile, assets.Scratch);
     for (std::size_t word = 0; word < kBlockWords; ++word) ReadNumber(kPictureFile, slot[word]);
     CloseFile(kPictureFile);
   }
 }
 
 void LoadMan() {
-  std::int16_t* const figure = ManImages;
+  AssetBuffers& assets = TheAssets();
+  std::int16_t* const figure = assets.ManImages.get();
   OpenForInput("man.chr", kPictureFile);
-  for (int item = 1; item <= kLeadingItems; ++item) ReadNumber(kPictureFile, Scratch);
+  for (int item = 1; item <= kLeadingItems; ++item) ReadNumber(kPictureFile, assets.Scratch);
   for (std::size_t word = 0; word < kBlockWords; ++word) ReadNumber(kPictureFile, figure[word]);
   CloseFile(kPictureFile);
 
-  std::int16_t* const mask = ManImages + kBlockWords;
+  std::int16_t* const mask = assets.ManImages.get() + kBlockWords;
   OpenForInput("man.msk", kPictureFile);
-  for (int item = 1; item <= kLeadingItems; ++item) ReadNumber(kPictureFile, Scratch);
+  for (int item = 1; item <= kLeadingItems; ++item) ReadNumber(kPictureFile, assets.Scratch);
   for (std::size_t word = 0; word < kBlockWords; ++word) ReadNumber(kPictureFile, mask[word]);
   CloseFile(kPictureFile);
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/run.h"
 #include "host/host.h"
 #include "host/scripted_host.h"
 
@@ -14,17 +14,15 @@ namespace varnholt::bench {
 
 inline std::string WorldDirectory() { return VARNHOLT_SOURCE_DIR "/world"; }
 
-// Runs the program on `host` until it idles: the world is loaded by LoadMap,
-// LoadTiles and LoadMan from the demo world's files, and the arrays stay
-// allocated after the run unwinds.
-inline void RunUntilIdle(ScriptedHost& host, const char* what) {
+// Runs the program in `run` on `host` until it idles: the world is loaded by
+// LoadMap, LoadTiles and LoadMan from the demo world's files, and the run
+// keeps its state after the program unwinds.
+inline void RunUntilIdle(ScriptedHost& host, Run& run, const char* what) {
   host.SetStdoutRedirected(true);
-  InstallHost(&host);
   try {
-    RunProgram();
+    RunEngine(run);
   } catch (const ScriptEnded&) {
     return;
-  } catch (const ProgramExit&) {
   }
   std::fprintf(stderr, "the program ended before %s\n", what);
   std::exit(1);
@@ -32,25 +30,29 @@ inline void RunUntilIdle(ScriptedHost& host, const char* what) {
 
 // The graphics screen: the title page is passed with a space, mode 13 is
 // entered and the first frame (X: 7, Y: 6) is drawn.
-inline void EnterGraphicsScreen(ScriptedHost& host) {
+inline void EnterGraphicsScreen(ScriptedHost& host, Run& run) {
   host.KeyDownAt(0, KeyWord{0x3920});
-  RunUntilIdle(host, "the graphics screen");
+  RunUntilIdle(host, run, "the graphics screen");
 }
 
 // The title page after its pause, waiting for a key.
-inline void EnterTitlePage(ScriptedHost& host) { RunUntilIdle(host, "the title page"); }
+inline void EnterTitlePage(ScriptedHost& host, Run& run) {
+  RunUntilIdle(host, run, "the title page");
+}
 
-// One scripted host on the demo world, on its graphics screen, for the whole
-// benchmark process; installed on each call.
+// One run on the demo world, on its graphics screen, bound to the main
+// thread from the first call for the whole benchmark process (a benchmark
+// that binds a run of its own gets this one back when its binder goes).
+struct DemoRun {
+  DemoRun() : host(WorldDirectory()), run(host), bind(run) { EnterGraphicsScreen(host, run); }
+  ScriptedHost host;
+  Run run;
+  ActiveRun bind;
+};
+
 inline ScriptedHost& World() {
-  static ScriptedHost host(WorldDirectory());
-  static const bool entered = [] {
-    EnterGraphicsScreen(host);
-    return true;
-  }();
-  (void)entered;
-  InstallHost(&host);
-  return host;
+  static DemoRun demo;
+  return demo.host;
 }
 
 }  // namespace varnholt::bench

@@ -9,21 +9,23 @@
 // are the cost of one redraw and of one conversion.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "bench/bench_world.h"
 #include "console/console.h"
 #include "engine/engine.h"
-#include "engine/world_state.h"
+#include "engine/world.h"
 #include "host/frame.h"
 
 extern "C" {
 
 // A walk of 6, 4, 6, 4 ... from X 100, Y 111: every redraw prints a new X.
 __attribute__((noinline)) void count_redraws(long n) {
+  varnholt::World& world = varnholt::TheWorld();
   float step = 1;
   for (long i = 0; i < n; ++i) {
-    varnholt::PosX = varnholt::PosX + step;
+    world.PosX = world.PosX + step;
     step = -step;
     varnholt::DrawView();
     varnholt::DrawMan();
@@ -32,8 +34,8 @@ __attribute__((noinline)) void count_redraws(long n) {
 
 __attribute__((noinline)) void count_conversions(long n, std::uint32_t* out) {
   for (long i = 0; i < n; ++i) {
-    varnholt::ConvertPlane(varnholt::Display.plane,
-                           varnholt::MakeColourTable(varnholt::Display.palette), out,
+    const varnholt::DisplayMemory& video = varnholt::TheMachine().Video;
+    varnholt::ConvertPlane(video.plane, varnholt::MakeColourTable(video.palette), out,
                            varnholt::kPlaneWidth);
   }
 }
@@ -43,9 +45,11 @@ int main(int argc, char** argv) {
   const long redraws = argc > 1 ? std::atol(argv[1]) : 1000;
   const long conversions = argc > 2 ? std::atol(argv[2]) : 200;
   varnholt::ScriptedHost host(varnholt::bench::WorldDirectory());
-  varnholt::bench::EnterGraphicsScreen(host);
-  varnholt::PosX = 100;
-  varnholt::PosY = 111;
+  const auto run = std::make_unique<varnholt::Run>(host);
+  const varnholt::ActiveRun bind(*run);
+  varnholt::bench::EnterGraphicsScreen(host, *run);
+  run->world.PosX = 100;
+  run->world.PosY = 111;
   std::vector<std::uint32_t> out(std::size_t{varnholt::kPlaneWidth} * varnholt::kPlaneHeight);
 
   // Warm: the first calls resolve library symbols and touch the pages.

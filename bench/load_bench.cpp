@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -101,7 +102,8 @@ void BM_ReadNumber(benchmark::State& state) {
   World();
   static NumberFile file;
   ScriptedHost host(file.dir.string());
-  InstallHost(&host);
+  const auto run = std::make_unique<Run>(host);
+  const ActiveRun bind(*run);
   constexpr int kFile = 2;
   OpenForInput("items.txt", kFile);
   std::size_t left = kItems;
@@ -140,7 +142,6 @@ void BM_ReadNumber(benchmark::State& state) {
   state.counters["items_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["floor_items_per_s"] = 1e9 / floor;
-  InstallHost(&World());
 }
 BENCHMARK(BM_ReadNumber);
 

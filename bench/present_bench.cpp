@@ -25,8 +25,9 @@ constexpr std::size_t kTextPixels = std::size_t{kLogicalWidth} * kLogicalHeight;
 const DisplayMemory& GraphicsFrame() {
   static const DisplayMemory frame = [] {
     ScriptedHost host(WorldDirectory());
-    EnterGraphicsScreen(host);
-    return Display;
+    Run run(host);
+    EnterGraphicsScreen(host, run);
+    return run.machine.Video;
   }();
   return frame;
 }
@@ -34,8 +35,9 @@ const DisplayMemory& GraphicsFrame() {
 const DisplayMemory& TitleFrame() {
   static const DisplayMemory frame = [] {
     ScriptedHost host(WorldDirectory());
-    EnterTitlePage(host);
-    return Display;
+    Run run(host);
+    EnterTitlePage(host, run);
+    return run.machine.Video;
   }();
   return frame;
 }

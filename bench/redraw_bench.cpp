@@ -13,7 +13,7 @@
 #include "console/console.h"
 #include "console/graphics.h"
 #include "engine/engine.h"
-#include "engine/world_state.h"
+#include "engine/world.h"
 
 namespace {
 
@@ -59,8 +59,9 @@ constexpr std::size_t kRedrawBytes = 36'608 + 512 + 160;
 
 void BM_Redraw(benchmark::State& state) {
   World();
+  float& PosX = TheWorld().PosX;
+  TheWorld().PosY = 111;
   PosX = 100;
-  PosY = 111;
   float step = 1;
   const std::uint64_t allocated_before = allocations.load();
   const std::uint64_t start = NowNs();
@@ -70,7 +71,7 @@ void BM_Redraw(benchmark::State& state) {
     step = -step;
     DrawView();
     DrawMan();
-    benchmark::DoNotOptimize(Display.plane.data());
+    benchmark::DoNotOptimize(TheMachine().Video.plane.data());
     benchmark::ClobberMemory();
   }
   const double figure =
@@ -97,22 +98,23 @@ BENCHMARK(BM_Redraw);
 void BM_PutImage(benchmark::State& state) {
   World();
   const auto action = static_cast<PutAction>(state.range(0));
-  const auto block = action == PutAction::And || action == PutAction::Or
-                         ? ImageSlot(ManImages, kManSlots, action == PutAction::And ? 1 : 0)
-                         : ImageSlot(TileImages, kTileSlots, 2);
+  const auto block =
+      action == PutAction::And || action == PutAction::Or
+          ? ImageSlot(TheWorld().ManImages.get(), kManSlots, action == PutAction::And ? 1 : 0)
+          : ImageSlot(TheWorld().TileImages.get(), kTileSlots, 2);
   const std::uint64_t start = NowNs();
   for (auto _ : state) {
     PutImage(151.5F, 91.5F, block, action);
-    benchmark::DoNotOptimize(Display.plane.data());
+    benchmark::DoNotOptimize(TheMachine().Video.plane.data());
     benchmark::ClobberMemory();
   }
   const double figure =
       static_cast<double>(NowNs() - start) / static_cast<double>(state.iterations());
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(block.data()) + 4;
   const double floor = NanosecondsPerCall([pixels] {
-    std::uint8_t* plane = Display.plane.data() + 92 * 320 + 152;
+    std::uint8_t* plane = TheMachine().Video.plane.data() + 92 * 320 + 152;
     for (int r = 0; r < 16; ++r) std::memcpy(plane + r * 320, pixels + r * 16, 16);
-    benchmark::DoNotOptimize(Display.plane.data());
+    benchmark::DoNotOptimize(TheMachine().Video.plane.data());
     benchmark::ClobberMemory();
   });
   ReportAgainstFloor(state, figure, floor);

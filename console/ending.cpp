@@ -1,15 +1,15 @@
+#define VARNHOLT_CODE_UNIT 0x0023
+
 #include "console/ending.h"
 
 #include <array>
 #include <cstdlib>
 #include <utility>
 
+#include "base/error_numbers.h"
 #include "console/console.h"
-#include "host/error_numbers.h"
 
 namespace varnholt {
-
-StartUpRecord StartUp;
 
 namespace {
 
@@ -46,8 +46,9 @@ constexpr std::array<std::pair<ErrorNumber, std::string_view>, 17> kMessages{{
 enum class Echo : bool { ConsoleOnly, AlsoTerminal };
 
 void WriteOutput(std::uint8_t byte, Echo copy) {
-  Host& host = TheHost();
-  const bool window = !StartUp.output_redirected && host.DisplayOpen();
+  Machine& m = TheMachine();
+  Host& host = m.host;
+  const bool window = !m.StartUp.output_redirected && host.DisplayOpen();
   if (window) WriteConsoleByte(byte);
   if (!window || copy == Echo::AlsoTerminal) host.WriteStdout(byte);
 }
@@ -78,13 +79,25 @@ void WriteReport(ErrorNumber number, FailingAddress address) {
   WriteLineEnd();
 }
 
-// EndProgram from its step 3 on: the display, the hooks, the exit.
+// Every file still open is closed: the host's handles, and the table's
+// numbers are free again.
+void CloseEveryFile(Machine& m) {
+  m.host.CloseAllFiles();
+  for (InputFile& file : m.Files) {
+    file.open = false;
+    file.handle = -1;
+  }
+}
+
+// EndProgram from its step 3 on: the display, the hooks, the exit. The
+// machine's memory stays as the end found it, for whoever owns the run to
+// look at; the monitor goes back to what it showed at start.
 [[noreturn]] void FinishEnding() {
-  Host& host = TheHost();
-  if (StartUp.display_used) {
+  Machine& m = TheMachine();
+  Host& host = m.host;
+  if (m.StartUp.display_used) {
     host.CloseDisplay();
-    ResetConsole();
-    StartUp.display_used = false;
+    m.StartUp.display_used = false;
   }
   host.RestoreMachine();
   host.Exit(0);
@@ -101,28 +114,31 @@ std::string_view ErrorMessage(ErrorNumber number) {
 }
 
 void StartUpSettings() {
-  Host& host = TheHost();
-  StartUp = StartUpRecord{};
-  StartUp.input_redirected = host.StdinRedirected();
-  StartUp.output_redirected = host.StdoutRedirected();
+  Machine& m = TheMachine();
+  Host& host = m.host;
+  m.StartUp = StartUpRecord{};
+  m.StartUp.input_redirected = host.StdinRedirected();
+  m.StartUp.output_redirected = host.StdoutRedirected();
   host.SetEndRequestHandler(&EndProgram);
 }
 
 void OpenDisplayFirstTime(CallSite where) {
-  if (!TheHost().OpenDisplay(Display)) StopWithError(kIllegalFunctionCall, where);
-  StartUp.display_used = true;
+  Machine& m = TheMachine();
+  if (!m.host.OpenDisplay(m.Video)) StopWithError(kIllegalFunctionCall, where);
+  m.StartUp.display_used = true;
 }
 
 void EndProgram() {
-  TheHost().CloseAllFiles();
+  CloseEveryFile(TheMachine());
   FinishEnding();
 }
 
 void StopWithError(ErrorNumber number, CallSite where) {
-  Host& host = TheHost();
+  Machine& m = TheMachine();
+  Host& host = m.host;
   WriteReport(number, AddressOf(where));
-  host.CloseAllFiles();
-  if (!StartUp.input_redirected && !StartUp.output_redirected) {
+  CloseEveryFile(m);
+  if (!m.StartUp.input_redirected && !m.StartUp.output_redirected) {
     WriteLineEnd(Echo::ConsoleOnly);
     WriteOutput(kPrompt, Echo::ConsoleOnly);
     host.Delay(kPromptDelayMilliseconds);

@@ -5,18 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/call_site.h"
-#include "host/host.h"
+#include "base/call_site.h"
+#include "base/error_numbers.h"
+#include "console/machine.h"
 
 namespace varnholt {
-
-struct StartUpRecord {
-  bool input_redirected = false;
-  bool output_redirected = false;
-  bool display_used = false;
-};
-
-extern StartUpRecord StartUp;
 
 // Made before the driver's first step: records redirection, switches break
 // checking off, hooks the host's end requests to EndProgram.
@@ -26,8 +19,8 @@ void StartUpSettings();
 // display that cannot be had stops the program with error 5. Inline, as
 // every drawing call passes here and only the first does anything.
 void OpenDisplayFirstTime(CallSite where);
-inline void UseDisplay(CallSite where) {
-  if (!StartUp.display_used) OpenDisplayFirstTime(where);
+inline void UseDisplay(Machine& machine, CallSite where) {
+  if (!machine.StartUp.display_used) OpenDisplayFirstTime(where);
 }
 
 // The normal end: files closed, display back to its start-up state, the
@@ -36,7 +29,8 @@ inline void UseDisplay(CallSite where) {
 
 // The end after a failure: the report, the prompt and its key when the
 // console is not redirected, then the end as EndProgram makes it.
-[[noreturn]] void StopWithError(ErrorNumber number, CallSite where = CallSite::current());
+[[noreturn]] void StopWithError(ErrorNumber number,
+                                CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
 
 // The fixed message of an error number, or "Unprintable error".
 std::string_view ErrorMessage(ErrorNumber number);

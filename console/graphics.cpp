@@ -1,3 +1,5 @@
+#define VARNHOLT_CODE_UNIT 0x0022
+
 #include "console/graphics.h"
 
 #include <bit>
@@ -5,15 +7,13 @@
 #include <cstring>
 #include <limits>
 
+#include "base/error_numbers.h"
+#include "base/palette.h"
 #include "console/console.h"
 #include "console/ending.h"
-#include "console/palette.h"
 #include "console/rounding.h"
-#include "host/error_numbers.h"
 
 namespace varnholt {
-
-GraphicsState Graphics;
 
 namespace {
 
@@ -100,23 +100,26 @@ void Draw(PutAction action, std::uint8_t* plane, const std::uint8_t* pixels, int
 }  // namespace
 
 void EnterMode13() {
-  Display.plane.fill(0);
-  Graphics = GraphicsState{};
-  Display.palette = DefaultVgaPalette();
-  ++Display.version;
+  Machine& m = TheMachine();
+  m.Video.plane.fill(0);
+  m.Graphics = GraphicsState{};
+  m.Video.palette = DefaultVgaPalette();
+  ++m.Video.version;
 }
 
 void PutImage(float x, float y, std::span<const std::int16_t> block, PutAction action,
               CallSite where) {
-  UseDisplay(where);
-  Console.cursor_shown = false;
+  Machine& m = TheMachine();
+  UseDisplay(m, where);
+  m.Console.cursor_shown = false;
+  GraphicsState& graphics = m.Graphics;
 
   const int left = Coordinate(x);
   const int top = Coordinate(y);
-  if (left != kOutside) Graphics.current_x = static_cast<std::int16_t>(left);
-  if (top != kOutside) Graphics.current_y = static_cast<std::int16_t>(top);
+  if (left != kOutside) graphics.current_x = static_cast<std::int16_t>(left);
+  if (top != kOutside) graphics.current_y = static_cast<std::int16_t>(top);
 
-  if (Console.mode != 13) StopWithError(kIllegalFunctionCall, where);
+  if (m.Console.mode != 13) StopWithError(kIllegalFunctionCall, where);
   if (block.size() < 2) StopWithError(kIllegalFunctionCall, where);
   const int w = block[0] / 8;  // toward zero: the bits beyond a whole pixel are ignored
   const int h = block[1];
@@ -125,8 +128,8 @@ void PutImage(float x, float y, std::span<const std::int16_t> block, PutAction a
   }
   const int at_x = left;
   const int at_y = top;
-  if (at_x < Graphics.clip_min_x || at_y < Graphics.clip_min_y ||
-      at_x + w - 1 > Graphics.clip_max_x || at_y + h - 1 > Graphics.clip_max_y) {
+  if (at_x < graphics.clip_min_x || at_y < graphics.clip_min_y ||
+      at_x + w - 1 > graphics.clip_max_x || at_y + h - 1 > graphics.clip_max_y) {
     StopWithError(kIllegalFunctionCall, where);
   }
   // A block that claims more pixels than its array holds is refused whole.
@@ -138,13 +141,13 @@ void PutImage(float x, float y, std::span<const std::int16_t> block, PutAction a
 
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(block.data()) + 4;
   std::uint8_t* plane =
-      Display.plane.data() + static_cast<std::ptrdiff_t>(at_y) * kPlaneWidth + at_x;
+      m.Video.plane.data() + static_cast<std::ptrdiff_t>(at_y) * kPlaneWidth + at_x;
   if (w == 16) {
     Draw<16>(action, plane, pixels, w, h);
   } else {
     Draw<0>(action, plane, pixels, w, h);
   }
-  ++Display.version;
+  ++m.Video.version;
 }
 
 }  // namespace varnholt

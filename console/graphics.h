@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "console/call_site.h"
+#include "base/call_site.h"
+#include "console/machine.h"
 
 namespace varnholt {
 
@@ -17,17 +18,6 @@ enum class PutAction : std::uint8_t {
   Xor = 4,     // d ^ p
 };
 
-struct GraphicsState {
-  std::int16_t clip_min_x = 0;
-  std::int16_t clip_max_x = 319;
-  std::int16_t clip_min_y = 0;
-  std::int16_t clip_max_y = 199;
-  std::int16_t current_x = 160;
-  std::int16_t current_y = 100;
-};
-
-extern GraphicsState Graphics;
-
 // Entering mode 13: plane cleared, graphics state reset, default palette.
 // Called by SetScreenMode.
 void EnterMode13();
@@ -37,6 +27,6 @@ void EnterMode13();
 // even. Stops with error 5 in the text mode, or when the picture does not lie
 // wholly inside the clip rectangle or claims more bytes than its array holds.
 void PutImage(float x, float y, std::span<const std::int16_t> block, PutAction action,
-              CallSite where = CallSite::current());
+              CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
 
 }  // namespace varnholt

@@ -1,18 +1,17 @@
+#define VARNHOLT_CODE_UNIT 0x0021
+
 #include <cstddef>
 #include <cstring>
 
+#include "base/error_numbers.h"
+#include "base/palette.h"
+#include "base/rom_font.h"
 #include "console/console.h"
 #include "console/ending.h"
 #include "console/graphics.h"
 #include "console/number_format.h"
-#include "console/palette.h"
-#include "host/error_numbers.h"
-#include "host/rom_font.h"
 
 namespace varnholt {
-
-ConsoleState Console;
-DisplayMemory Display;
 
 namespace {
 
@@ -21,129 +20,121 @@ constexpr std::size_t kPlaneWidth = 320;
 constexpr std::size_t kCellHeight = 8;  // pixel rows per character row in mode 13
 constexpr std::uint8_t kSpace = 0x20;
 
-// Set when a service call has written the display memory; the call's end
-// publishes the change once by bumping the version.
-bool display_changed = false;
-
-void Publish() {
-  if (display_changed) ++Display.version;
-  display_changed = false;
+void Publish(Machine& m) {
+  if (m.Console.display_changed) ++m.Video.version;
+  m.Console.display_changed = false;
 }
 
 // Every console service begins here: the first one opens the display, and
 // each leaves the cursor switched off.
-void BeginService(CallSite where) {
-  UseDisplay(where);
-  Console.cursor_shown = false;
+Machine& BeginService(CallSite where) {
+  Machine& m = TheMachine();
+  UseDisplay(m, where);
+  m.Console.cursor_shown = false;
+  return m;
 }
 
 bool InByte(int value) { return value >= 0 && value <= 255; }
 
 // Rows first..last (from 1) become blanks in the attribute: spaces in mode 0,
 // pixels of the attribute's colour (0) in mode 13.
-void BlankRows(std::size_t first, std::size_t last) {
-  if (Console.mode == 13) {
-    std::memset(Display.plane.data() + (first - 1) * kCellHeight * kPlaneWidth, Console.attribute,
+void BlankRows(Machine& m, std::size_t first, std::size_t last) {
+  const ConsoleState& console = m.Console;
+  if (console.mode == 13) {
+    std::memset(m.Video.plane.data() + (first - 1) * kCellHeight * kPlaneWidth, console.attribute,
                 (last - first + 1) * kCellHeight * kPlaneWidth);
   } else {
     for (std::size_t i = (first - 1) * kTextStride; i < last * kTextStride; i += 2) {
-      Display.text[i] = kSpace;
-      Display.text[i + 1] = Console.attribute;
+      m.Video.text[i] = kSpace;
+      m.Video.text[i + 1] = console.attribute;
     }
   }
-  display_changed = true;
+  m.Console.display_changed = true;
 }
 
-void ScrollUp() {
-  const std::size_t top = Console.scroll_top;
-  const std::size_t bottom = Console.scroll_bottom;
+void ScrollUp(Machine& m) {
+  const ConsoleState& console = m.Console;
+  const std::size_t top = console.scroll_top;
+  const std::size_t bottom = console.scroll_bottom;
   if (bottom > top) {
-    if (Console.mode == 13) {
+    if (console.mode == 13) {
       const std::size_t row_bytes = kCellHeight * kPlaneWidth;
-      std::memmove(Display.plane.data() + (top - 1) * row_bytes,
-                   Display.plane.data() + top * row_bytes, (bottom - top) * row_bytes);
+      std::memmove(m.Video.plane.data() + (top - 1) * row_bytes,
+                   m.Video.plane.data() + top * row_bytes, (bottom - top) * row_bytes);
     } else {
-      std::memmove(Display.text.data() + (top - 1) * kTextStride,
-                   Display.text.data() + top * kTextStride, (bottom - top) * kTextStride);
+      std::memmove(m.Video.text.data() + (top - 1) * kTextStride,
+                   m.Video.text.data() + top * kTextStride, (bottom - top) * kTextStride);
     }
   }
-  BlankRows(bottom, bottom);
+  BlankRows(m, bottom, bottom);
 }
 
 // Down one row: from below the scroll region (row 25) to its last row first;
 // on the last row the region scrolls and the cursor stays.
-void NextRow() {
-  if (Console.cursor_row > Console.scroll_bottom) Console.cursor_row = Console.scroll_bottom;
-  if (Console.cursor_row < Console.scroll_bottom) {
-    ++Console.cursor_row;
+void NextRow(Machine& m) {
+  ConsoleState& console = m.Console;
+  if (console.cursor_row > console.scroll_bottom) console.cursor_row = console.scroll_bottom;
+  if (console.cursor_row < console.scroll_bottom) {
+    ++console.cursor_row;
   } else {
-    ScrollUp();
+    ScrollUp(m);
   }
 }
 
-void EndLine() {
-  Console.cursor_column = 1;
-  NextRow();
+void EndLine(Machine& m) {
+  m.Console.cursor_column = 1;
+  NextRow(m);
 }
 
-void DrawCell(std::uint8_t code) {
-  const std::size_t row = Console.cursor_row - 1u;
-  const std::size_t column = Console.cursor_column - 1u;
-  if (Console.mode == 13) {
+void DrawCell(Machine& m, std::uint8_t code) {
+  const ConsoleState& console = m.Console;
+  const std::size_t row = console.cursor_row - 1u;
+  const std::size_t column = console.cursor_column - 1u;
+  if (console.mode == 13) {
     const std::uint8_t* glyph = RomFont8x8().data() + std::size_t{code} * 8;
-    std::uint8_t* pixel = Display.plane.data() + row * kCellHeight * kPlaneWidth + column * 8;
+    std::uint8_t* pixel = m.Video.plane.data() + row * kCellHeight * kPlaneWidth + column * 8;
     for (std::size_t r = 0; r < kCellHeight; ++r, pixel += kPlaneWidth) {
       for (std::size_t c = 0; c < 8; ++c) {
-        pixel[c] = (glyph[r] & (0x80u >> c)) != 0 ? Console.foreground : std::uint8_t{0};
+        pixel[c] = (glyph[r] & (0x80u >> c)) != 0 ? console.foreground : std::uint8_t{0};
       }
     }
   } else {
-    std::uint8_t* cell = Display.text.data() + row * kTextStride + column * 2;
+    std::uint8_t* cell = m.Video.text.data() + row * kTextStride + column * 2;
     cell[0] = code;
-    cell[1] = Console.attribute;
+    cell[1] = console.attribute;
   }
-  display_changed = true;
+  m.Console.display_changed = true;
 }
 
 // One character at the cursor: from the wrap-pending position a line end
 // comes first.
-void PutCharacter(std::uint8_t code) {
-  if (Console.cursor_column > Console.columns) EndLine();
-  DrawCell(code);
-  ++Console.cursor_column;
+void PutCharacter(Machine& m, std::uint8_t code) {
+  if (m.Console.cursor_column > m.Console.columns) EndLine(m);
+  DrawCell(m, code);
+  ++m.Console.cursor_column;
 }
 
-void SetModeDefaults(int mode) {
-  Console.mode = static_cast<std::int16_t>(mode);
-  Console.columns = mode == 13 ? 40 : 80;
-  Console.rows = 25;
-  Console.scroll_top = 1;
-  Console.scroll_bottom = 24;
-  Console.foreground = mode == 13 ? 15 : 7;
-  Console.background = 0;
-  Console.attribute = mode == 13 ? 0x00 : 0x07;
-  Console.cursor_row = 1;
-  Console.cursor_column = 1;
+void SetModeDefaults(ConsoleState& console, int mode) {
+  console.mode = static_cast<std::int16_t>(mode);
+  console.columns = mode == 13 ? 40 : 80;
+  console.rows = 25;
+  console.scroll_top = 1;
+  console.scroll_bottom = 24;
+  console.foreground = mode == 13 ? 15 : 7;
+  console.background = 0;
+  console.attribute = mode == 13 ? 0x00 : 0x07;
+  console.cursor_row = 1;
+  console.cursor_column = 1;
 }
 
 }  // namespace
 
-void ResetConsole() {
-  const std::uint64_t version = Display.version;
-  Console = ConsoleState{};
-  Graphics = GraphicsState{};
-  Display = DisplayMemory{};
-  Display.palette = DefaultVgaPalette();
-  Display.version = version + 1;  // never repeats a version the host has seen
-  display_changed = false;
-}
-
 void SetScreenMode(int mode, CallSite where) {
-  BeginService(where);
+  Machine& m = BeginService(where);
   if (mode != 0 && mode != 13) StopWithError(kIllegalFunctionCall, where);
-  if (mode == Console.mode) return;
-  SetModeDefaults(mode);
-  Display.mode = Console.mode;
+  if (mode == m.Console.mode) return;
+  SetModeDefaults(m.Console, mode);
+  m.Video.mode = m.Console.mode;
   if (mode == 13) {
     // Video mode 13h clears the plane, row 25 included, to colour 0, which
     // is the mode's blanking colour.
@@ -151,61 +142,61 @@ void SetScreenMode(int mode, CallSite where) {
     return;
   }
   // Video mode 03h: every cell a space in 07h, the sixteen text colours.
-  BlankRows(1, Console.rows);
-  Display.palette = DefaultVgaPalette();
-  Publish();
+  BlankRows(m, 1, m.Console.rows);
+  m.Video.palette = DefaultVgaPalette();
+  Publish(m);
 }
 
 void ClearScreen(CallSite where) {
-  BeginService(where);
-  BlankRows(1, Console.scroll_bottom);
-  BlankRows(Console.rows, Console.rows);
-  Console.cursor_row = 1;
-  Console.cursor_column = 1;
-  Publish();
+  Machine& m = BeginService(where);
+  BlankRows(m, 1, m.Console.scroll_bottom);
+  BlankRows(m, m.Console.rows, m.Console.rows);
+  m.Console.cursor_row = 1;
+  m.Console.cursor_column = 1;
+  Publish(m);
 }
 
 void SetColour(int foreground, CallSite where) {
-  BeginService(where);
+  ConsoleState& console = BeginService(where).Console;
   if (!InByte(foreground)) StopWithError(kIllegalFunctionCall, where);
-  if (Console.mode == 13) {
-    Console.foreground = static_cast<std::uint8_t>(foreground);
+  if (console.mode == 13) {
+    console.foreground = static_cast<std::uint8_t>(foreground);
     return;
   }
-  SetColour(foreground, Console.background, where);
+  SetColour(foreground, console.background, where);
 }
 
 void SetColour(int foreground, int background, CallSite where) {
-  BeginService(where);
-  if (Console.mode == 13)
+  ConsoleState& console = BeginService(where).Console;
+  if (console.mode == 13)
     StopWithError(kIllegalFunctionCall, where);  // no background in the graphics mode
   if (!InByte(foreground) || !InByte(background) || foreground > 31 || background > 15) {
     StopWithError(kIllegalFunctionCall, where);
   }
-  Console.foreground = static_cast<std::uint8_t>(foreground);
-  Console.background = static_cast<std::uint8_t>(background);
-  Console.attribute = static_cast<std::uint8_t>((foreground >= 16 ? 0x80 : 0x00) +
+  console.foreground = static_cast<std::uint8_t>(foreground);
+  console.background = static_cast<std::uint8_t>(background);
+  console.attribute = static_cast<std::uint8_t>((foreground >= 16 ? 0x80 : 0x00) +
                                                 16 * (background % 8) + foreground % 16);
 }
 
 void MoveCursor(int row, int column, CallSite where) {
-  BeginService(where);
-  if (row < 1 || row > Console.rows || column < 1 || column > Console.columns) {
+  ConsoleState& console = BeginService(where).Console;
+  if (row < 1 || row > console.rows || column < 1 || column > console.columns) {
     StopWithError(kIllegalFunctionCall, where);
   }
-  Console.cursor_row = static_cast<std::uint8_t>(row);
-  Console.cursor_column = static_cast<std::uint8_t>(column);
+  console.cursor_row = static_cast<std::uint8_t>(row);
+  console.cursor_column = static_cast<std::uint8_t>(column);
 }
 
 void PrintText(std::string_view text, bool end_line, CallSite where) {
-  BeginService(where);
+  Machine& m = BeginService(where);
   // A text that does not fit the rest of the row starts on the next one,
   // unless it already starts in column 1.
-  const std::size_t room = Console.columns + 1u - Console.cursor_column;
-  if (text.size() > room && Console.cursor_column > 1) EndLine();
-  for (const char c : text) PutCharacter(static_cast<std::uint8_t>(c));
-  if (end_line) EndLine();
-  Publish();
+  const std::size_t room = m.Console.columns + 1u - m.Console.cursor_column;
+  if (text.size() > room && m.Console.cursor_column > 1) EndLine(m);
+  for (const char c : text) PutCharacter(m, static_cast<std::uint8_t>(c));
+  if (end_line) EndLine(m);
+  Publish(m);
 }
 
 void PrintNumber(float value, bool end_line, CallSite where) {
@@ -214,28 +205,30 @@ void PrintNumber(float value, bool end_line, CallSite where) {
 }
 
 void LineEnd() {
-  EndLine();
-  Publish();
+  Machine& m = TheMachine();
+  EndLine(m);
+  Publish(m);
 }
 
 void WriteConsoleByte(std::uint8_t byte) {
+  Machine& m = TheMachine();
   switch (byte) {
     case '\r':
-      Console.cursor_column = 1;
+      m.Console.cursor_column = 1;
       break;
     case '\n':
-      NextRow();
+      NextRow(m);
       break;
     case '\a':
       break;  // the bell rings on no speaker here
     case '\b':
-      if (Console.cursor_column > 1) --Console.cursor_column;
+      if (m.Console.cursor_column > 1) --m.Console.cursor_column;
       break;
     default:
-      PutCharacter(byte);
+      PutCharacter(m, byte);
       break;
   }
-  Publish();
+  Publish(m);
 }
 
 }  // namespace varnholt

@@ -8,10 +8,16 @@
 
 namespace varnholt {
 
-// The whole program: start-up settings, world state, loading, the title
-// page, the graphics screen and the main loop. It never returns: the program
-// ends inside EndProgram or StopWithError.
+// The whole program, on the run bound to the thread (engine/run.h), once per
+// run: start-up settings, world state, loading, the title page, the
+// graphics screen and the main loop. It never returns: the program ends
+// inside EndProgram or StopWithError.
 [[noreturn]] void RunProgram();
+
+// Steps 1 to 3 of the start-up: the world state's first values, then
+// MapBuffer, TileImages and ManImages allocated and zero-filled (error 7 when
+// memory runs out).
+void SetUpWorld();
 
 // Limits the position, prints the status lines and draws the 143 tiles.
 void DrawView();

@@ -1,10 +1,12 @@
 // The keyboard poll: one BIOS key word into the program's key string.
+#define VARNHOLT_CODE_UNIT 0x0003
+
 #include <cstdint>
 #include <string>
 
 #include "console/ending.h"
+#include "console/machine.h"
 #include "engine/engine.h"
-#include "host/host.h"
 
 namespace varnholt {
 namespace {
@@ -21,8 +23,9 @@ constexpr bool IsExtendedKey(std::uint8_t scan) {
 }  // namespace
 
 std::string PollKey() {
-  Host& host = TheHost();
-  if (StartUp.input_redirected) {
+  Machine& m = TheMachine();
+  Host& host = m.host;
+  if (m.StartUp.input_redirected) {
     const auto byte = host.ReadStdinByte();
     if (!byte) EndProgram();
     return std::string(1, static_cast<char>(*byte));

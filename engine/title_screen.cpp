@@ -1,33 +1,35 @@
 // The title page in the text mode, shown between loading and the graphics
 // screen, and the timed pause that ends on a key.
+#define VARNHOLT_CODE_UNIT 0x0004
+
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/machine.h"
 #include "console/rounding.h"
 #include "engine/engine.h"
-#include "host/host.h"
 
 namespace varnholt {
 namespace {
 
 constexpr std::array<std::string_view, 14> kWhiteRows = {
-    "      Varnholt is a tile engine that walks a world far",         // 3
-    "  larger than the screen, one window at a time, for making",     // 4
-    "  RPG's and for intermediate to advanced",                       // 5
-    "  programmers. The reason why it is so incredible",              // 6
-    "  is that it can support up to 320 x 200 maps!",                 // 7
-    "",                                                               // 8
-    "  It reads pixels off an offscreen buffer and",                  // 9
-    "  puts em on the screen at port &HA000.",                        // 10
-    "  There is no flickering! It comes with 4 tiles",                // 11
-    "  (grass, water, forest and path) and a figure to walk.",       // 12
-    "",                                                               // 13
-    "  Walk with 8 (up), 2 (down), 4 (left) and 6 (right).",          // 14
+    "      Varnholt is a tile engine that walks a world far",           // 3
+    "  larger than the screen, one window at a time, for making",       // 4
+    "  RPG's and for intermediate to advanced",                         // 5
+    "  programmers. The reason why it is so incredible",                // 6
+    "  is that it can support up to 320 x 200 maps!",                   // 7
+    "",                                                                 // 8
+    "  It reads pixels off an offscreen buffer and",                    // 9
+    "  puts em on the screen at port &HA000.",                          // 10
+    "  There is no flickering! It comes with 4 tiles",                  // 11
+    "  (grass, water, forest and path) and a figure to walk.",          // 12
+    "",                                                                 // 13
+    "  Walk with 8 (up), 2 (down), 4 (left) and 6 (right).",            // 14
     "  Esc leaves. The map and pictures are plain files: make yours!",  // 15
-    "",                                                               // 16
+    "",                                                                 // 16
 };
 
 constexpr std::array<std::string_view, 5> kRedRows = {

@@ -1,5 +1,7 @@
 // The view window: 13 x 11 tiles around the centre cell, the status lines
 // and the player figure.
+#define VARNHOLT_CODE_UNIT 0x0002
+
 #include <cstdint>
 
 #include "assets/map_file.h"
@@ -8,7 +10,7 @@
 #include "console/graphics.h"
 #include "console/rounding.h"
 #include "engine/engine.h"
-#include "engine/world_state.h"
+#include "engine/world.h"
 
 namespace varnholt {
 namespace {
@@ -20,28 +22,30 @@ std::int16_t ToWord(float value) {
 }  // namespace
 
 void DrawView() {
-  if (PosX < 7) PosX = 7;
-  if (PosY < 6) PosY = 6;
-  if (PosX > 312) PosX = 312;
-  if (PosY > 193) PosY = 193;
+  World& world = TheWorld();
+  if (world.PosX < 7) world.PosX = 7;
+  if (world.PosY < 6) world.PosY = 6;
+  if (world.PosX > 312) world.PosX = 312;
+  if (world.PosY > 193) world.PosY = 193;
 
   MoveCursor(1, 1);
   PrintText("X:", false);
-  PrintNumber(PosX, true);
+  PrintNumber(world.PosX, true);
   MoveCursor(2, 1);
   PrintText("Y:", false);
-  PrintNumber(PosY, true);
+  PrintNumber(world.PosY, true);
 
   // Column by column from the left, each from its top tile down.
   for (float a = -6; a <= 6; a = a + 1) {
     for (float b = -5; b <= 5; b = b + 1) {
-      const std::int16_t x = ToWord(a + PosX);
-      const std::int16_t y = ToWord(b + PosY);
+      const std::int16_t x = ToWord(a + world.PosX);
+      const std::int16_t y = ToWord(b + world.PosY);
       float t = 0;
       GetTile(x, y, t);
       const long ti = static_cast<long>(RoundHalfEven(t));
-      PutImage(16 * a + ManScreenX, 16 * b + ManScreenY, ImageSlot(TileImages, kTileSlots, ti),
-               PutAction::Copy);
+      const std::int16_t* const TileImages = world.TileImages.get();
+      PutImage(16 * a + world.ManScreenX, 16 * b + world.ManScreenY,
+               ImageSlot(TileImages, kTileSlots, ti), PutAction::Copy);
     }
   }
 }
@@ -57,13 +61,15 @@ void GetTile(const std::int16_t& x, const std::int16_t& y, float& tile) {
     tile = 0;
     return;
   }
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(MapBuffer);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(TheWorld().MapBuffer.get());
   tile = static_cast<float>(bytes[offset]);
 }
 
 void DrawMan() {
-  PutImage(ManScreenX, ManScreenY, ImageSlot(ManImages, kManSlots, 1), PutAction::And);
-  PutImage(ManScreenX, ManScreenY, ImageSlot(ManImages, kManSlots, 0), PutAction::Or);
+  const World& world = TheWorld();
+  const std::int16_t* const ManImages = world.ManImages.get();
+  PutImage(world.ManScreenX, world.ManScreenY, ImageSlot(ManImages, kManSlots, 1), PutAction::And);
+  PutImage(world.ManScreenX, world.ManScreenY, ImageSlot(ManImages, kManSlots, 0), PutAction::Or);
 }
 
 }  // namespace varnholt

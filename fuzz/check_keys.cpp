@@ -7,11 +7,13 @@
 #include <array>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "console/ending.h"
+#include "console/machine.h"
 #include "engine/engine.h"
 #include "fuzz/checks.h"
 #include "host/pc_keyboard.h"
@@ -110,7 +112,8 @@ void CheckTranslation(SDL_Scancode code, std::uint16_t mod, std::optional<KeyWor
 
 void CheckKeys(Bytes data) {
   ScriptedHost host;
-  InstallHost(&host);
+  const auto machine = std::make_unique<Machine>(host);
+  const ActiveMachine bind(*machine);
   StartUpSettings();
   PcKeyboard keyboard;
   std::deque<KeyWord> model;

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "assets/file_services.h"
 #include "assets/map_file.h"
 #include "console/ending.h"
+#include "console/machine.h"
 #include "fuzz/checks.h"
 #include "host/scripted_host.h"
 
@@ -49,9 +51,9 @@ void CheckMemoryImage(Bytes data) {
 
   ScriptedHost host(ScratchDirectory());
   host.SetStdoutRedirected(true);
-  InstallHost(&host);
+  const auto machine = std::make_unique<Machine>(host);
+  const ActiveMachine bind(*machine);
   StartUpSettings();
-  ResetFileTable();
 
   bool stopped = false;
   try {

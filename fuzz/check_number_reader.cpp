@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "assets/file_services.h"
 #include "assets/number_reader.h"
 #include "console/ending.h"
+#include "console/machine.h"
 #include "fuzz/checks.h"
 #include "host/scripted_host.h"
 
@@ -229,9 +231,9 @@ void CheckFileReading(Bytes data, std::string_view text) {
   WriteScratchFile("items.til", data);
   ScriptedHost host(ScratchDirectory());
   host.SetStdoutRedirected(true);
-  InstallHost(&host);
+  const auto machine = std::make_unique<Machine>(host);
+  const ActiveMachine bind(*machine);
   StartUpSettings();
-  ResetFileTable();
 
   StringSource source(text.substr(0, text.find('\x1a')));
   try {

@@ -4,13 +4,14 @@
 // can give, or wait for input that the script does not give.
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/console.h"
 #include "engine/engine.h"
-#include "engine/world_state.h"
+#include "engine/run.h"
 #include "fuzz/checks.h"
 #include "host/scripted_host.h"
 
@@ -150,11 +151,10 @@ void CheckWorld(Bytes data) {
   }
   if ((flags & kStdinKeys) != 0) host.SetStdin(typed);
 
-  InstallHost(&host);
+  const auto run = std::make_unique<Run>(host);
   try {
-    RunProgram();
-  } catch (const ProgramExit& exit) {
-    Require(exit.code == 0, "world: exit code not 0");
+    const int code = RunEngine(*run);
+    Require(code == 0, "world: exit code not 0");
     Require(host.MachineRestored(), "world: ended without restoring the machine");
     Require(!host.DisplayOpen(), "world: ended with the display open");
   } catch (const ScriptEnded&) {
@@ -162,7 +162,9 @@ void CheckWorld(Bytes data) {
   }
   CheckOutput(host, console_output);
   // The position moves by one per key and is limited at every redraw.
-  Require(PosX >= 6 && PosX <= 313 && PosY >= 5 && PosY <= 194, "world: position out of bounds");
+  const World& world = run->world;
+  Require(world.PosX >= 6 && world.PosX <= 313 && world.PosY >= 5 && world.PosY <= 194,
+          "world: position out of bounds");
 }
 
 }  // namespace varnholt::fuzz

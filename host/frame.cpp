@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "console/palette.h"
-#include "host/rom_font.h"
+#include "base/palette.h"
+#include "base/rom_font.h"
 
 namespace varnholt {
 

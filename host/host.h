@@ -15,6 +15,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/error_numbers.h"
+
 namespace varnholt {
 
 // The display memory of the emulated VGA. The console services own it and
@@ -24,10 +26,10 @@ struct DisplayMemory {
   static constexpr std::size_t kTextBytes = std::size_t{80} * 25 * 2;
   static constexpr std::size_t kPlaneBytes = std::size_t{320} * 200;
 
-  std::array<std::uint8_t, kTextBytes> text{};     // character, attribute
-  std::array<std::uint8_t, kPlaneBytes> plane{};   // palette index per pixel
-  std::array<std::uint8_t, std::size_t{256} * 3> palette{};   // 6-bit red, green, blue
-  std::int16_t mode = 0;                           // 0: text page, 13: plane
+  std::array<std::uint8_t, kTextBytes> text{};               // character, attribute
+  std::array<std::uint8_t, kPlaneBytes> plane{};             // palette index per pixel
+  std::array<std::uint8_t, std::size_t{256} * 3> palette{};  // 6-bit red, green, blue
+  std::int16_t mode = 0;                                     // 0: text page, 13: plane
   // Bumped by every service call that changes what the monitor would show;
   // the host presents when it differs from the value it last presented.
   std::uint64_t version = 0;
@@ -36,9 +38,6 @@ struct DisplayMemory {
 // A key as the BIOS keyboard service returns it: scan code in the high byte,
 // character code in the low byte. 0x0000 is the null code of Ctrl+Break.
 using KeyWord = std::uint16_t;
-
-// Error numbers as the run-time error report names them.
-using ErrorNumber = std::uint8_t;
 
 struct OpenResult {
   int handle = -1;        // valid when error is 0
@@ -139,9 +138,5 @@ class Host {
  private:
   EndRequestHandler end_request_ = nullptr;
 };
-
-// The host the program runs on. Installed once by main or by a test.
-Host& TheHost();
-void InstallHost(Host* host);
 
 }  // namespace varnholt

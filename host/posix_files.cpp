@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "base/compat.h"
-#include "host/error_numbers.h"
+#include "base/error_numbers.h"
 
 namespace varnholt {
 namespace {

@@ -23,6 +23,7 @@ void ScriptedHost::SetStdin(std::string bytes) {
 bool ScriptedHost::OpenDisplay(const DisplayMemory& memory) {
   if (!display_available_) return false;
   memory_ = &memory;
+  presented_version_ = ~std::uint64_t{0};  // new memory: its first state is news
   return true;
 }
 

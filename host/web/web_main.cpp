@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "engine/run.h"
 #include "host/web/web_host.h"
 
 // Tells the page that the program has ended (host/web/page.js).
@@ -54,13 +55,10 @@ EMSCRIPTEN_KEEPALIVE const char* varnholt_transcript() {
 int main() {
   static varnholt::WebHost host("/world");
   web_host = &host;
-  varnholt::InstallHost(&host);
-  int code = 0;
-  try {
-    varnholt::RunProgram();
-  } catch (const varnholt::ProgramExit& exit) {
-    code = exit.code;
-  }
+  // The run stays bound while the program waits, so the page's calls above
+  // reach its state.
+  static varnholt::Run run(host);
+  const int code = varnholt::RunEngine(run);
   host.Present();
   varnholt_ended(code);
   return code;

@@ -1,5 +1,6 @@
-// A scratch directory of files, a scripted host that opens files in it, and
-// a way to run a service that should stop the program with a given error.
+// A scratch directory of files, a scripted host that opens files in it, a
+// machine and asset buffers on it bound to the test's thread, and a way to
+// run a service that should stop the program with a given error.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,11 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "assets/asset_buffers.h"
 #include "assets/file_services.h"
 #include "console/ending.h"
+#include "console/machine.h"
 #include "host/scripted_host.h"
 
 namespace varnholt {
@@ -52,12 +56,13 @@ class AssetTest : public ::testing::Test {
 
   void SetUp() override { Install(host_); }
 
-  // Makes `host` the machine the services run on, as a fresh program sees it.
-  static void Install(ScriptedHost& host) {
-    InstallHost(&host);
+  // A fresh machine on `host` and fresh buffers, allocated and zero-filled as
+  // the driver leaves them, bound to the thread as a new program finds them.
+  void Install(ScriptedHost& host) {
+    bound_.reset();
     host.SetStdoutRedirected(true);  // the report needs no key
+    bound_ = std::make_unique<Bound>(host);
     StartUpSettings();
-    ResetFileTable();
   }
 
   void Write(const std::string& name, std::string_view bytes) const {
@@ -81,8 +86,21 @@ class AssetTest : public ::testing::Test {
     return ::testing::AssertionFailure() << "the program did not stop";
   }
 
+  struct Bound {
+    explicit Bound(Host& host) : machine(host), bind_machine(machine), bind_assets(assets) {
+      assets.MapBuffer = std::make_unique<std::int16_t[]>(kMapBufferWords);
+      assets.TileImages = std::make_unique<std::int16_t[]>(kBlockWords * kTileSlots);
+      assets.ManImages = std::make_unique<std::int16_t[]>(kBlockWords * kManSlots);
+    }
+    Machine machine;
+    AssetBuffers assets;
+    ActiveMachine bind_machine;
+    ActiveAssets bind_assets;
+  };
+
   std::filesystem::path directory_;
   ScriptedHost host_;
+  std::unique_ptr<Bound> bound_;
 };
 
 }  // namespace varnholt

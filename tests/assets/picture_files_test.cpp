@@ -45,28 +45,16 @@ std::string PictureText(const std::vector<std::int16_t>& words, const std::strin
 
 class PictureFilesTest : public AssetTest {
  protected:
-  void SetUp() override {
-    AssetTest::SetUp();
-    TileImages = tiles_.data();
-    ManImages = man_.data();
-  }
-  void TearDown() override {
-    TileImages = nullptr;
-    ManImages = nullptr;
-  }
+  static const std::int16_t* Tiles() { return TheAssets().TileImages.get(); }
+  static const std::int16_t* Man() { return TheAssets().ManImages.get(); }
 
-  [[nodiscard]] std::vector<std::int16_t> Slot(const std::array<std::int16_t, 520>& array,
-                                               std::size_t slot) const {
-    const auto first = array.begin() + static_cast<std::ptrdiff_t>(kBlockWords * slot);
-    return {first, first + static_cast<std::ptrdiff_t>(kBlockWords)};
+  [[nodiscard]] static std::vector<std::int16_t> Slot(const std::int16_t* array, std::size_t slot) {
+    const std::int16_t* first = array + kBlockWords * slot;
+    return {first, first + kBlockWords};
   }
-  [[nodiscard]] std::vector<std::int16_t> ManSlot(std::size_t slot) const {
-    const auto first = man_.begin() + static_cast<std::ptrdiff_t>(kBlockWords * slot);
-    return {first, first + static_cast<std::ptrdiff_t>(kBlockWords)};
+  [[nodiscard]] static std::vector<std::int16_t> ManSlot(std::size_t slot) {
+    return Slot(Man(), slot);
   }
-
-  std::array<std::int16_t, kBlockWords * kTileSlots> tiles_{};
-  std::array<std::int16_t, kBlockWords * kManSlots> man_{};
 };
 
 TEST_F(PictureFilesTest, TilesLoadTheSameWhateverSeparatesTheItems) {
@@ -76,7 +64,7 @@ TEST_F(PictureFilesTest, TilesLoadTheSameWhateverSeparatesTheItems) {
   Write("t3.til", PictureText(Block(3), " , ", "16 16 , 1\r\n"));
   LoadTiles();
   for (std::size_t t = 0; t < kTileSlots; ++t) {
-    EXPECT_EQ(Slot(tiles_, t), Block(static_cast<int>(t))) << "tile " << t;
+    EXPECT_EQ(Slot(Tiles(), t), Block(static_cast<int>(t))) << "tile " << t;
   }
 }
 
@@ -93,10 +81,10 @@ TEST_F(PictureFilesTest, AMissingTileStopsAfterTheTilesBeforeIt) {
   Write("t1.til", PictureText(Block(1), ","));
   Write("t3.til", PictureText(Block(3), ","));
   EXPECT_TRUE(Stops(53, [] { LoadTiles(); }));
-  EXPECT_EQ(Slot(tiles_, 0), Block(0));
-  EXPECT_EQ(Slot(tiles_, 1), Block(1));
-  EXPECT_EQ(Slot(tiles_, 2), std::vector<std::int16_t>(kBlockWords, 0));
-  EXPECT_EQ(Slot(tiles_, 3), std::vector<std::int16_t>(kBlockWords, 0));
+  EXPECT_EQ(Slot(Tiles(), 0), Block(0));
+  EXPECT_EQ(Slot(Tiles(), 1), Block(1));
+  EXPECT_EQ(Slot(Tiles(), 2), std::vector<std::int16_t>(kBlockWords, 0));
+  EXPECT_EQ(Slot(Tiles(), 3), std::vector<std::int16_t>(kBlockWords, 0));
   // The failing open is in the picture loader's code unit.
   EXPECT_NE(host_.Stdout().find(ReportOpening(53) + "0012:"), std::string::npos);
 }
@@ -166,15 +154,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST_F(PictureFilesTest, ASlotOutsideItsArrayIsASubscriptError) {
-  const std::span<const std::int16_t> second = ImageSlot(TileImages, kTileSlots, 1);
-  EXPECT_EQ(second.data(), tiles_.data() + kBlockWords);
+  const std::span<const std::int16_t> second = ImageSlot(Tiles(), kTileSlots, 1);
+  EXPECT_EQ(second.data(), Tiles() + kBlockWords);
   EXPECT_EQ(second.size(), 3 * kBlockWords);  // to the end of the array
-  EXPECT_EQ(ImageSlot(ManImages, kManSlots, 1).size(), kBlockWords);
-  EXPECT_TRUE(Stops(9, [] { ImageSlot(TileImages, kTileSlots, 4); }));
+  EXPECT_EQ(ImageSlot(Man(), kManSlots, 1).size(), kBlockWords);
+  EXPECT_TRUE(Stops(9, [] { ImageSlot(Tiles(), kTileSlots, 4); }));
 }
 
 TEST_F(PictureFilesTest, ANegativeSlotIsASubscriptError) {
-  EXPECT_TRUE(Stops(9, [] { ImageSlot(ManImages, kManSlots, -1); }));
+  EXPECT_TRUE(Stops(9, [] { ImageSlot(Man(), kManSlots, -1); }));
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "base/palette.h"
 #include "console/console.h"
-#include "console/palette.h"
 #include "tests/console/console_fixture.h"
 
 namespace varnholt {
@@ -52,8 +52,8 @@ class GraphicsTest : public ConsoleTest {
 
   // A plane of varied pixels, so that an unchanged plane means something.
   static void Scribble() {
-    for (std::size_t i = 0; i < Display.plane.size(); ++i) {
-      Display.plane[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    for (std::size_t i = 0; i < Video().plane.size(); ++i) {
+      Video().plane[i] = static_cast<std::uint8_t>(i * 7 % 251);
     }
   }
 
@@ -73,47 +73,48 @@ class GraphicsTest : public ConsoleTest {
   void ExpectRefused(float x, float y, const std::vector<std::int16_t>& block,
                      PutAction action = PutAction::Copy) {
     Scribble();
-    const auto plane = Display.plane;
-    const auto at_end = ExpectIllegalFunctionCall([&] { PutImage(x, y, block, action); });
-    EXPECT_EQ(at_end.display.plane, plane) << "at (" << x << ", " << y << ")";
-    SetScreenMode(13);  // the error ended the program and reset the console
+    const auto plane = Video().plane;
+    ExpectIllegalFunctionCall([&] { PutImage(x, y, block, action); });
+    EXPECT_EQ(Video().plane, plane) << "at (" << x << ", " << y << ")";
+    Restart();  // the error ended the program
+    SetScreenMode(13);
   }
 };
 
 TEST_F(GraphicsTest, EnteringMode13) {
-  ResetConsole();
-  Display.plane.fill(9);
-  Graphics.current_x = 3;
+  Restart();
+  Video().plane.fill(9);
+  Graphics().current_x = 3;
   SetScreenMode(13);
-  for (const std::uint8_t pixel : Display.plane) ASSERT_EQ(pixel, 0);
-  EXPECT_EQ(Display.palette, DefaultVgaPalette());
-  EXPECT_EQ(Display.palette[15 * 3], 63);
-  EXPECT_EQ(Display.palette[15 * 3 + 1], 63);
-  EXPECT_EQ(Display.palette[15 * 3 + 2], 63);
-  EXPECT_EQ(Graphics.clip_min_x, 0);
-  EXPECT_EQ(Graphics.clip_max_x, 319);
-  EXPECT_EQ(Graphics.clip_min_y, 0);
-  EXPECT_EQ(Graphics.clip_max_y, 199);
-  EXPECT_EQ(Graphics.current_x, 160);
-  EXPECT_EQ(Graphics.current_y, 100);
+  for (const std::uint8_t pixel : Video().plane) ASSERT_EQ(pixel, 0);
+  EXPECT_EQ(Video().palette, DefaultVgaPalette());
+  EXPECT_EQ(Video().palette[15 * 3], 63);
+  EXPECT_EQ(Video().palette[15 * 3 + 1], 63);
+  EXPECT_EQ(Video().palette[15 * 3 + 2], 63);
+  EXPECT_EQ(Graphics().clip_min_x, 0);
+  EXPECT_EQ(Graphics().clip_max_x, 319);
+  EXPECT_EQ(Graphics().clip_min_y, 0);
+  EXPECT_EQ(Graphics().clip_max_y, 199);
+  EXPECT_EQ(Graphics().current_x, 160);
+  EXPECT_EQ(Graphics().current_y, 100);
 }
 
 TEST_F(GraphicsTest, SelectingMode13AgainKeepsThePixels) {
   Scribble();
   PutImage(10, 10, Pattern(), PutAction::Copy);
-  const auto plane = Display.plane;
+  const auto plane = Video().plane;
   SetScreenMode(13);
-  EXPECT_EQ(Display.plane, plane);
-  EXPECT_EQ(Graphics.current_x, 10);
+  EXPECT_EQ(Video().plane, plane);
+  EXPECT_EQ(Graphics().current_x, 10);
 }
 
 TEST_F(GraphicsTest, CopyPlacesEveryPixel) {
   Scribble();
-  const auto before = Display.plane;
-  const auto version = Display.version;
+  const auto before = Video().plane;
+  const auto version = Video().version;
   PutImage(100, 50, Pattern(), PutAction::Copy);
   EXPECT_TRUE(PatternAt(100, 50));
-  EXPECT_EQ(Display.version, version + 1);
+  EXPECT_EQ(Video().version, version + 1);
   // Nothing outside the picture changed.
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
@@ -121,8 +122,8 @@ TEST_F(GraphicsTest, CopyPlacesEveryPixel) {
       ASSERT_EQ(PixelAt(x, y), before[static_cast<std::size_t>(y * 320 + x)]) << x << ", " << y;
     }
   }
-  EXPECT_EQ(Graphics.current_x, 100);
-  EXPECT_EQ(Graphics.current_y, 50);
+  EXPECT_EQ(Graphics().current_x, 100);
+  EXPECT_EQ(Graphics().current_y, 50);
 }
 
 TEST_F(GraphicsTest, PixelsComeLowByteFirst) {
@@ -148,7 +149,7 @@ TEST_F(GraphicsTest, Actions) {
                         {PutAction::Copy, 0x5C},
                         {PutAction::Xor, 0x96}};
   for (const Case& c : cases) {
-    Display.plane.fill(d);
+    Video().plane.fill(d);
     PutImage(40, 30, Filled(5, 3, p), c.action);
     for (int y = 30; y < 33; ++y) {
       for (int x = 40; x < 45; ++x) {
@@ -179,7 +180,7 @@ TEST_F(GraphicsTest, EveryActionOnTileSizedAndOddSizedBlocksFollowsThePixelRule)
   for (const int width : {16, 13, 24}) {
     for (const auto& a : actions) {
       Scribble();
-      const auto before = Display.plane;
+      const auto before = Video().plane;
       const auto block = Block(width * 8, 16, PatternPixel);
       PutImage(33, 21, block, a.action);
       for (int y = 0; y < 200; ++y) {
@@ -198,13 +199,13 @@ TEST_F(GraphicsTest, EveryActionOnTileSizedAndOddSizedBlocksFollowsThePixelRule)
 
 TEST_F(GraphicsTest, ActionsThatLeaveThePlane) {
   Scribble();
-  const auto plane = Display.plane;
+  const auto plane = Video().plane;
   PutImage(7, 9, Filled(16, 16, 0xFF), PutAction::And);
   PutImage(7, 9, Filled(16, 16, 0x00), PutAction::Or);
   PutImage(7, 9, Filled(16, 16, 0x00), PutAction::Xor);
   PutImage(7, 9, Pattern(), PutAction::Xor);
   PutImage(7, 9, Pattern(), PutAction::Xor);
-  EXPECT_EQ(Display.plane, plane);
+  EXPECT_EQ(Video().plane, plane);
 
   PutImage(7, 9, Filled(16, 16, 0x00), PutAction::Invert);
   EXPECT_EQ(PixelAt(7, 9), 255);
@@ -221,7 +222,7 @@ TEST_F(GraphicsTest, MaskThenFigure) {
   const std::uint8_t figure[] = {0x6D, 0x00, 0x12};
   const auto mask_block = Block(24, 1, [&](int c, int) { return mask[c]; });
   const auto figure_block = Block(24, 1, [&](int c, int) { return figure[c]; });
-  Display.plane.fill(0xA1);
+  Video().plane.fill(0xA1);
   PutImage(200, 150, mask_block, PutAction::And);
   PutImage(200, 150, figure_block, PutAction::Or);
   EXPECT_EQ(PixelAt(200, 150), 0x6D);
@@ -246,11 +247,11 @@ TEST_F(GraphicsTest, PositionsRoundHalfToEven) {
                         {1.5f, 2.5f, 2, 2},         {151.5f, 91.5f, 152, 92}, {55.5f, 0.4f, 56, 0},
                         {10.49f, 183.6f, 10, 184}};
   for (const Case& c : cases) {
-    Display.plane.fill(0);
+    Video().plane.fill(0);
     PutImage(c.x, c.y, Pattern(), PutAction::Copy);
     EXPECT_TRUE(PatternAt(c.at_x, c.at_y)) << c.x << ", " << c.y;
-    EXPECT_EQ(Graphics.current_x, c.at_x);
-    EXPECT_EQ(Graphics.current_y, c.at_y);
+    EXPECT_EQ(Graphics().current_x, c.at_x);
+    EXPECT_EQ(Graphics().current_y, c.at_y);
   }
 }
 
@@ -271,7 +272,7 @@ TEST_F(GraphicsTest, WidthAndHeight) {
   ExpectRefused(0, 0, Filled(4, -1, 1));
 
   // 8 bits: one pixel per row.
-  Display.plane.fill(0);
+  Video().plane.fill(0);
   PutImage(20, 20, Block(8, 2, [](int, int r) { return static_cast<std::uint8_t>(r + 5); }),
            PutAction::Copy);
   EXPECT_EQ(PixelAt(20, 20), 5);
@@ -282,7 +283,7 @@ TEST_F(GraphicsTest, WidthAndHeight) {
   // 130 bits: rows of 16 pixels, the two further bits ignored.
   auto block = Pattern();
   block[0] = 130;
-  Display.plane.fill(0);
+  Video().plane.fill(0);
   PutImage(50, 60, block, PutAction::Copy);
   EXPECT_TRUE(PatternAt(50, 60));
   EXPECT_EQ(PixelAt(66, 60), 0);
@@ -306,27 +307,23 @@ TEST_F(GraphicsTest, BlocksMustHoldTheirPixels) {
 
 TEST_F(GraphicsTest, TextModeRefusesButMovesTheCurrentPoint) {
   SetScreenMode(0);
-  const auto at_end =
-      ExpectIllegalFunctionCall([] { PutImage(12.5f, 31, Pattern(), PutAction::Copy); });
-  EXPECT_EQ(at_end.graphics.current_x, 12);
-  EXPECT_EQ(at_end.graphics.current_y, 31);
+  ExpectIllegalFunctionCall([] { PutImage(12.5f, 31, Pattern(), PutAction::Copy); });
+  EXPECT_EQ(Graphics().current_x, 12);
+  EXPECT_EQ(Graphics().current_y, 31);
 }
 
 TEST_F(GraphicsTest, AFailedPictureStillMovesTheCurrentPoint) {
-  const auto at_end =
-      ExpectIllegalFunctionCall([] { PutImage(310, 7, Pattern(), PutAction::Copy); });
-  EXPECT_EQ(at_end.graphics.current_x, 310);
-  EXPECT_EQ(at_end.graphics.current_y, 7);
+  ExpectIllegalFunctionCall([] { PutImage(310, 7, Pattern(), PutAction::Copy); });
+  EXPECT_EQ(Graphics().current_x, 310);
+  EXPECT_EQ(Graphics().current_y, 7);
 }
 
 TEST_F(GraphicsTest, PutImageIsAServiceThatUsesTheDisplay) {
-  // Straight after start-up, with no console call before it.
-  host_.Script().CloseDisplay();
-  ResetConsole();
-  StartUpSettings();
-  EXPECT_FALSE(host_.DisplayOpen());
+  // Straight after start-up, with no console call before it: the call opens
+  // the display (ExpectIllegalFunctionCall sees it closed again at the end).
+  Restart();
+  EXPECT_FALSE(host_->DisplayOpen());
   ExpectIllegalFunctionCall([] { PutImage(0, 0, Pattern(), PutAction::Copy); });
-  EXPECT_TRUE(host_.AtEnd());  // the display had been opened
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // adapter's 4-bit scheme, the sixteen documented grey steps, and nine hue
 // circles, each a walk around the colour cube's six edges between a low and
 // a high component in four steps per edge.
-#include "console/palette.h"
+#include "base/palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/rom_font.h"
+#include "base/rom_font.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "base/rom_font.h"
 #include "console/console.h"
-#include "host/rom_font.h"
 #include "tests/console/console_fixture.h"
 
 namespace varnholt {
@@ -19,8 +19,8 @@ class TextTest : public ConsoleTest {
     for (int r = 1; r <= 25; ++r) {
       for (int c = 1; c <= 80; ++c) {
         const auto at = static_cast<std::size_t>(((r - 1) * 80 + c - 1) * 2);
-        Display.text[at] = static_cast<std::uint8_t>('A' + r - 1);
-        Display.text[at + 1] = static_cast<std::uint8_t>(r);
+        Video().text[at] = static_cast<std::uint8_t>('A' + r - 1);
+        Video().text[at + 1] = static_cast<std::uint8_t>(r);
       }
     }
   }
@@ -32,8 +32,8 @@ class TextTest : public ConsoleTest {
   }
 
   static void ExpectCursor(int row, int column) {
-    EXPECT_EQ(Console.cursor_row, row);
-    EXPECT_EQ(Console.cursor_column, column);
+    EXPECT_EQ(Console().cursor_row, row);
+    EXPECT_EQ(Console().cursor_column, column);
   }
 
   // The 8 x 8 pixels of a mode 13 cell hold the glyph of `code` in `colour`
@@ -58,12 +58,12 @@ class TextTest : public ConsoleTest {
 };
 
 TEST_F(TextTest, FirstServiceOpensTheDisplayAndHidesTheCursor) {
-  EXPECT_FALSE(host_.DisplayOpen());
-  EXPECT_TRUE(Console.cursor_shown);
+  EXPECT_FALSE(host_->DisplayOpen());
+  EXPECT_TRUE(Console().cursor_shown);
   ClearScreen();
-  EXPECT_TRUE(host_.DisplayOpen());
-  EXPECT_TRUE(StartUp.display_used);
-  EXPECT_FALSE(Console.cursor_shown);
+  EXPECT_TRUE(host_->DisplayOpen());
+  EXPECT_TRUE(TheMachine().StartUp.display_used);
+  EXPECT_FALSE(Console().cursor_shown);
 }
 
 TEST_F(TextTest, StatusLineInMode13) {
@@ -132,8 +132,8 @@ TEST_F(TextTest, SetColourAttributes) {
     } else {
       SetColour(step.foreground, step.background);
     }
-    EXPECT_EQ(Console.attribute, step.attribute) << step.foreground << ", " << step.background;
-    EXPECT_EQ(Console.foreground, step.foreground);
+    EXPECT_EQ(Console().attribute, step.attribute) << step.foreground << ", " << step.background;
+    EXPECT_EQ(Console().foreground, step.foreground);
   }
 }
 
@@ -157,13 +157,13 @@ TEST_F(TextTest, SelectingTheActiveModeChangesNothing) {
   PrintText("kept", false);
   SetColour(15, 1);
   MoveCursor(5, 7);
-  const auto text = Display.text;
-  const auto version = Display.version;
+  const auto text = Video().text;
+  const auto version = Video().version;
   SetScreenMode(0);
-  EXPECT_EQ(Display.text, text);
-  EXPECT_EQ(Display.version, version);
+  EXPECT_EQ(Video().text, text);
+  EXPECT_EQ(Video().version, version);
   ExpectCursor(5, 7);
-  EXPECT_EQ(Console.attribute, 0x1F);
+  EXPECT_EQ(Console().attribute, 0x1F);
 }
 
 TEST_F(TextTest, SwitchingModesTakesTheModeDefaults) {
@@ -171,26 +171,26 @@ TEST_F(TextTest, SwitchingModesTakesTheModeDefaults) {
   SetColour(4, 1);
   MoveCursor(7, 9);
   SetScreenMode(13);
-  EXPECT_EQ(Console.mode, 13);
-  EXPECT_EQ(Display.mode, 13);
-  EXPECT_EQ(Console.columns, 40);
-  EXPECT_EQ(Console.rows, 25);
-  EXPECT_EQ(Console.foreground, 15);
-  EXPECT_EQ(Console.background, 0);
-  EXPECT_EQ(Console.attribute, 0);
-  EXPECT_EQ(Console.scroll_top, 1);
-  EXPECT_EQ(Console.scroll_bottom, 24);
+  EXPECT_EQ(Console().mode, 13);
+  EXPECT_EQ(Video().mode, 13);
+  EXPECT_EQ(Console().columns, 40);
+  EXPECT_EQ(Console().rows, 25);
+  EXPECT_EQ(Console().foreground, 15);
+  EXPECT_EQ(Console().background, 0);
+  EXPECT_EQ(Console().attribute, 0);
+  EXPECT_EQ(Console().scroll_top, 1);
+  EXPECT_EQ(Console().scroll_bottom, 24);
   ExpectCursor(1, 1);
 
   MoveCursor(20, 30);
   PrintText("graphics", false);
   SetScreenMode(0);
-  EXPECT_EQ(Console.mode, 0);
-  EXPECT_EQ(Display.mode, 0);
-  EXPECT_EQ(Console.columns, 80);
-  EXPECT_EQ(Console.foreground, 7);
-  EXPECT_EQ(Console.background, 0);
-  EXPECT_EQ(Console.attribute, 0x07);
+  EXPECT_EQ(Console().mode, 0);
+  EXPECT_EQ(Video().mode, 0);
+  EXPECT_EQ(Console().columns, 80);
+  EXPECT_EQ(Console().foreground, 7);
+  EXPECT_EQ(Console().background, 0);
+  EXPECT_EQ(Console().attribute, 0x07);
   ExpectCursor(1, 1);
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
@@ -202,17 +202,17 @@ TEST_F(TextTest, SwitchingModesTakesTheModeDefaults) {
 
 TEST_F(TextTest, AModeSwitchPublishesTheDisplay) {
   ClearScreen();
-  auto version = Display.version;
+  auto version = Video().version;
   SetScreenMode(13);
-  EXPECT_GT(Display.version, version);
-  version = Display.version;
+  EXPECT_GT(Video().version, version);
+  version = Video().version;
   SetScreenMode(13);
-  EXPECT_EQ(Display.version, version);
+  EXPECT_EQ(Video().version, version);
   MoveCursor(3, 3);
   SetColour(3);
-  EXPECT_EQ(Display.version, version);  // nothing drawn
+  EXPECT_EQ(Video().version, version);  // nothing drawn
   PrintText("abc", false);
-  EXPECT_EQ(Display.version, version + 1);  // once per call, not per character
+  EXPECT_EQ(Video().version, version + 1);  // once per call, not per character
 }
 
 TEST_F(TextTest, FullRowWithLineEndLeavesNoEmptyRow) {
@@ -258,8 +258,8 @@ TEST_F(TextTest, FitRule) {
     if (c.start_row == 6) {
       EXPECT_EQ(CharAt(5, c.column), ' ');
     }
-    EXPECT_EQ(Console.cursor_row, c.start_row + (end - 1) / 80);
-    EXPECT_EQ(Console.cursor_column, (end - 1) % 80 + 2);
+    EXPECT_EQ(Console().cursor_row, c.start_row + (end - 1) / 80);
+    EXPECT_EQ(Console().cursor_column, (end - 1) % 80 + 2);
   }
 }
 
@@ -320,7 +320,7 @@ TEST_F(TextTest, WrappingOnRow24Scrolls) {
 
 TEST_F(TextTest, Mode13TextOverwritesTheWholeCell) {
   SetScreenMode(13);
-  Display.plane.fill(7);
+  Video().plane.fill(7);
   SetColour(200);
   MoveCursor(3, 5);
   PrintText("A", false);
@@ -339,7 +339,7 @@ TEST_F(TextTest, Mode13ScrollsPixelRows) {
   SetScreenMode(13);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x)
-      Display.plane[static_cast<std::size_t>(y * 320 + x)] = static_cast<std::uint8_t>(y);
+      Video().plane[static_cast<std::size_t>(y * 320 + x)] = static_cast<std::uint8_t>(y);
   }
   MoveCursor(25, 40);
   PrintText("", true);
@@ -387,14 +387,14 @@ TEST_F(TextTest, ConsoleBytesFollowTheTeletype) {
 
 TEST_F(TextTest, ReportDrawnAtTheCursorInTheWindow) {
   // Standard output on the console: the report goes to the window as well.
-  host_.Script().SetStdoutRedirected(false);
-  host_.Script().SetStdin("");  // no prompt wait
+  host_->SetStdoutRedirected(false);
+  host_->SetStdin("");  // no prompt wait
   StartUpSettings();
   ClearScreen();
   MoveCursor(3, 1);
   EXPECT_THROW(MoveCursor(0, 1), ProgramExit);
-  ASSERT_TRUE(host_.AtEnd());
-  const DisplayMemory& shown = host_.AtEnd()->display;
+  ASSERT_TRUE(host_->DisplayWasClosed());
+  const DisplayMemory& shown = Video();
   std::string row4;
   for (int c = 0; c < 21; ++c)
     row4.push_back(static_cast<char>(shown.text[static_cast<std::size_t>((3 * 80 + c) * 2)]));
@@ -415,15 +415,16 @@ TEST_F(TextTest, MoveCursorRanges) {
       {13, 1, 41, false}, {13, 26, 1, false}, {13, 1, 0, false},
   };
   for (const Case& c : cases) {
+    Restart();
     SetScreenMode(c.mode);
     MoveCursor(2, 3);
     if (c.accepted) {
       MoveCursor(c.row, c.column);
       ExpectCursor(c.row, c.column);
     } else {
-      const auto at_end = ExpectIllegalFunctionCall([&] { MoveCursor(c.row, c.column); });
-      EXPECT_EQ(at_end.console.cursor_row, 2) << c.row << ", " << c.column;
-      EXPECT_EQ(at_end.console.cursor_column, 3) << c.row << ", " << c.column;
+      ExpectIllegalFunctionCall([&] { MoveCursor(c.row, c.column); });
+      EXPECT_EQ(Console().cursor_row, 2) << c.row << ", " << c.column;
+      EXPECT_EQ(Console().cursor_column, 3) << c.row << ", " << c.column;
     }
   }
 }
@@ -442,6 +443,7 @@ TEST_F(TextTest, SetColourRanges) {
       {13, 256, -1, false}, {13, -1, -1, false}, {13, 15, 0, false},  {13, 15, 1, false},
   };
   for (const Case& c : cases) {
+    Restart();
     SetScreenMode(c.mode);
     SetColour(3);
     const auto set = [&] {
@@ -453,24 +455,24 @@ TEST_F(TextTest, SetColourRanges) {
     };
     if (c.accepted) {
       set();
-      EXPECT_EQ(Console.foreground, c.foreground);
+      EXPECT_EQ(Console().foreground, c.foreground);
     } else {
-      const auto at_end = ExpectIllegalFunctionCall(set);
-      EXPECT_EQ(at_end.console.foreground, 3)
-          << c.mode << ": " << c.foreground << ", " << c.background;
-      EXPECT_EQ(at_end.console.attribute, c.mode == 13 ? 0 : 3);
+      ExpectIllegalFunctionCall(set);
+      EXPECT_EQ(Console().foreground, 3) << c.mode << ": " << c.foreground << ", " << c.background;
+      EXPECT_EQ(Console().attribute, c.mode == 13 ? 0 : 3);
     }
   }
 }
 
 TEST_F(TextTest, OnlyModes0And13Exist) {
   for (const int mode : {1, 2, 3, 7, 12, 14, 19, -1, 256, 269}) {
+    Restart();
     SetScreenMode(13);
     MoveCursor(4, 4);
-    const auto at_end = ExpectIllegalFunctionCall([mode] { SetScreenMode(mode); });
-    EXPECT_EQ(at_end.console.mode, 13) << mode;
-    EXPECT_EQ(at_end.display.mode, 13) << mode;
-    EXPECT_EQ(at_end.console.cursor_row, 4) << mode;
+    ExpectIllegalFunctionCall([mode] { SetScreenMode(mode); });
+    EXPECT_EQ(Console().mode, 13) << mode;
+    EXPECT_EQ(Video().mode, 13) << mode;
+    EXPECT_EQ(Console().cursor_row, 4) << mode;
   }
 }
 
@@ -479,7 +481,7 @@ TEST_F(TextTest, TheErrorNamesTheCallersLine) {
   ExpectIllegalFunctionCall([] { MoveCursor(0, 0); });
   char address[16];
   std::snprintf(address, sizeof address, "0000:%04X", line);
-  EXPECT_NE(host_.Script().Stdout().find(address), std::string::npos) << host_.Script().Stdout();
+  EXPECT_NE(host_->Stdout().find(address), std::string::npos) << host_->Stdout();
 }
 
 }  // namespace

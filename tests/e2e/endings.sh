@@ -17,7 +17,7 @@ readonly prompt="Hit any key to return to system"
 # --- The table ---------------------------------------------------------------
 # name | ending | spoiled world | message of the report | failing call site
 # The call site is FILE@TEXT: the one line of the source file holding TEXT.
-map_site='assets/map_file.cpp@LoadMemoryImage(MapFileName'
+map_site='assets/map_file.cpp@LoadMemoryImage(assets.MapFileName'
 tile_open_site='assets/picture_files.cpp@OpenForInput("t"'
 tile_word_site='assets/picture_files.cpp@ReadNumber(kPictureFile, slot[word])'
 figure_word_site='assets/picture_files.cpp@ReadNumber(kPictureFile, figure[word])'
@@ -74,10 +74,11 @@ spoil_cell_4() {
 }
 
 # --- The failing address -------------------------------------------------------
-# The code unit's number from console/call_site.h and the line of the call.
+# The code unit the file declares (#define VARNHOLT_CODE_UNIT 0x....) and
+# the line of the call.
 address_of() {  # FILE@TEXT
   local file=${1%%@*} text=${1#*@} unit lines
-  unit=$(sed -n "s|.*{\"$file\", 0x\([0-9A-F]\{4\}\)}.*|\1|p" "$src/console/call_site.h")
+  unit=$(sed -n 's/^#define VARNHOLT_CODE_UNIT 0x\([0-9A-F]\{4\}\)$/\1/p' "$src/$file")
   [ -n "$unit" ] || fail "no code unit for $file"
   lines=$(grep -nF -- "$text" "$src/$file" | cut -d: -f1)
   [ "$(wc -w <<<"$lines")" = 1 ] || fail "'$text' is not on exactly one line of $file"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "engine/world_state.h"
+#include "engine/world.h"
 #include "tests/engine/world_fixture.h"
 
 namespace varnholt::testing {
@@ -75,8 +75,7 @@ const std::vector<BadWorld>& AllBadWorlds() {
        },
        "Overflow"},
       {"lf_only_line_ends_run_into_one_item",
-       [](TestWorld& w) { w.WriteFile("t0.til", "1\n2\n3\n128\n16\n"); },
-       "Input past end of file"},
+       [](TestWorld& w) { w.WriteFile("t0.til", "1\n2\n3\n128\n16\n"); }, "Input past end of file"},
       {"word_too_large", [](TestWorld& w) { w.WriteFile("t3.til", "0,0,0,128,16,32768\r\n"); },
        "Overflow"},
       {"type_mismatch", [](TestWorld& w) { w.WriteFile("t3.til", "0,0,0,128,1.5%\r\n"); },
@@ -103,7 +102,7 @@ TEST_P(BadWorlds, ReportTheirErrorOnRedirectedOutputWithoutAPrompt) {
   ScriptedHost host(world.dir.string());
   host.SetStdoutRedirected(true);
   host.QueueKey(kSpace);
-  const RunOutcome outcome = RunEngine(host);
+  const RunOutcome outcome = RunWorld(host);
   ASSERT_TRUE(outcome.exited) << host.Stdout();
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(ReportLine(host.Stdout()), GetParam().message);
@@ -121,7 +120,7 @@ TEST_P(BadWorlds, OnTheConsoleWaitForAKeyAfterThePrompt) {
   ScriptedHost host(world.dir.string());
   host.QueueKey(kSpace);
   host.KeyDownAt(1000, Key('k', 0x25));  // the key at the prompt
-  const RunOutcome outcome = RunEngine(host);
+  const RunOutcome outcome = RunWorld(host);
   ASSERT_TRUE(outcome.exited) << host.Stdout();
   EXPECT_EQ(host.PromptWaits(), 1);
   EXPECT_GT(host.DelayedMilliseconds(), 0U);
@@ -149,7 +148,7 @@ TEST(ErrorReport, DistinctCallSitesReportDistinctAddresses) {
     world.Remove(name);
     ScriptedHost host(world.dir.string());
     host.SetStdoutRedirected(true);
-    RunEngine(host);
+    RunWorld(host);
     addresses.insert(Address(host.Stdout()));
   }
   // A missing file and a short one fail in different calls of one loader.
@@ -159,7 +158,7 @@ TEST(ErrorReport, DistinctCallSitesReportDistinctAddresses) {
     world.WriteFile("t0.til", "1,2\r\n");
     ScriptedHost host(world.dir.string());
     host.SetStdoutRedirected(true);
-    RunEngine(host);
+    RunWorld(host);
     addresses.insert(Address(host.Stdout()));
   }
   EXPECT_EQ(addresses.size(), 5U);
@@ -174,10 +173,10 @@ TEST(ErrorReport, InTheMainLoopIsDrawnOverThePartlyDrawnWindow) {
   host.QueueKey(kSpace);
   host.QueueKey(kSix);
   host.KeyDownAt(1000, Key('k', 0x25));
-  const RunOutcome outcome = RunEngine(host);
+  const RunOutcome outcome = RunWorld(host);
   ASSERT_TRUE(outcome.exited);
   EXPECT_EQ(ReportLine(host.Stdout()), "Subscript out of range");
-  EXPECT_EQ(PosX, 8);
+  EXPECT_EQ(outcome.world().PosX, 8);
 
   const auto& screen = host.PromptScreen().plane;
   const Plane before = world.ExpectedPlane(7, 6);
@@ -204,7 +203,7 @@ TEST(ErrorReport, InTheMainLoopIsDrawnOverThePartlyDrawnWindow) {
   }
   EXPECT_TRUE(row_four_has_text);
   EXPECT_EQ(host.PromptScreen().mode, 13);
-  EXPECT_EQ(Display.mode, 0);  // after the key, back to the text mode
+  EXPECT_TRUE(host.DisplayWasClosed());  // after the key, back to the terminal
 }
 
 TEST(ErrorReport, StandardInputRedirectedShowsTheReportButNoPrompt) {
@@ -213,7 +212,7 @@ TEST(ErrorReport, StandardInputRedirectedShowsTheReportButNoPrompt) {
   world.Remove("t1.til");
   ScriptedHost host(world.dir.string());
   host.SetStdin("66");
-  const RunOutcome outcome = RunEngine(host);
+  const RunOutcome outcome = RunWorld(host);
   ASSERT_TRUE(outcome.exited);
   EXPECT_EQ(ReportLine(host.Stdout()), "File not found");
   EXPECT_EQ(host.PromptWaits(), 0);

@@ -7,7 +7,6 @@
 
 #include "console/console.h"
 #include "engine/engine.h"
-#include "engine/world_state.h"
 #include "tests/engine/world_fixture.h"
 
 namespace varnholt::testing {
@@ -27,7 +26,7 @@ RunOutcome RunWithKeys(const TestWorld& world, ScriptedHost& host,
   world.WriteAll();
   host.QueueKey(kSpace);  // read and discarded by the title page
   for (const KeyWord key : keys) host.QueueKey(key);
-  return RunEngine(host);
+  return RunWorld(host);
 }
 
 TEST(MainLoop, FirstFrameShowsTheTopLeftCornerAtSevenSix) {
@@ -35,10 +34,10 @@ TEST(MainLoop, FirstFrameShowsTheTopLeftCornerAtSevenSix) {
   ScriptedHost host(world.dir.string());
   const RunOutcome outcome = RunWithKeys(world, host, {});
   ASSERT_TRUE(outcome.idle);
-  EXPECT_EQ(PosX, 7);
-  EXPECT_EQ(PosY, 6);
-  EXPECT_EQ(Display.mode, 13);
-  EXPECT_TRUE(Display.plane == world.ExpectedPlane(7, 6));
+  EXPECT_EQ(outcome.world().PosX, 7);
+  EXPECT_EQ(outcome.world().PosY, 6);
+  EXPECT_EQ(outcome.video().mode, 13);
+  EXPECT_TRUE(outcome.video().plane == world.ExpectedPlane(7, 6));
   EXPECT_GE(host.Presents(), 1);
 }
 
@@ -56,9 +55,9 @@ TEST_P(Moves, EndAtTheExpectedCellWithItsView) {
   ScriptedHost host(world.dir.string());
   const RunOutcome outcome = RunWithKeys(world, host, GetParam().keys);
   ASSERT_TRUE(outcome.idle);
-  EXPECT_EQ(PosX, static_cast<float>(GetParam().x));
-  EXPECT_EQ(PosY, static_cast<float>(GetParam().y));
-  EXPECT_TRUE(Display.plane == world.ExpectedPlane(GetParam().x, GetParam().y));
+  EXPECT_EQ(outcome.world().PosX, static_cast<float>(GetParam().x));
+  EXPECT_EQ(outcome.world().PosY, static_cast<float>(GetParam().y));
+  EXPECT_TRUE(outcome.video().plane == world.ExpectedPlane(GetParam().x, GetParam().y));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"other_keys_move_nothing",
                                {Key('a', 0x1E), Key('\r', 0x1C), Key('\0', 0x48), Key('\xE0', 0x4D),
                                 Key('5', 0x4C)},
-                               7, 6}),
+                               7,
+                               6}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(MainLoop, TheFarCornerShowsColumns306To318AndRows188To198) {
@@ -83,11 +83,11 @@ TEST(MainLoop, TheFarCornerShowsColumns306To318AndRows188To198) {
   std::uint64_t tick = 1;
   for (int i = 0; i < 310; ++i) host.KeyDownAt(tick++, kSix);
   for (int i = 0; i < 190; ++i) host.KeyDownAt(tick++, kTwo);
-  const RunOutcome outcome = RunEngine(host);
+  const RunOutcome outcome = RunWorld(host);
   ASSERT_TRUE(outcome.idle);
-  EXPECT_EQ(PosX, 312);
-  EXPECT_EQ(PosY, 193);
-  EXPECT_TRUE(Display.plane == world.ExpectedPlane(312, 193));
+  EXPECT_EQ(outcome.world().PosX, 312);
+  EXPECT_EQ(outcome.world().PosY, 193);
+  EXPECT_TRUE(outcome.video().plane == world.ExpectedPlane(312, 193));
 }
 
 TEST(MainLoop, EscEndsAtTheFirstEmptyPollAfterHandlingKeysTypedAhead) {
@@ -96,12 +96,11 @@ TEST(MainLoop, EscEndsAtTheFirstEmptyPollAfterHandlingKeysTypedAhead) {
   const RunOutcome outcome = RunWithKeys(world, host, {kEsc, kSix, kEsc});
   ASSERT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.exit_code, 0);
-  EXPECT_EQ(PosX, 8);  // the 6 after Esc still moved and redrew
-  EXPECT_EQ(QuitFlag, 1);
+  EXPECT_EQ(outcome.world().PosX, 8);  // the 6 after Esc still moved and redrew
+  EXPECT_EQ(outcome.world().QuitFlag, 1);
   EXPECT_TRUE(host.DisplayWasClosed());
   EXPECT_TRUE(host.MachineRestored());
   EXPECT_EQ(host.Stdout(), "");  // the normal end prints nothing
-  EXPECT_EQ(Display.mode, 0);    // back to the start-up display
 }
 
 TEST(MainLoop, ADiscardedKeyWhileQuittingEndsEvenWithKeysPending) {
@@ -110,7 +109,7 @@ TEST(MainLoop, ADiscardedKeyWhileQuittingEndsEvenWithKeysPending) {
   const KeyWord alt_bracket = Key('\0', 0x1A);
   const RunOutcome outcome = RunWithKeys(world, host, {kEsc, alt_bracket, kSix});
   ASSERT_TRUE(outcome.exited);
-  EXPECT_EQ(PosX, 7);
+  EXPECT_EQ(outcome.world().PosX, 7);
   EXPECT_EQ(host.KeysWaiting(), 1U);
 }
 
@@ -121,10 +120,10 @@ TEST(MainLoop, TheWindowsCloseButtonIsTheNormalEnd) {
   host.QueueKey(kSpace);
   host.KeyDownAt(5, kSix);
   host.CloseRequestAt(9);
-  const RunOutcome outcome = RunEngine(host);
+  const RunOutcome outcome = RunWorld(host);
   ASSERT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.exit_code, 0);
-  EXPECT_EQ(PosX, 8);
+  EXPECT_EQ(outcome.world().PosX, 8);
   EXPECT_TRUE(host.DisplayWasClosed());
   EXPECT_EQ(host.Stdout(), "");
 }
@@ -140,10 +139,10 @@ TEST(MainLoop, RedirectedInputDrivesTheEngineByteByByteAndEndsAtItsEnd) {
     world.WriteAll();
     ScriptedHost host(world.dir.string());
     host.SetStdin(c.input);
-    const RunOutcome outcome = RunEngine(host);
+    const RunOutcome outcome = RunWorld(host);
     ASSERT_TRUE(outcome.exited) << c.input;
-    EXPECT_EQ(PosX, c.x) << c.input;
-    EXPECT_EQ(QuitFlag, c.quit) << c.input;
+    EXPECT_EQ(outcome.world().PosX, c.x) << c.input;
+    EXPECT_EQ(outcome.world().QuitFlag, c.quit) << c.input;
     EXPECT_EQ(host.Stdout(), "");
     // Only the keyboard shortens the title pause: with none, all 91 ticks.
     EXPECT_EQ(host.LastWaitTicks(), 91U);

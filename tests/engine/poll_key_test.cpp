@@ -21,7 +21,7 @@ class Poll : public ::testing::TestWithParam<PollCase> {};
 
 TEST_P(Poll, TranslatesLikeTheKeyboardService) {
   ScriptedHost host;
-  InstallHost(&host);
+  const BoundRun bound(host);
   StartUpSettings();
   for (const KeyWord key : GetParam().pending) host.QueueKey(key);
   for (const std::string& expected : GetParam().polls) {
@@ -41,11 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
         PollCase{"grey_up_marked_e0", {Key('\xE0', 0x48)}, {"\0\x48"s}},
         PollCase{"grey_enter_is_a_character", {Key('\r', 0xE0)}, {"\r"}},
         PollCase{"esc_and_ctrl_c", {Key('\x1b', 0x01), Key('\x03', 0x2E)}, {"\x1b", "\x03"}},
-        PollCase{"f1_f10_f12", {Key('\0', 0x3B), Key('\0', 0x44), Key('\0', 0x86)},
+        PollCase{"f1_f10_f12",
+                 {Key('\0', 0x3B), Key('\0', 0x44), Key('\0', 0x86)},
                  {"\0\x3B"s, "\0\x44"s, "\0\x86"s}},
         PollCase{"shift_tab_and_alt_q", {Key('\0', 0x0F), Key('\0', 0x10)}, {"\0\x0F"s, "\0\x10"s}},
-        PollCase{"ctrl_two_and_ctrl_pgup", {Key('\0', 0x03), Key('\0', 0x84)},
-                 {"\0\x03"s, "\0\x84"s}},
+        PollCase{
+            "ctrl_two_and_ctrl_pgup", {Key('\0', 0x03), Key('\0', 0x84)}, {"\0\x03"s, "\0\x84"s}},
         PollCase{"alt_punctuation_is_discarded_with_an_empty_poll",
                  {Key('\0', 0x1A), Key('6', 0x07)},
                  {"", "6"}},
@@ -53,15 +54,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {Key('\0', 0x01), Key('\0', 0x0E), Key('\0', 0x1C), Key('\0', 0x8D),
                   Key('\xE0', 0x8D), Key('\0', 0x97), Key('\0', 0xA5), Key('\0', 0x4C)},
                  {"", "", "", "", "", "", "", ""}},
-        PollCase{"ctrl_break_is_skipped_within_the_poll", {0x0000, 0x0000, Key('a', 0x1E)},
-                 {"a", ""}},
+        PollCase{
+            "ctrl_break_is_skipped_within_the_poll", {0x0000, 0x0000, Key('a', 0x1E)}, {"a", ""}},
         PollCase{"ctrl_break_alone_polls_empty", {0x0000}, {""}},
         PollCase{"character_e0_without_scan_is_a_character", {Key('\xE0', 0x00)}, {"\xE0"}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(PollRedirected, ReadsStandardInputAndEndsTheProgramAtItsEnd) {
   ScriptedHost host;
-  InstallHost(&host);
+  const BoundRun bound(host);
   host.SetStdin("a\0"s);
   StartUpSettings();
   host.QueueKey(Key('z'));  // the keyboard is not read while input is redirected

@@ -14,26 +14,22 @@ namespace {
 std::string RowText(int row) {
   std::string text;
   for (int column = 1; column <= 80; ++column) {
-    text += static_cast<char>(Display.text[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2)]);
+    text += static_cast<char>(
+        TheMachine().Video.text[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2)]);
   }
   return text;
 }
 
 std::uint8_t Attribute(int row, int column) {
-  return Display.text[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + 1)];
-}
-
-// Runs TitleScreen until its pause: with no key scripted, the page stays.
-void ShowTitlePage(ScriptedHost& host) {
-  InstallHost(&host);
-  ResetConsole();
-  StartUpSettings();
-  EXPECT_THROW(TitleScreen(), ScriptEnded);
+  return TheMachine().Video.text[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + 1)];
 }
 
 TEST(TitleScreen, ThePageHasItsRowsTextsAndColours) {
   ScriptedHost host;
-  ShowTitlePage(host);
+  const BoundRun bound(host);
+  StartUpSettings();
+  // With no key scripted the pause never ends: the page stays.
+  EXPECT_THROW(TitleScreen(), ScriptEnded);
   EXPECT_EQ(RowText(1), std::string(32, ' ') + "<<<Varnholt>>>" + std::string(34, ' '));
   EXPECT_EQ(Attribute(1, 32), 0x07);
   for (int column = 33; column <= 46; ++column) EXPECT_EQ(Attribute(1, column), 0x1F);
@@ -69,9 +65,9 @@ TEST(TitleScreen, ThePageHasItsRowsTextsAndColours) {
   EXPECT_EQ(Attribute(11, 3), 0x0F);
   EXPECT_EQ(Attribute(17, 3), 0x04);
   EXPECT_EQ(Attribute(22, 3), 0x02);
-  EXPECT_EQ(Console.cursor_row, 23);
-  EXPECT_EQ(Console.cursor_column, 1);
-  EXPECT_FALSE(Console.cursor_shown);
+  EXPECT_EQ(TheMachine().Console.cursor_row, 23);
+  EXPECT_EQ(TheMachine().Console.cursor_column, 1);
+  EXPECT_FALSE(TheMachine().Console.cursor_shown);
 }
 
 TEST(TitleScreen, ColumnRoundsHalvesToEven) {
@@ -83,8 +79,7 @@ TEST(TitleScreen, ColumnRoundsHalvesToEven) {
 
 TEST(TitleScreen, AKeyDuringThePauseClearsThePageAndIsNotSeenLater) {
   ScriptedHost host;
-  InstallHost(&host);
-  ResetConsole();
+  const BoundRun bound(host);
   StartUpSettings();
   host.KeyDownAt(36, Key('a', 0x1E));  // two seconds in
   TitleScreen();
@@ -92,14 +87,13 @@ TEST(TitleScreen, AKeyDuringThePauseClearsThePageAndIsNotSeenLater) {
   EXPECT_EQ(host.KeysWaiting(), 0U);
   EXPECT_EQ(RowText(1), std::string(80, ' '));
   EXPECT_EQ(Attribute(1, 33), 0x02);
-  EXPECT_EQ(Console.cursor_row, 1);
-  EXPECT_EQ(Console.foreground, 2);
+  EXPECT_EQ(TheMachine().Console.cursor_row, 1);
+  EXPECT_EQ(TheMachine().Console.foreground, 2);
 }
 
 TEST(TitleScreen, KeysTypedBeforeThePauseDoNotShortenIt) {
   ScriptedHost host;
-  InstallHost(&host);
-  ResetConsole();
+  const BoundRun bound(host);
   StartUpSettings();
   host.QueueKey(Key('a', 0x1E));
   host.QueueKey(Key('b', 0x30));
@@ -110,11 +104,10 @@ TEST(TitleScreen, KeysTypedBeforeThePauseDoNotShortenIt) {
 
 TEST(TitleScreen, AKeyWithoutACodeEndsThePauseButNotThePage) {
   ScriptedHost host;
-  InstallHost(&host);
-  ResetConsole();
+  const BoundRun bound(host);
   StartUpSettings();
-  host.KeyDownAt(10, std::nullopt);        // NumLock
-  host.KeyDownAt(500, Key('x', 0x2D));     // long after the pause would have ended
+  host.KeyDownAt(10, std::nullopt);     // NumLock
+  host.KeyDownAt(500, Key('x', 0x2D));  // long after the pause would have ended
   TitleScreen();
   EXPECT_EQ(host.LastWaitTicks(), 10U);
   EXPECT_EQ(host.Now(), 500U);
@@ -124,13 +117,13 @@ TEST(PauseForKey, ArmsTheTickCountOfItsSeconds) {
   const struct {
     std::int32_t seconds;
     std::uint32_t ticks;
-  } cases[] = {{0, 0}, {-1, 0}, {1, 18}, {3, 55}, {4, 73}, {5, 91}, {8, 146},
-               {131071, 2385492}, {131072, 0}, {-131072, 0}};
+  } cases[] = {{0, 0},  {-1, 0},  {1, 18},           {3, 55},     {4, 73},
+               {5, 91}, {8, 146}, {131071, 2385492}, {131072, 0}, {-131072, 0}};
   for (const auto& c : cases) EXPECT_EQ(PauseTicks(c.seconds), c.ticks) << c.seconds;
 
   for (const auto& c : cases) {
     ScriptedHost host;
-    InstallHost(&host);
+    const BoundRun bound(host);
     if (c.ticks == 0) {
       host.KeyDownAt(1000000, std::nullopt);
       PauseForKey(c.seconds);

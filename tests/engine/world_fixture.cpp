@@ -3,14 +3,14 @@
 #include <fstream>
 #include <random>
 
-#include "engine/engine.h"
-#include "host/rom_font.h"
+#include "base/rom_font.h"
+#include "engine/run.h"
 
 namespace varnholt::testing {
 
 std::string PictureFileText(const Picture& pixels, int width_bits, int height) {
-  std::string text = "16,16,1\r\n" + std::to_string(width_bits) + "," + std::to_string(height) +
-                     "\r\n";
+  std::string text =
+      "16,16,1\r\n" + std::to_string(width_bits) + "," + std::to_string(height) + "\r\n";
   for (int row = 0; row < 16; ++row) {
     for (int pair = 0; pair < 8; ++pair) {
       const int left = pixels[static_cast<std::size_t>(row * 16 + pair * 2)];
@@ -109,7 +109,8 @@ Plane TestWorld::ExpectedPlane(int pos_x, int pos_y) const {
         for (int px = 0; px < 16; ++px) {
           const auto x = static_cast<std::size_t>(152 + 16 * a + px);
           const auto y = static_cast<std::size_t>(92 + 16 * b + py);
-          plane[x + 320 * y] = tiles[static_cast<std::size_t>(tile)][static_cast<std::size_t>(py * 16 + px)];
+          plane[x + 320 * y] =
+              tiles[static_cast<std::size_t>(tile)][static_cast<std::size_t>(py * 16 + px)];
         }
       }
     }
@@ -123,14 +124,12 @@ Plane TestWorld::ExpectedPlane(int pos_x, int pos_y) const {
   return plane;
 }
 
-RunOutcome RunEngine(ScriptedHost& host) {
-  InstallHost(&host);
+RunOutcome RunWorld(ScriptedHost& host) {
   RunOutcome outcome;
+  outcome.run = std::make_unique<Run>(host);
   try {
-    RunProgram();
-  } catch (const ProgramExit& exit) {
+    outcome.exit_code = RunEngine(*outcome.run);
     outcome.exited = true;
-    outcome.exit_code = exit.code;
   } catch (const ScriptEnded&) {
     outcome.idle = true;
   }

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/run.h"
 #include "host/scripted_host.h"
 
 namespace varnholt::testing {
@@ -43,11 +45,24 @@ struct TestWorld {
 struct RunOutcome {
   bool exited = false;  // ProgramExit reached
   int exit_code = -1;
-  bool idle = false;    // the script ran out while the program waited
+  bool idle = false;         // the script ran out while the program waited
+  std::unique_ptr<Run> run;  // as the program left it
+
+  [[nodiscard]] const World& world() const { return run->world; }
+  [[nodiscard]] const DisplayMemory& video() const { return run->machine.Video; }
 };
 
-// Installs the host and runs the whole program until it ends or idles.
-RunOutcome RunEngine(ScriptedHost& host);
+// Runs the whole program in a run of its own on the host until it ends or
+// idles.
+RunOutcome RunWorld(ScriptedHost& host);
+
+// A fresh run on the host, bound to the thread while the object lives: for
+// tests that call the engine's routines one by one.
+struct BoundRun {
+  explicit BoundRun(ScriptedHost& host) : run(std::make_unique<Run>(host)), bind(*run) {}
+  std::unique_ptr<Run> run;
+  ActiveRun bind;
+};
 
 // Key words as the keyboard service gives them.
 constexpr KeyWord Key(char c, std::uint8_t scan = 0) {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/palette.h"
-#include "host/rom_font.h"
+#include "base/palette.h"
+#include "base/rom_font.h"
 
 namespace varnholt {
 namespace {

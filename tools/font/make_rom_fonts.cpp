@@ -9,7 +9,7 @@
 // the set (a face that draws a double box line with the single one, say) is
 // a stand-in and is taken only when no face has better. Characters that no
 // 8-row face has are reduced from the 16-row result. OUT.cpp defines
-// RomFont8x8 and RomFont8x16 of host/rom_font.h; the preview is a glyph sheet
+// RomFont8x8 and RomFont8x16 of base/rom_font.h; the preview is a glyph sheet
 // to look at.
 #include <algorithm>
 #include <array>
@@ -409,7 +409,7 @@ int Run(int argc, char** argv) {
     for (const Face& face : *faces) text << " " << face.name;
   }
   text << ".\n// Do not edit; code page 437 order, one byte per row, leftmost pixel in bit 7.\n";
-  text << "#include \"host/rom_font.h\"\n\nnamespace varnholt {\n\n";
+  text << "#include \"base/rom_font.h\"\n\nnamespace varnholt {\n\n";
   Emit(text, small, 8, "RomFont8x8");
   Emit(text, tall, 16, "RomFont8x16");
   text << "}  // namespace varnholt\n";

@@ -8,10 +8,10 @@
 //
 // The end-to-end tests compare these frames with screenshots of the window.
 #include <cstdio>
+#include <memory>
 #include <string>
 
-#include "console/console.h"
-#include "engine/engine.h"
+#include "engine/run.h"
 #include "host/dos_screen.h"
 #include "host/frame.h"
 #include "host/scripted_host.h"
@@ -31,22 +31,21 @@ int main(int argc, char** argv) {
       host.QueueKey(static_cast<varnholt::KeyWord>(static_cast<unsigned char>(c)));
     }
   }
-  varnholt::InstallHost(&host);
+  const auto run = std::make_unique<varnholt::Run>(host);
   try {
-    varnholt::RunProgram();
-  } catch (const varnholt::ScriptEnded&) {
-    // idle: the picture stands
-  } catch (const varnholt::ProgramExit&) {
+    varnholt::RunEngine(*run);
     std::fputs("framedump: the program ended before the picture\n", stderr);
     std::fputs(host.Stdout().c_str(), stderr);
     return 1;
+  } catch (const varnholt::ScriptEnded&) {
+    // idle: the picture stands
   }
   if (prompt && host.PromptWaits() == 0) {
     std::fputs("framedump: the program did not stop at an error prompt\n", stderr);
     return 1;
   }
   if (prompt) std::fwrite(host.Stdout().data(), 1, host.Stdout().size(), stdout);
-  varnholt::DisplayMemory shown = varnholt::Display;
+  varnholt::DisplayMemory shown = run->machine.Video;
   if (prompt && !host.DisplayOpen()) {
     varnholt::DosScreen dos;
     for (const char c : host.Stdout()) dos.Write(static_cast<std::uint8_t>(c));

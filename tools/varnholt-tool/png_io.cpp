@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "console/palette.h"
+#include "base/palette.h"
 #include "host/frame.h"
 #include "tools/varnholt-tool/output_file.h"
 #include "tools/varnholt-tool/tool_error.h"

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "console/palette.h"
+#include "base/palette.h"
 
 namespace varnholt::worldgen {
 

@@ -2,9 +2,12 @@
 // one fixed message, which the error report prints (console/ending.cpp).
 #pragma once
 
-#include "host/host.h"
+#include <cstdint>
 
 namespace varnholt {
+
+// Error numbers as the run-time error report names them, 1 to 255.
+using ErrorNumber = std::uint8_t;
 
 inline constexpr ErrorNumber kIllegalFunctionCall = 5;
 inline constexpr ErrorNumber kOverflow = 6;

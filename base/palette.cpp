@@ -1,4 +1,4 @@
-#include "console/palette.h"
+#include "base/palette.h"
 
 #include <cstddef>
 

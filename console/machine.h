@@ -1,0 +1,109 @@
+// The emulated PC of one run: its console, its graphics plane, its display
+// memory, the record of how it was found at start and the DOS file table,
+// on the host that stands in for the hardware.
+//
+// The services of this layer and of those above work on the machine of the
+// run that is bound to the calling thread (TheMachine()), so they keep the
+// plain argument lists of the routines they stand for. A thread binds a
+// machine with ActiveMachine; the engine's ActiveRun (engine/run.h) does it
+// for a whole run. Two machines on two threads never meet.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "host/host.h"
+
+namespace varnholt {
+
+// The console state: mode, character grid, cursor, colours and attribute.
+struct ConsoleState {
+  std::int16_t mode = 0;
+  std::uint8_t columns = 80;
+  std::uint8_t rows = 25;
+  std::uint8_t scroll_top = 1;
+  std::uint8_t scroll_bottom = 24;
+  std::uint8_t cursor_row = 1;
+  std::uint8_t cursor_column = 1;  // columns + 1 is the wrap-pending position
+  std::uint8_t foreground = 7;
+  std::uint8_t background = 0;
+  std::uint8_t attribute = 0x07;
+  bool cursor_shown = true;
+  // Set while a service call has written the display memory; the call's end
+  // publishes the change once by bumping the memory's version.
+  bool display_changed = false;
+};
+
+// The graphics state of mode 13: the clip rectangle and the current point.
+struct GraphicsState {
+  std::int16_t clip_min_x = 0;
+  std::int16_t clip_max_x = 319;
+  std::int16_t clip_min_y = 0;
+  std::int16_t clip_max_y = 199;
+  std::int16_t current_x = 160;
+  std::int16_t current_y = 100;
+};
+
+// What the start-up found and what the end must undo.
+struct StartUpRecord {
+  bool input_redirected = false;
+  bool output_redirected = false;
+  bool display_used = false;
+};
+
+// One DOS file number opened for sequential input, with its 512-byte buffer.
+struct InputFile {
+  static constexpr std::size_t kBufferBytes = 512;
+
+  bool open = false;
+  bool ended = false;  // physical end or a byte 26 seen: the end for good
+  int handle = -1;
+  std::size_t position = 0;
+  std::size_t filled = 0;
+  std::array<std::byte, kBufferBytes> buffer{};
+};
+
+// File numbers 1 to 255; entry 0 is never used.
+inline constexpr int kHighestFileNumber = 255;
+using FileTable = std::array<InputFile, kHighestFileNumber + 1>;
+
+struct Machine {
+  // A machine as the program finds it at start: mode 0 with its defaults,
+  // display memory cleared and loaded with the default palette, the display
+  // not yet used, no file open.
+  explicit Machine(Host& on);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Host& host;
+  ConsoleState Console;
+  GraphicsState Graphics;
+  DisplayMemory Video;
+  StartUpRecord StartUp;
+  FileTable Files;
+};
+
+namespace detail {
+// The machine bound to this thread; null while none is.
+extern constinit thread_local Machine* bound_machine;
+}  // namespace detail
+
+// The machine of the run bound to this thread. Only valid inside a binding.
+inline Machine& TheMachine() { return *detail::bound_machine; }
+inline Host& TheHost() { return TheMachine().host; }
+
+// Binds a machine to the calling thread for the binder's lifetime and then
+// restores the binding it found, so bindings nest.
+class ActiveMachine {
+ public:
+  explicit ActiveMachine(Machine& machine);
+  ActiveMachine(const ActiveMachine&) = delete;
+  ActiveMachine& operator=(const ActiveMachine&) = delete;
+  ~ActiveMachine();
+
+ private:
+  Machine* previous_;
+};
+
+}  // namespace varnholt
