@@ -7,7 +7,10 @@
 //      animation frame (16.7 ms);
 //   c. the page ready (title page on the canvas) after navigation from
 //      file://: within 1 s; floor: a page of the same size that only draws;
-//   d. the page's size: the built page and the demo world's page.
+//   d. the idle page's cost: the renderer processes' CPU time while the page
+//      waits on the graphics screen, against the same for a page that does
+//      nothing at all;
+//   e. the page's size: the built page and the demo world's page.
 //
 //   node bench/web_bench.mjs [--smoke] [--out FILE]
 // Run by scripts/web --bench, which builds what it needs first.
@@ -98,11 +101,34 @@ try {
   };
   const readyMs = await ready(demoPage);
   rows.push(['page ready from file:// (ms)', readyMs, await ready(floorPage), '< 1000 ms', readyMs < 1000]);
+
+  // d. Idle: CPU time of every renderer over the interval (DevTools'
+  // process list), the page on the graphics screen against an empty page.
+  const idleMs = smoke ? 3000 : 10000;
+  const renderersCpu = async (file, enterGraphics) => {
+    const p = await web.openPage(browser, file);
+    if (enterGraphics) await web.press(p, 'Space');
+    await web.sleep(500);
+    const client = await browser.target().createCDPSession();
+    const cpu = async () => (await client.send('SystemInfo.getProcessInfo')).processInfo
+      .filter((info) => info.type === 'renderer').reduce((sum, info) => sum + info.cpuTime, 0);
+    const before = await cpu();
+    await web.sleep(idleMs);
+    const used = (await cpu()) - before;
+    await client.detach();
+    await p.close();
+    return (100 * used * 1000) / idleMs;
+  };
+  const emptyPage = path.join(work, 'empty.html');
+  fs.writeFileSync(emptyPage, '<!doctype html><canvas id="screen"></canvas>' +
+    '<script>var Module={varnholtStats:{frames:1}};</script>');
+  rows.push(['idle page, renderers\' CPU (%)', await renderersCpu(demoPage, true),
+    await renderersCpu(emptyPage, false), 'near the empty page', null]);
 } finally {
   await browser.close();
 }
 
-// d. Sizes.
+// e. Sizes.
 const pageBytes = fs.statSync(web.webPage).size;
 const demoBytes = fs.statSync(demoPage).size;
 const worldBytes = ['map.bsv', 't0.til', 't1.til', 't2.til', 't3.til', 'man.chr', 'man.msk']
