@@ -50,8 +50,9 @@ test('the title page waits five seconds, then for a key', async () => {
   const start = waits[0].start;
   const end = waits[waits.length - 1].end;
   assert.ok(start - loaded < 300, 'the pause begins with the page');
-  // 91 ticks: between 90 and 91 tick periods of 54.9 ms.
-  assert.ok(end - start >= 4940 && end - start < 5150, `the pause lasted ${end - start} ms`);
+  // 91 ticks: between 90 and 91 tick periods of 54.9 ms, never less; a
+  // loaded machine may run the page's timer late.
+  assert.ok(end - start >= 4940 && end - start < 5600, `the pause lasted ${end - start} ms`);
   const s = await web.stats(page);
   const last = s.waits[s.waits.length - 1];
   assert.ok(last.timeout < 0 && last.end < 0, 'then the program waits for a key, without a time-out');

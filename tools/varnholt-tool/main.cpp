@@ -28,7 +28,7 @@ void AddHelpCommand(CLI::App& app) {
     }
     for (const CLI::App* sub : app.get_subcommands({})) {
       if (sub->get_name() == *topic) {
-        std::fputs(sub->help().c_str(), stdout);
+        std::fputs(sub->help("varnholt-tool").c_str(), stdout);
         return;
       }
     }
@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough(false);
   AddHelpCommand(app);
+  varnholt::tool::AddCheckCommand(app);
+  varnholt::tool::AddRenderCommands(app);
+  varnholt::tool::AddNewWorldCommand(app);
   varnholt::tool::AddWebCommand(app);
 
   try {

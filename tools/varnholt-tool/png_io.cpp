@@ -70,12 +70,9 @@ std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image) {
   png.colormap_entries = 256;
   ImageGuard guard{png};
   const auto& colormap = DefaultPaletteRgb();
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), image.width,
-                                 colormap.data()) ||
-      size == 0) {
-    throw ToolError{std::string("cannot encode the PNG: ") + png.message};
-  }
+  // One pass into a buffer of the largest size the image can take: asking
+  // libpng for the size first would compress the image twice.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
   std::vector<std::uint8_t> out(size);
   if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.pixels.data(), image.width,
                                  colormap.data())) {

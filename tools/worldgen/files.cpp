@@ -28,16 +28,24 @@ int PixelWord(std::uint8_t left, std::uint8_t right) {
 }
 
 bool WriteMapFile(const std::string& path, const std::vector<std::uint8_t>& cells) {
+  return WriteAll(path, MapFileBytes(cells));
+}
+
+bool WritePictureFile(const std::string& path, const Picture& picture) {
+  return WriteAll(path, PictureFileBytes(picture));
+}
+
+std::string MapFileBytes(const std::vector<std::uint8_t>& cells) {
   std::string out;
   out.push_back(static_cast<char>(0xFD));
   PutWord(out, kSegment);
   PutWord(out, kOffset);
   PutWord(out, static_cast<int>(cells.size()));
   out.append(cells.begin(), cells.end());
-  return WriteAll(path, out);
+  return out;
 }
 
-bool WritePictureFile(const std::string& path, const Picture& picture) {
+std::string PictureFileBytes(const Picture& picture) {
   constexpr int kVersion = 1;
   std::string out = std::to_string(kPictureSize) + "," + std::to_string(kPictureSize) + "," +
                     std::to_string(kVersion) + "\r\n";
@@ -51,7 +59,7 @@ bool WritePictureFile(const std::string& path, const Picture& picture) {
     }
     out += "\r\n";
   }
-  return WriteAll(path, out);
+  return out;
 }
 
 }  // namespace varnholt::worldgen

@@ -9,6 +9,10 @@
 
 namespace varnholt::worldgen {
 
+// The bytes of the two files, for writers of their own.
+std::string MapFileBytes(const std::vector<std::uint8_t>& cells);
+std::string PictureFileBytes(const Picture& picture);
+
 // A memory-image file: byte FDh, segment, offset and length (little-endian
 // words), then the bytes. Returns false when the file cannot be written.
 bool WriteMapFile(const std::string& path, const std::vector<std::uint8_t>& cells);

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# varnholt-tool as a user runs it: exit statuses, the one-line messages,
+# help on every command, check's JSON lines.
+set -euo pipefail
+build=$1
+src=$2
+tool="$build/varnholt-tool"
+work=$(mktemp -d /tmp/varnholt-tool-cli.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# status EXPECTED command...: runs it, keeps stdout and stderr in $out/$err.
+status() {
+  local want=$1
+  shift
+  local got=0
+  "$@" >"$work/out" 2>"$work/err" || got=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+  [ "$got" = "$want" ] || fail "$* exited $got, not $want (stderr: $err)"
+}
+
+status 0 "$tool" help
+grep -q '^  check ' <<<"$out" || fail "help lists no check: $out"
+for cmd in check render record world-png new-world; do
+  status 0 "$tool" "$cmd" --help
+  grep -q "^Usage: .*$cmd" <<<"$out" || fail "$cmd --help: $out"
+  status 0 "$tool" help "$cmd"
+  [ "$out" = "$("$tool" "$cmd" --help)" ] || fail "help $cmd differs from $cmd --help"
+done
+
+# Bad usage: 2, with CLI11's message and no C++ exception text.
+status 2 "$tool"
+status 2 "$tool" frobnicate
+status 2 "$tool" render "$src/world" -o "$work/x.png"
+status 2 "$tool" render "$src/world" --at 1,1 --keys 6 -o "$work/x.png"
+status 2 "$tool" render "$src/world" --at 1,1 --scale 0 -o "$work/x.png"
+status 2 "$tool" check --bogus
+! grep -qi 'terminate\|what()' <<<"$err" || fail "an exception reached the user: $err"
+
+# A failure: 1, one line "varnholt-tool: ...", nothing written.
+status 1 "$tool" render "$src/world" --at 1,1 -o "$work"
+[ "$err" = "varnholt-tool: $work: is a directory" ] || fail "directory as output: $err"
+status 1 "$tool" render "$work/nothing" --at 1,1 -o "$work/x.png"
+[ "$(wc -l <<<"$err")" = 1 ] && grep -q '^varnholt-tool: .*Path not found in module VARNHOLT' <<<"$err" ||
+  fail "missing world: $err"
+[ ! -e "$work/x.png" ] || fail "a failed render wrote its output"
+
+# check: 0 for a world that runs, 1 for one that stops; JSON one object a line.
+status 0 "$tool" check "$src/world"
+"$tool" new-world "$work/w" >/dev/null
+printf '16,16,1\r\n128,16\r\n40000\r\n' >"$work/w/t1.til"
+pushd "$work/w" >/dev/null
+status 1 "$tool" check
+popd >/dev/null
+grep -q '^t1.til:3:1: error: Overflow (6): 40000 does not fit a 16-bit word' <<<"$out" ||
+  fail "check's finding: $out"
+status 1 "$tool" check --json "$work/w"
+python3 - "$work/out" <<'PY' || fail "check --json: $out"
+import json, sys
+lines = open(sys.argv[1]).read().splitlines()
+objects = [json.loads(line) for line in lines]
+first, summary = objects[0], objects[-1]
+assert first["file"].endswith("t1.til") and first["line"] == 3 and first["column"] == 1, first
+assert first["severity"] == "error" and first["error"] == 6 and first["message"] == "Overflow", first
+assert summary["summary"] and summary["errors"] == 1 and not summary["runs"], summary
+PY
+echo "cli: passed"

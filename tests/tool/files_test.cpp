@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <CLI/CLI.hpp>
+
+#include "tests/tool/tool_fixture.h"
+#include "tools/varnholt-tool/commands.h"
+#include "tools/varnholt-tool/keys.h"
+#include "tools/varnholt-tool/output_file.h"
+#include "tools/varnholt-tool/tool_error.h"
+
+namespace varnholt::tool {
+namespace {
+
+using testing::ScratchDir;
+
+std::span<const std::uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0);
+  return info.st_mode & 07777;
+}
+
+TEST(OutputFile, NewFilesGetTheUmasksModeReplacedFilesKeepTheirs) {
+  ScratchDir dir;
+  const mode_t old_mask = ::umask(022);
+  WriteFileAtomically(dir / "a.png", Bytes("first"));
+  ::umask(old_mask);
+  EXPECT_EQ(ModeOf(dir / "a.png"), 0644U);
+  ::chmod((dir / "a.png").c_str(), 0600);
+  WriteFileAtomically(dir / "a.png", Bytes("second"));
+  EXPECT_EQ(ModeOf(dir / "a.png"), 0600U);
+  EXPECT_EQ(testing::ReadBytes(dir / "a.png"),
+            (std::vector<std::uint8_t>{'s', 'e', 'c', 'o', 'n', 'd'}));
+  // Nothing but the target is left in the directory.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(OutputFile, FailuresLeaveNoFileBehindAndTheTargetUntouched) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "sub");
+  testing::WriteText(dir / "plain", "keep me");
+  struct Case {
+    std::filesystem::path path;
+    const char* message_end;
+  };
+  for (const Case& c :
+       {Case{dir / "sub", ": is a directory"},
+        Case{dir / "missing" / "x.png", ": cannot write: No such file or directory"},
+        Case{dir / "plain" / "x.png", ": cannot write: Not a directory"}}) {
+    try {
+      WriteFileAtomically(c.path, Bytes("data"));
+      ADD_FAILURE() << "no error for " << c.path;
+    } catch (const ToolError& e) {
+      EXPECT_EQ(e.message, c.path.string() + c.message_end);
+    }
+  }
+  EXPECT_EQ(testing::ReadBytes(dir / "plain").size(), 7U);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST(Keys, GroupsAndRepeats) {
+  EXPECT_EQ(ParseKeys("6*3 2*2 x8"), "66622x8");
+  EXPECT_EQ(ParseKeys(""), "");
+  EXPECT_EQ(ParseKeys("4"), "4");
+  for (const char* bad : {"6*", "6*0", "*3", "6*x", "6*1000001"}) {
+    EXPECT_THROW(ParseKeys(bad), ToolError) << bad;
+  }
+}
+
+void RunNewWorld(std::vector<std::string> args) {
+  CLI::App app;
+  AddNewWorldCommand(app);
+  std::vector<const char*> argv = {"varnholt-tool", "new-world"};
+  for (const auto& a : args) argv.push_back(a.c_str());
+  app.parse(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(NewWorld, WritesTheDemoWorldByteForByteAndLeavesAWorldAlone) {
+  ScratchDir dir;
+  const auto target = dir / "mine";
+  RunNewWorld({target.string()});
+  for (const char* name :
+       {"map.bsv", "t0.til", "t1.til", "t2.til", "t3.til", "man.chr", "man.msk"}) {
+    EXPECT_EQ(testing::ReadBytes(target / name),
+              testing::ReadBytes(std::filesystem::path(VARNHOLT_SOURCE_DIR) / "world" / name))
+        << name;
+  }
+  testing::WriteText(target / "T1.TIL", "my own tile");
+  std::filesystem::remove(target / "t1.til");
+  EXPECT_THROW(RunNewWorld({target.string()}), ToolError);
+  EXPECT_EQ(testing::ReadBytes(target / "T1.TIL").size(), 11U);
+  EXPECT_FALSE(std::filesystem::exists(target / "t1.til"));
+  RunNewWorld({target.string(), "--force"});
+  EXPECT_TRUE(std::filesystem::exists(target / "t1.til"));
+}
+
+}  // namespace
+}  // namespace varnholt::tool

@@ -1,0 +1,309 @@
+#include "tools/varnholt-tool/engine_bridge.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "assets/asset_buffers.h"
+#include "assets/map_file.h"
+#include "assets/picture_files.h"
+#include "console/console.h"
+#include "console/ending.h"
+#include "engine/engine.h"
+#include "engine/run.h"
+#include "engine/world.h"
+#include "host/scripted_host.h"
+
+namespace varnholt::tool {
+namespace {
+
+// Each call of the bridge is a run of its own (engine/run.h), bound to the
+// calling thread while the engine works in it: no call sees another's
+// state. Run holds the whole machine, so it lives on the heap.
+class EngineSession {
+ public:
+  explicit EngineSession(Host& host) : run_(std::make_unique<Run>(host)), bind_(*run_) {}
+
+  // The start-up settings and the world's first state and arrays, as the
+  // driver makes them; a given world's arrays then replace the loaded ones.
+  void SetUp(const LoadedWorld* world = nullptr) {
+    StartUpSettings();
+    SetUpWorld();
+    if (world == nullptr) return;
+    World& w = run_->world;
+    std::copy_n(world->map.begin(), std::min(world->map.size(), kMapBufferWords),
+                w.MapBuffer.get());
+    std::copy_n(world->tiles.begin(), std::min(world->tiles.size(), kBlockWords * kTileSlots),
+                w.TileImages.get());
+    std::copy_n(world->man.begin(), std::min(world->man.size(), kBlockWords * kManSlots),
+                w.ManImages.get());
+  }
+
+  void TakeArrays(LoadedWorld& world) const {
+    const World& w = run_->world;
+    if (w.MapBuffer == nullptr) return;  // the allocation itself failed
+    world.map.assign(w.MapBuffer.get(), w.MapBuffer.get() + kMapBufferWords);
+    world.tiles.assign(w.TileImages.get(), w.TileImages.get() + kBlockWords * kTileSlots);
+    world.man.assign(w.ManImages.get(), w.ManImages.get() + kBlockWords * kManSlots);
+  }
+
+  [[nodiscard]] Run& run() { return *run_; }
+
+ private:
+  std::unique_ptr<Run> run_;
+  ActiveRun bind_;
+};
+
+// The report line of what the program wrote to standard output.
+EngineStop ParseReport(const std::string& output) {
+  EngineStop stop;
+  std::string line = output;
+  while (!line.empty() && (line.front() == '\r' || line.front() == '\n')) line.erase(0, 1);
+  line = line.substr(0, line.find_first_of("\r\n"));
+  stop.report = line;
+  stop.message = line.substr(0, line.find(" in module "));
+  for (int n = 1; n <= 255; ++n) {
+    if (ErrorMessage(static_cast<ErrorNumber>(n)) == stop.message) {
+      stop.number = static_cast<std::uint8_t>(n);
+      break;
+    }
+  }
+  return stop;
+}
+
+// Redirected output: the report is written and the program goes on to its
+// end at once, with no prompt to wait at.
+void RedirectOutput(ScriptedHost& host) { host.SetStdoutRedirected(true); }
+
+Screen CurrentScreen() {
+  Screen screen;
+  const DisplayMemory& video = TheMachine().Video;
+  screen.plane.assign(video.plane.begin(), video.plane.end());
+  screen.pos_x = static_cast<int>(TheWorld().PosX);
+  screen.pos_y = static_cast<int>(TheWorld().PosY);
+  return screen;
+}
+
+// The scripted host behind a front that passes every call on; the hosts
+// below watch some of them on the way.
+class ForwardingHost : public Host {
+ public:
+  explicit ForwardingHost(ScriptedHost& inner) : inner_(inner) {}
+
+  [[nodiscard]] bool StdinRedirected() const override { return inner_.StdinRedirected(); }
+  [[nodiscard]] bool StdoutRedirected() const override { return inner_.StdoutRedirected(); }
+  void WriteStdout(std::uint8_t byte) override { inner_.WriteStdout(byte); }
+  bool OpenDisplay(const DisplayMemory& memory) override { return inner_.OpenDisplay(memory); }
+  [[nodiscard]] bool DisplayOpen() const override { return inner_.DisplayOpen(); }
+  void CloseDisplay() override { inner_.CloseDisplay(); }
+  void Present() override { inner_.Present(); }
+  std::optional<KeyWord> TakeKey() override { return inner_.TakeKey(); }
+  void WaitForEvent() override { inner_.WaitForEvent(); }
+  std::optional<std::uint8_t> ReadStdinByte() override { return inner_.ReadStdinByte(); }
+  void DiscardTypeAhead() override { inner_.DiscardTypeAhead(); }
+  std::uint64_t TickCount() override { return inner_.TickCount(); }
+  void WaitForKeyDown(std::optional<std::uint64_t> until_tick) override {
+    inner_.WaitForKeyDown(until_tick);
+  }
+  void Delay(unsigned milliseconds) override { inner_.Delay(milliseconds); }
+  void WaitForPromptKey() override { inner_.WaitForPromptKey(); }
+  OpenResult OpenFile(std::string_view name) override { return inner_.OpenFile(name); }
+  ReadResult ReadFile(int handle, std::span<std::byte> buffer) override {
+    return inner_.ReadFile(handle, buffer);
+  }
+  void CloseFile(int handle) override { inner_.CloseFile(handle); }
+  void CloseAllFiles() override { inner_.CloseAllFiles(); }
+  void RestoreMachine() override { inner_.RestoreMachine(); }
+  [[noreturn]] void Exit(int code) override { inner_.Exit(code); }
+
+ protected:
+  ScriptedHost& inner_;
+};
+
+// A camera on the display: every time the program polls the keyboard
+// after changing the graphics plane, the plane is one frame.
+class FrameCapturingHost final : public ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+
+  std::vector<Screen> frames;
+
+  bool OpenDisplay(const DisplayMemory& memory) override {
+    memory_ = &memory;
+    return inner_.OpenDisplay(memory);
+  }
+  void CloseDisplay() override {
+    memory_ = nullptr;
+    inner_.CloseDisplay();
+  }
+  std::optional<KeyWord> TakeKey() override {
+    Capture();
+    return inner_.TakeKey();
+  }
+
+ private:
+  void Capture() {
+    if (memory_ == nullptr || memory_->mode != 13 || memory_->version == captured_version_) {
+      return;
+    }
+    captured_version_ = memory_->version;
+    frames.push_back(CurrentScreen());
+  }
+
+  const DisplayMemory* memory_ = nullptr;
+  std::uint64_t captured_version_ = ~std::uint64_t{0};
+};
+
+// Keeps the bytes of every asset file the loaders read: what they read,
+// and at the close the rest of the file, which they leave unread.
+class FileRecordingHost final : public ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+
+  std::array<std::optional<std::vector<std::uint8_t>>, kWorldFiles.size()> files;
+
+  OpenResult OpenFile(std::string_view name) override {
+    const OpenResult opened = inner_.OpenFile(name);
+    if (opened.error == 0) {
+      const auto* asset = std::find(kWorldFiles.begin(), kWorldFiles.end(), name);
+      if (asset != kWorldFiles.end()) {
+        const auto k = static_cast<std::size_t>(asset - kWorldFiles.begin());
+        files[k].emplace();
+        open_.push_back({opened.handle, k});
+      }
+    }
+    return opened;
+  }
+  ReadResult ReadFile(int handle, std::span<std::byte> buffer) override {
+    const ReadResult got = inner_.ReadFile(handle, buffer);
+    if (auto* bytes = BytesOf(handle)) {
+      const auto* data = reinterpret_cast<const std::uint8_t*>(buffer.data());
+      bytes->insert(bytes->end(), data, data + got.count);
+    }
+    return got;
+  }
+  void CloseFile(int handle) override {
+    ReadRest(handle);
+    std::erase_if(open_, [handle](const auto& h) { return h.first == handle; });
+    inner_.CloseFile(handle);
+  }
+  // A stop closes the file it was reading this way.
+  void CloseAllFiles() override {
+    for (const auto& [handle, k] : open_) ReadRest(handle);
+    open_.clear();
+    inner_.CloseAllFiles();
+  }
+
+ private:
+  void ReadRest(int handle) {
+    std::vector<std::uint8_t>* bytes = BytesOf(handle);
+    if (bytes == nullptr) return;
+    std::array<std::byte, 4096> rest{};
+    for (;;) {
+      const ReadResult got = inner_.ReadFile(handle, rest);
+      const auto* data = reinterpret_cast<const std::uint8_t*>(rest.data());
+      bytes->insert(bytes->end(), data, data + got.count);
+      if (got.error != 0 || got.count < rest.size()) break;
+    }
+  }
+
+  std::vector<std::uint8_t>* BytesOf(int handle) {
+    for (const auto& [h, k] : open_) {
+      if (h == handle) return &*files[k];
+    }
+    return nullptr;
+  }
+
+  std::vector<std::pair<int, std::size_t>> open_;
+};
+
+}  // namespace
+
+std::string ErrorMessageOf(std::uint8_t number) { return std::string(ErrorMessage(number)); }
+
+LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start) {
+  LoadedWorld world;
+  ScriptedHost inner(dir.string());
+  RedirectOutput(inner);
+  FileRecordingHost host(inner);
+  EngineSession session(host);
+  try {
+    session.SetUp();
+    LoadMap();
+    world.files_loaded = 1;
+    LoadTiles();
+    world.files_loaded = 5;
+    LoadMan();
+    world.files_loaded = 7;
+  } catch (const ProgramExit&) {
+    world.stop = ParseReport(inner.Stdout());
+  }
+  session.TakeArrays(world);
+  world.bytes = std::move(host.files);
+  if (draw_start && !world.stop) {
+    try {
+      SetScreenMode(13);
+      DrawView();
+      DrawMan();
+    } catch (const ProgramExit&) {
+      world.start_stop = ParseReport(inner.Stdout());
+    }
+  }
+  return world;
+}
+
+OpenProbe ProbeOpen(const std::filesystem::path& dir, std::string_view name) {
+  ScriptedHost host(dir.string());
+  const OpenResult opened = host.OpenFile(name);
+  if (opened.error == 0) host.CloseFile(opened.handle);
+  return {opened.error};
+}
+
+Screen RedrawAt(const LoadedWorld& world, int x, int y, std::optional<EngineStop>& stop) {
+  ScriptedHost host;
+  RedirectOutput(host);
+  EngineSession session(host);
+  stop.reset();
+  try {
+    session.SetUp(&world);
+    SetScreenMode(13);
+    TheWorld().PosX = static_cast<float>(x);
+    TheWorld().PosY = static_cast<float>(y);
+    DrawView();
+    DrawMan();
+  } catch (const ProgramExit&) {
+    stop = ParseReport(host.Stdout());
+  }
+  return CurrentScreen();
+}
+
+Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys) {
+  Walk walk;
+  ScriptedHost inner(dir.string());
+  RedirectOutput(inner);
+  FrameCapturingHost host(inner);
+  // One key going down per tick: the BIOS buffer holds only 15 keys, and
+  // the main loop takes each key in its own pass, as a person typing does.
+  std::uint64_t tick = 1;
+  inner.KeyDownAt(tick, static_cast<KeyWord>(' '));  // the title page's key
+  for (const char c : keys) {
+    inner.KeyDownAt(++tick, static_cast<KeyWord>(static_cast<unsigned char>(c)));
+  }
+  const auto run = std::make_unique<Run>(host);
+  try {
+    RunEngine(*run);
+    // The program ended: after Esc, or stopped with its report.
+    if (!inner.Stdout().empty()) {
+      walk.stop = ParseReport(inner.Stdout());
+    } else {
+      walk.ended = true;
+    }
+  } catch (const ScriptEnded&) {
+    // every key taken: the program idles on its last frame
+  }
+  walk.frames = std::move(host.frames);
+  return walk;
+}
+
+}  // namespace varnholt::tool

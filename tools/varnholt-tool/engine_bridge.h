@@ -1,0 +1,103 @@
+// The tool's one door into the engine. Everything the tool knows about a
+// world, it learns by running the engine's own loaders and redraw on the
+// scripted host: these routines set up a run, call the engine and hand back
+// what the run left (the loaded arrays, the plane, the error report).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnholt::tool {
+
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+inline constexpr std::size_t kScreenBytes = std::size_t{kScreenWidth} * kScreenHeight;
+inline constexpr int kMapWidth = 320;
+inline constexpr int kMapHeight = 200;
+inline constexpr std::size_t kMapCells = std::size_t{kMapWidth} * kMapHeight;
+inline constexpr std::size_t kMapBufferSize = 64002;  // MapBuffer, in bytes
+inline constexpr std::size_t kSlotWords = 130;        // one image block
+inline constexpr int kTiles = 4;
+
+// The position limits that DrawView applies.
+inline constexpr int kMinPosX = 7;
+inline constexpr int kMaxPosX = 312;
+inline constexpr int kMinPosY = 6;
+inline constexpr int kMaxPosY = 193;
+
+// How the engine stopped: its run-time error and the report line it wrote
+// ("Overflow in module VARNHOLT at address 0013:0067").
+struct EngineStop {
+  std::uint8_t number = 0;
+  std::string message;
+  std::string report;
+};
+
+// The engine's fixed message for an error number.
+std::string ErrorMessageOf(std::uint8_t number);
+
+// The asset files in the order the engine reads them.
+inline constexpr std::array<std::string_view, 7> kWorldFiles = {
+    "map.bsv", "t0.til", "t1.til", "t2.til", "t3.til", "man.chr", "man.msk"};
+
+// The arrays as LoadMap, LoadTiles and LoadMan left them.
+struct LoadedWorld {
+  std::vector<std::int16_t> map;    // MapBuffer: 32,001 words, used as kMapBufferSize bytes
+  std::vector<std::int16_t> tiles;  // TileImages: 4 slots of 130 words
+  std::vector<std::int16_t> man;    // ManImages: figure, then mask
+  std::optional<EngineStop> stop;   // the load stopped here; later arrays stay zero
+  std::size_t files_loaded = 0;     // how many of kWorldFiles were read in full
+  // The bytes of each file the loaders opened, the whole file: what they
+  // read and what they left unread after it.
+  std::array<std::optional<std::vector<std::uint8_t>>, kWorldFiles.size()> bytes;
+  std::optional<EngineStop> start_stop;  // the first screen stopped the engine
+};
+
+// Cell k of MapBuffer (cell (x, y) is byte x + 320 y), as GetTile reads it.
+inline const std::uint8_t* MapBytes(const LoadedWorld& world) {
+  return reinterpret_cast<const std::uint8_t*>(world.map.data());
+}
+
+// Loads the world in `dir` with the engine's loaders. With `draw_start`,
+// a world that loads then gets the engine's first screen, DrawView and
+// DrawMan at the start position on a fresh graphics plane, and
+// `start_stop` says whether that stopped the engine.
+LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start = false);
+
+// The error number the engine's file service gives when it opens `name` in
+// `dir` (0 when it opens), and the name of the entry it would open.
+struct OpenProbe {
+  std::uint8_t error = 0;
+};
+OpenProbe ProbeOpen(const std::filesystem::path& dir, std::string_view name);
+
+// One screen of the graphics plane, as palette indices, and where the
+// engine stood: PosX and PosY after DrawView's limits.
+struct Screen {
+  std::vector<std::uint8_t> plane;  // kScreenBytes
+  int pos_x = 0;
+  int pos_y = 0;
+};
+
+// The screen the engine draws on entering the graphics mode with the centre
+// cell at (x, y): DrawView (with its limits) and DrawMan on a fresh plane.
+// `stop` receives the error if the redraw stops the engine; the plane then
+// holds what was drawn up to the failing call.
+Screen RedrawAt(const LoadedWorld& world, int x, int y, std::optional<EngineStop>& stop);
+
+// The whole program run from the start with a key for the title page and
+// then `keys`: one screen per redraw of the main loop, in order.
+struct Walk {
+  std::vector<Screen> frames;
+  std::optional<EngineStop> stop;  // the program stopped with an error
+  bool ended = false;              // the program ended (Esc and an empty poll)
+};
+Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys);
+
+}  // namespace varnholt::tool

@@ -1,0 +1,14 @@
+// The key sequences of render and record.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace varnholt::tool {
+
+// Each character is one key press: 8 up, 2 down, 4 left, 6 right; any other
+// character is a key that only redraws. K*N presses K N times ("6*20").
+// Spaces separate groups and are not keys. A bad count is a ToolError.
+std::string ParseKeys(std::string_view text);
+
+}  // namespace varnholt::tool

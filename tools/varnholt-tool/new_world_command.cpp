@@ -1,0 +1,93 @@
+// new-world: the demo world, as a start for a world of one's own.
+#include <dirent.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/varnholt-tool/commands.h"
+#include "tools/varnholt-tool/engine_bridge.h"
+#include "tools/varnholt-tool/output_file.h"
+#include "tools/varnholt-tool/tool_error.h"
+#include "tools/worldgen/files.h"
+#include "tools/worldgen/pictures.h"
+#include "tools/worldgen/terrain.h"
+
+namespace varnholt::tool {
+namespace {
+
+struct NewWorldOptions {
+  std::string dir;
+  bool force = false;
+};
+
+constexpr char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// An entry of `dir` that the engine would take for one of the world's
+// files (names match without regard to case), or empty.
+std::string ExistingAsset(const std::filesystem::path& dir) {
+  DIR* listing = ::opendir(dir.c_str());
+  if (listing == nullptr) return {};
+  std::string found;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    for (const std::string_view asset : kWorldFiles) {
+      if (name.size() == asset.size() &&
+          std::equal(name.begin(), name.end(), asset.begin(),
+                     [](char a, char b) { return FoldAscii(a) == FoldAscii(b); })) {
+        found = name;
+      }
+    }
+    if (!found.empty()) break;
+  }
+  ::closedir(listing);
+  return found;
+}
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+void NewWorld(const NewWorldOptions& o) {
+  const std::filesystem::path dir = o.dir;
+  std::error_code error;
+  if (std::filesystem::exists(dir, error) && !std::filesystem::is_directory(dir, error)) {
+    throw ToolError{o.dir + ": exists and is not a directory"};
+  }
+  std::filesystem::create_directories(dir, error);
+  if (error) throw ToolError{o.dir + ": cannot create the directory: " + error.message()};
+  if (!o.force) {
+    const std::string existing = ExistingAsset(dir);
+    if (!existing.empty()) {
+      throw ToolError{(dir / existing).string() +
+                      ": a world file is already there; new-world leaves it alone (--force "
+                      "replaces the world's seven files)"};
+    }
+  }
+  using namespace varnholt::worldgen;
+  const World world = GenerateWorld();
+  WriteFileAtomically(dir / "map.bsv", Bytes(MapFileBytes(world.cells)));
+  for (int t = 0; t < kTiles; ++t) {
+    WriteFileAtomically(dir / ("t" + std::to_string(t) + ".til"),
+                        Bytes(PictureFileBytes(TilePicture(t))));
+  }
+  WriteFileAtomically(dir / "man.chr", Bytes(PictureFileBytes(ManFigure())));
+  WriteFileAtomically(dir / "man.msk", Bytes(PictureFileBytes(ManMask())));
+}
+
+}  // namespace
+
+void AddNewWorldCommand(CLI::App& app) {
+  auto o = std::make_shared<NewWorldOptions>();
+  auto* cmd = app.add_subcommand(
+      "new-world",
+      "Write the demo world (map.bsv, t0.til to t3.til, man.chr, man.msk) into DIR,\n"
+      "made if it is missing, as a start for a world of your own. A directory that\n"
+      "already holds one of these files is left alone unless --force is given.");
+  cmd->add_option("dir", o->dir, "The directory to write the world into")->required();
+  cmd->add_flag("--force", o->force, "Replace the world files that are already there");
+  cmd->callback([o] { NewWorld(*o); });
+}
+
+}  // namespace varnholt::tool

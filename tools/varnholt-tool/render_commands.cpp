@@ -1,0 +1,187 @@
+// render, record and world-png: pictures of what the engine draws.
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "tools/varnholt-tool/commands.h"
+#include "tools/varnholt-tool/engine_bridge.h"
+#include "tools/varnholt-tool/gif_io.h"
+#include "tools/varnholt-tool/keys.h"
+#include "tools/varnholt-tool/output_file.h"
+#include "tools/varnholt-tool/png_io.h"
+#include "tools/varnholt-tool/tool_error.h"
+#include "tools/varnholt-tool/world_image.h"
+
+namespace varnholt::tool {
+namespace {
+
+constexpr int kMostScale = 16;
+
+// The world loaded as the engine loads it; a world the engine would not
+// load is an error carrying the engine's own report.
+LoadedWorld LoadOrFail(const std::string& dir) {
+  LoadedWorld world = LoadWorld(dir);
+  if (world.stop) {
+    throw ToolError{dir + ": the engine stops while loading: " + world.stop->report +
+                    " (varnholt-tool check " + dir + " tells where)"};
+  }
+  return world;
+}
+
+// "X,Y" as two whole numbers.
+std::pair<int, int> ParsePosition(const std::string& text) {
+  const auto comma = text.find(',');
+  int x = 0;
+  int y = 0;
+  const char* end = text.data() + text.size();
+  bool ok = comma != std::string::npos;
+  if (ok) {
+    const auto rx = std::from_chars(text.data(), text.data() + comma, x);
+    const auto ry = std::from_chars(text.data() + comma + 1, end, y);
+    ok = rx.ec == std::errc{} && rx.ptr == text.data() + comma && ry.ec == std::errc{} &&
+         ry.ptr == end && x >= -32768 && x <= 32767 && y >= -32768 && y <= 32767;
+  }
+  if (!ok) throw ToolError{"--at: '" + text + "' is not a position X,Y of whole numbers"};
+  return {x, y};
+}
+
+std::string StopAfter(const Walk& walk) {
+  return "the engine stops after " + std::to_string(walk.frames.size()) +
+         " redraws: " + walk.stop->report;
+}
+
+struct RenderOptions {
+  std::string dir = ".";
+  std::string at;
+  std::string keys;
+  std::string output;
+  int scale = 1;
+};
+
+void Render(const RenderOptions& o) {
+  Screen screen;
+  if (!o.at.empty()) {
+    const auto [x, y] = ParsePosition(o.at);
+    const LoadedWorld world = LoadOrFail(o.dir);
+    std::optional<EngineStop> stop;
+    screen = RedrawAt(world, x, y, stop);
+    if (stop) {
+      throw ToolError{o.dir + ": at " + std::to_string(screen.pos_x) + "," +
+                      std::to_string(screen.pos_y) + " the engine stops: " + stop->report};
+    }
+  } else {
+    const std::string keys = ParseKeys(o.keys);
+    LoadOrFail(o.dir);
+    const Walk walk = WalkWithKeys(o.dir, keys);
+    if (walk.stop) throw ToolError{o.dir + ": " + StopAfter(walk)};
+    if (walk.frames.empty()) throw ToolError{o.dir + ": the engine drew no screen"};
+    screen = walk.frames.back();
+  }
+  WriteFileAtomically(o.output, EncodeIndexedPng(ScaleImage(ScreenImage(screen), o.scale)));
+}
+
+struct RecordOptions {
+  std::string dir = ".";
+  std::string keys;
+  std::string output;
+  int scale = 1;
+  int delay_ms = 150;
+};
+
+void Record(const RecordOptions& o) {
+  const std::string keys = ParseKeys(o.keys);
+  LoadOrFail(o.dir);
+  const Walk walk = WalkWithKeys(o.dir, keys);
+  if (walk.stop) throw ToolError{o.dir + ": " + StopAfter(walk)};
+  std::vector<IndexedImage> frames;
+  frames.reserve(walk.frames.size());
+  for (const Screen& screen : walk.frames) {
+    frames.push_back(ScaleImage(ScreenImage(screen), o.scale));
+  }
+  const int hundredths = (o.delay_ms + 5) / 10;
+  WriteFileAtomically(o.output, EncodeAnimatedGif(frames, hundredths));
+}
+
+struct WorldPngOptions {
+  std::string dir = ".";
+  std::string output;
+  bool cells = false;
+};
+
+void WorldPng(const WorldPngOptions& o) {
+  const LoadedWorld world = LoadOrFail(o.dir);
+  CellsWithoutTile without_tile;
+  const IndexedImage image =
+      o.cells ? ComposeCellImage(world, without_tile) : ComposeWorldImage(world, without_tile);
+  WriteFileAtomically(o.output, EncodeIndexedPng(image));
+  if (without_tile.count != 0) {
+    std::fprintf(stderr,
+                 "varnholt-tool: warning: %zu cells hold no tile (a value above 3) and are drawn "
+                 "in colour 0; the first is (%d, %d)\n",
+                 without_tile.count, without_tile.first_x, without_tile.first_y);
+  }
+}
+
+}  // namespace
+
+void AddRenderCommands(CLI::App& app) {
+  {
+    auto o = std::make_shared<RenderOptions>();
+    auto* cmd = app.add_subcommand(
+        "render",
+        "Draw the screen the engine shows, as an indexed PNG in the default palette.\n"
+        "With --at the centre cell is at X,Y (after the engine's limits, X 7 to 312 and\n"
+        "Y 6 to 193); with --keys the screen is the one after those keys from the start.");
+    cmd->add_option("dir", o->dir, "The world directory (default: the current one)");
+    auto* at = cmd->add_option("--at", o->at, "The centre cell, as X,Y");
+    auto* keys = cmd->add_option("--keys", o->keys,
+                                 "Keys from the start: 8 up, 2 down, 4 left, 6 right, any other "
+                                 "character only redraws; K*N presses K N times");
+    at->excludes(keys);
+    keys->excludes(at);
+    cmd->add_option("-o,--output", o->output, "The PNG to write")->required();
+    cmd->add_option("--scale", o->scale, "Enlarge each pixel to N x N")
+        ->check(CLI::Range(1, kMostScale));
+    cmd->callback([o] {
+      if (o->at.empty() && o->keys.empty()) {
+        throw CLI::RequiredError("render needs --at X,Y or --keys KEYS");
+      }
+      Render(*o);
+    });
+  }
+  {
+    auto o = std::make_shared<RecordOptions>();
+    auto* cmd = app.add_subcommand(
+        "record",
+        "Record a walk as an animated GIF: one frame per redraw of the engine, from the\n"
+        "first screen after the title page to the screen after the last key.");
+    cmd->add_option("dir", o->dir, "The world directory (default: the current one)");
+    cmd->add_option("--keys", o->keys,
+                    "The walk: 8 up, 2 down, 4 left, 6 right, any other character only "
+                    "redraws; K*N presses K N times")
+        ->required();
+    cmd->add_option("-o,--output", o->output, "The GIF to write")->required();
+    cmd->add_option("--scale", o->scale, "Enlarge each pixel to N x N")
+        ->check(CLI::Range(1, kMostScale));
+    cmd->add_option("--delay", o->delay_ms,
+                    "Milliseconds per frame, in GIF's steps of 10 ms (default 150)")
+        ->check(CLI::Range(10, 655350));
+    cmd->callback([o] { Record(*o); });
+  }
+  {
+    auto o = std::make_shared<WorldPngOptions>();
+    auto* cmd = app.add_subcommand(
+        "world-png",
+        "Draw the whole world with its tiles: 5,120 x 3,200 pixels, indexed, in the\n"
+        "default palette. Cells above 3 have no tile and are drawn in colour 0.");
+    cmd->add_option("dir", o->dir, "The world directory (default: the current one)");
+    cmd->add_option("-o,--output", o->output, "The PNG to write")->required();
+    cmd->add_flag("--cells", o->cells,
+                  "One pixel per cell (320 x 200) in its tile's average colour: the palette "
+                  "entry nearest to the mean red, green and blue of the tile's 256 pixels");
+    cmd->callback([o] { WorldPng(*o); });
+  }
+}
+
+}  // namespace varnholt::tool

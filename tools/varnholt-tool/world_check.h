@@ -1,0 +1,50 @@
+// The world checker: every problem that would stop the engine, with the
+// error the engine would give, and what an author wants to know before it
+// bites. The verdict comes from the engine's own loaders and redraw; the
+// places (line and column, byte offset and cell) from reading the files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/varnholt-tool/engine_bridge.h"
+#include "tools/varnholt-tool/picture_scan.h"
+
+namespace varnholt::tool {
+
+struct Finding {
+  bool error = false;                           // the engine would stop; otherwise a warning
+  std::string file;                             // as named to the user: the directory and the entry
+  std::optional<TextPosition> at;               // picture files
+  std::optional<std::size_t> offset;            // map file: byte offset in the file
+  std::optional<std::pair<int, int>> cell;      // map cell (x, y)
+  std::optional<std::pair<int, int>> position;  // where the engine stands when it stops
+  std::uint8_t number = 0;                      // the engine's error number, for errors
+  std::string detail;
+};
+
+struct CheckReport {
+  std::vector<Finding> findings;
+  // How the engine's loaders ended: nothing, or their stop.
+  std::optional<EngineStop> load_stop;
+  // The redraw at the start position stopped the engine.
+  std::optional<EngineStop> start_stop;
+  [[nodiscard]] std::size_t Errors() const;
+  [[nodiscard]] std::size_t Warnings() const;
+};
+
+// A ToolError when `dir` is not a directory.
+CheckReport CheckWorld(const std::filesystem::path& dir);
+
+// "t1.til:4:17: error: Overflow (6): 40000 does not fit a 16-bit word"
+std::string FindingText(const Finding& finding);
+
+// The same finding as one line of JSON.
+std::string FindingJson(const Finding& finding);
+
+}  // namespace varnholt::tool
