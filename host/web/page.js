@@ -39,9 +39,16 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     } catch (e) {
       files = {};  // no world: the program reports its first missing file
     }
+    // Only plain names, in /world alone; a file that is not base64 is left
+    // out, and the program reports it missing.
     Object.keys(files).forEach(function (name) {
       if (!/^[A-Za-z0-9._-]{1,64}$/.test(name) || name === '.' || name === '..') return;
-      var text = atob(String(files[name]));
+      var text;
+      try {
+        text = atob(String(files[name]));
+      } catch (e) {
+        return;
+      }
       var bytes = new Uint8Array(text.length);
       for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
       FS.writeFile('/world/' + name, bytes);

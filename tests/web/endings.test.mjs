@@ -135,6 +135,8 @@ test('a page whose world block lacks a file, or is no world at all', async () =>
     ['no-mask.html', JSON.stringify(withoutMask), noMaskDir],
     ['garbage.html', '{"files": not json', emptyDir],
     ['paths.html', '{"files":{"../map.bsv":"AAAA","/etc/x":"AAAA","map.bsv/":"AA"}}', emptyDir],
+    ['not-base64.html', '{"files":{"map.bsv":"!!not base64!!"}}', emptyDir],
+    ['null.html', 'null', emptyDir],
   ]) {
     const file = path.join(dir, name);
     fs.writeFileSync(file, good.replace(block, (_, open, __, close) => open + content + close));
