@@ -43,16 +43,23 @@ async function timedWaits(page) {
 test('the title page waits five seconds, then for a key', async () => {
   const page = await web.openPage(browser, demoPage);
   const loaded = (await web.stats(page)).firstFrameAt;
-  await web.sleep(5600);
+  // Until the program waits without a time-out: the pause is over.
+  await web.waitFor(page, () => {
+    const s = Module.varnholtStats;
+    return s.waiting && s.waits[s.waits.length - 1].timeout < 0;
+  }, { timeout: 30000 });
   const waits = await timedWaits(page);
   assert.ok(waits.length >= 1, 'the pause is a timed wait');
   assert.ok(waits.every((w) => !w.byEvent && w.end >= 0));
   const start = waits[0].start;
   const end = waits[waits.length - 1].end;
   assert.ok(start - loaded < 300, 'the pause begins with the page');
-  // 91 ticks: between 90 and 91 tick periods of 54.9 ms, never less; a
-  // loaded machine may run the page's timer late.
-  assert.ok(end - start >= 4940 && end - start < 5600, `the pause lasted ${end - start} ms`);
+  // 91 ticks from a moment within a tick: the program asks the page for
+  // between 90 and 91 tick periods of 54.9 ms (4943 to 4998 ms), and the
+  // pause never ends sooner. (A loaded machine may run the page's timer
+  // late, so the end has no upper bound here.)
+  assert.ok(waits[0].timeout > 4943 && waits[0].timeout <= 4999, `time-out ${waits[0].timeout} ms`);
+  assert.ok(end - start >= 4940, `the pause lasted ${end - start} ms`);
   const s = await web.stats(page);
   const last = s.waits[s.waits.length - 1];
   assert.ok(last.timeout < 0 && last.end < 0, 'then the program waits for a key, without a time-out');
