@@ -54,12 +54,13 @@ test('the title page waits five seconds, then for a key', async () => {
   const start = waits[0].start;
   const end = waits[waits.length - 1].end;
   assert.ok(start - loaded < 300, 'the pause begins with the page');
-  // 91 ticks from a moment within a tick: the program asks the page for
-  // between 90 and 91 tick periods of 54.9 ms (4943 to 4998 ms), and the
-  // pause never ends sooner. (A loaded machine may run the page's timer
-  // late, so the end has no upper bound here.)
-  assert.ok(waits[0].timeout > 4943 && waits[0].timeout <= 4999, `time-out ${waits[0].timeout} ms`);
-  assert.ok(end - start >= 4940, `the pause lasted ${end - start} ms`);
+  // 91 ticks from a moment within a tick: between 90 and 91 tick periods
+  // of 54.9 ms (4943 to 4998 ms) from the program's reading of the clock,
+  // less the present of the title page just before it waits; the pause
+  // never ends sooner. (A loaded machine may run the page's timer late, so
+  // the end has no upper bound here.)
+  assert.ok(waits[0].timeout > 4850 && waits[0].timeout <= 4999, `time-out ${waits[0].timeout} ms`);
+  assert.ok(end - start >= waits[0].timeout - 1, `the pause lasted ${end - start} ms`);
   const s = await web.stats(page);
   const last = s.waits[s.waits.length - 1];
   assert.ok(last.timeout < 0 && last.end < 0, 'then the program waits for a key, without a time-out');
