@@ -76,7 +76,7 @@ test('a lone Shift ends the pause but not the page', async () => {
   await web.press(page, 'ShiftLeft');
   const [pause] = await timedWaits(page);
   assert.ok(pause.byEvent, 'the key going down ended the pause');
-  assert.ok(pause.end - pause.start < 4500, "before the time-out");
+  assert.ok(pause.end - pause.start < 4500, 'before the time-out');
   await expectFrame(page, web.demoWorld, '--title', 'title after Shift');
   await web.press(page, 'Digit6');  // ends the page; the main loop does not see it
   await expectFrame(page, web.demoWorld, '', 'the key that ends the page');
