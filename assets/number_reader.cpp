@@ -149,7 +149,7 @@ Conversion ConvertRadix(std::string_view window, int radix) {
 
   // Up to FFFF the digits are a 16-bit word, so &HFFFF is -1; a & suffix
   // asks for the unsigned value.
-  double value = static_cast<double>(digits);
+  auto value = static_cast<double>(digits);
   if (digits <= 0xFFFF && suffix != '&') {
     value = static_cast<double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(digits)));
   }

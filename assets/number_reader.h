@@ -28,7 +28,7 @@ inline constexpr std::size_t kItemTextKept = kNumberTextLimit + 2;
 class StringSource {
  public:
   explicit StringSource(std::string_view text) : text_(text) {}
-  int Peek() const {
+  [[nodiscard]] int Peek() const {
     return position_ < text_.size() ? static_cast<unsigned char>(text_[position_]) : kEndOfInput;
   }
   void Skip() {

@@ -168,8 +168,9 @@ void SetColour(int foreground, CallSite where) {
 
 void SetColour(int foreground, int background, CallSite where) {
   ConsoleState& console = BeginService(where).Console;
-  if (console.mode == 13)
+  if (console.mode == 13) {
     StopWithError(kIllegalFunctionCall, where);  // no background in the graphics mode
+  }
   if (!InByte(foreground) || !InByte(background) || foreground > 31 || background > 15) {
     StopWithError(kIllegalFunctionCall, where);
   }

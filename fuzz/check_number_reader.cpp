@@ -246,8 +246,9 @@ void CheckFileReading(Bytes data, std::string_view text) {
     const Conversion number = item ? ConvertItem(*item) : Conversion{0, kInputPastEnd};
     const bool single = read <= kLeadingSingles;
     ErrorNumber expected = number.error;
-    if (expected == 0)
+    if (expected == 0) {
       expected = single ? StoreSingle(number.value).error : StoreWord(number.value).error;
+    }
 
     float single_read = 0;
     std::int16_t word_read = 0;

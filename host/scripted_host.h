@@ -77,8 +77,8 @@ class ScriptedHost final : public Host {
 
  private:
   struct Event {
-    std::uint64_t tick;
-    bool close;
+    std::uint64_t tick = 0;
+    bool close = false;
     std::optional<KeyWord> key;
   };
   // Delivers the events due by now; returns true when one was a key-down.

@@ -266,8 +266,9 @@ TEST_F(GraphicsTest, PicturesOutsideThePlaneAreRefused) {
 
 TEST_F(GraphicsTest, WidthAndHeight) {
   // WidthBits 0 to 7 give no pixel; neither do negative sizes.
-  for (int bits = -8; bits < 8; ++bits)
+  for (int bits = -8; bits < 8; ++bits) {
     ExpectRefused(0, 0, Block(bits, 1, [](int, int) { return 1; }));
+  }
   ExpectRefused(0, 0, Filled(4, 0, 1));
   ExpectRefused(0, 0, Filled(4, -1, 1));
 

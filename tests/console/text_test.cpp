@@ -338,8 +338,9 @@ TEST_F(TextTest, Mode13TextOverwritesTheWholeCell) {
 TEST_F(TextTest, Mode13ScrollsPixelRows) {
   SetScreenMode(13);
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x)
+    for (int x = 0; x < 320; ++x) {
       Video().plane[static_cast<std::size_t>(y * 320 + x)] = static_cast<std::uint8_t>(y);
+    }
   }
   MoveCursor(25, 40);
   PrintText("", true);
@@ -396,8 +397,9 @@ TEST_F(TextTest, ReportDrawnAtTheCursorInTheWindow) {
   ASSERT_TRUE(host_->DisplayWasClosed());
   const DisplayMemory& shown = Video();
   std::string row4;
-  for (int c = 0; c < 21; ++c)
+  for (int c = 0; c < 21; ++c) {
     row4.push_back(static_cast<char>(shown.text[static_cast<std::size_t>((3 * 80 + c) * 2)]));
+  }
   EXPECT_EQ(row4, "Illegal function call");
 }
 

@@ -29,7 +29,7 @@ TEST_P(Poll, TranslatesLikeTheKeyboardService) {
   }
 }
 
-using std::string_literals::operator""s;
+using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Poll,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <barrier>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,32 +157,42 @@ TEST(Runs, TwoAtOnceInLockstepEachDrawTheirOwnWorld) {
 }
 
 // The whole program on two threads, each on its own host with its own world
-// and keys, the second on redirected standard input.
+// and keys, the second on redirected standard input; both start together
+// and redraw a few hundred times.
 TEST(Runs, TwoWholeProgramsAtOnceEndWithTheirOwnState) {
   TestWorld worlds[2];
   MakeOther(worlds[1]);
   for (const TestWorld& world : worlds) world.WriteAll();
+  constexpr int kRight = 290;
+  constexpr int kDown = 170;
   ScriptedHost first(worlds[0].dir.string());
   first.QueueKey(Key(' ', 0x39));
-  for (int i = 0; i < 12; ++i) first.KeyDownAt(static_cast<std::uint64_t>(i + 1), Key('6', 0x07));
+  for (int i = 0; i < kRight; ++i) {
+    first.KeyDownAt(static_cast<std::uint64_t>(i + 1), Key('6', 0x07));
+  }
   ScriptedHost second(worlds[1].dir.string());
-  second.SetStdin(" 2222222\x1b");
+  second.SetStdin(" " + std::string(kDown, '2') + "\x1b");
 
   RunOutcome outcomes[2];
-  std::thread other([&] { outcomes[1] = RunWorld(second); });
+  std::latch start(2);
+  std::thread other([&] {
+    start.arrive_and_wait();
+    outcomes[1] = RunWorld(second);
+  });
+  start.arrive_and_wait();
   outcomes[0] = RunWorld(first);
   other.join();
 
   ASSERT_TRUE(outcomes[0].idle);
-  EXPECT_EQ(outcomes[0].world().PosX, 19);
+  EXPECT_EQ(outcomes[0].world().PosX, 7 + kRight);
   EXPECT_EQ(outcomes[0].world().PosY, 6);
-  EXPECT_TRUE(outcomes[0].video().plane == worlds[0].ExpectedPlane(19, 6));
+  EXPECT_TRUE(outcomes[0].video().plane == worlds[0].ExpectedPlane(7 + kRight, 6));
   ASSERT_TRUE(outcomes[1].exited);
   EXPECT_EQ(outcomes[1].exit_code, 0);
   EXPECT_EQ(outcomes[1].world().PosX, 7);
-  EXPECT_EQ(outcomes[1].world().PosY, 13);
+  EXPECT_EQ(outcomes[1].world().PosY, 6 + kDown);
   EXPECT_EQ(outcomes[1].world().QuitFlag, 1);
-  EXPECT_TRUE(outcomes[1].video().plane == worlds[1].ExpectedPlane(7, 13));
+  EXPECT_TRUE(outcomes[1].video().plane == worlds[1].ExpectedPlane(7, 6 + kDown));
   EXPECT_EQ(first.Stdout(), "");
   EXPECT_EQ(second.Stdout(), "");
 }

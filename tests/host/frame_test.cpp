@@ -50,8 +50,9 @@ TEST(Frame, ConvertPlaneHonoursThePitch) {
     memory.plane[i] = static_cast<std::uint8_t>(i * 7);
   }
   ColourTable table{};
-  for (std::size_t i = 0; i < table.size(); ++i)
+  for (std::size_t i = 0; i < table.size(); ++i) {
     table[i] = 0xFF000000U | static_cast<std::uint32_t>(i);
+  }
   constexpr std::size_t kPitch = 333;
   std::vector<std::uint32_t> out(kPitch * kPlaneHeight, 0xDEADBEEF);
   ConvertPlane(memory.plane, table, out.data(), kPitch);

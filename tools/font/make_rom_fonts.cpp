@@ -302,7 +302,7 @@ Glyph Reduce(const Glyph& tall) {
   }
   const double target = (centre - 2.0) * 6.0 / 9.0;
   const double top = target - static_cast<double>(rows.size() - 1) / 2.0;
-  const double limit = static_cast<double>(rows.size() <= 7 ? 7 - rows.size() : 0);
+  const auto limit = static_cast<double>(rows.size() <= 7 ? 7 - rows.size() : 0);
   const auto start = static_cast<std::size_t>(std::clamp(top + 0.5, 0.0, limit));
   Glyph cell(8, 0);
   std::copy(rows.begin(), rows.end(), cell.begin() + static_cast<std::ptrdiff_t>(start));
@@ -368,8 +368,9 @@ void Preview(const std::string& path, const std::vector<Choice>& small,
   draw(tall, 16, 16 * 9 + 1);
   std::ofstream out(path);
   out << "P2\n" << width << " " << height << "\n255\n";
-  for (std::size_t i = 0; i < pixels.size(); ++i)
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
     out << pixels[i] << ((i + 1) % width ? " " : "\n");
+  }
 }
 
 int Run(int argc, char** argv) {
