@@ -132,6 +132,28 @@ def main():
         "n/a" if floor_items is None else f"from_chars in memory: {floor_items / 1e6:.2f} M/s",
         counter("BM_ReadNumber", "ratio"))
 
+    ratio = counter("BM_MapFromTiledCsv", "ratio")
+    row("map-from-tiled, the demo world as a CSV TMX (to the map file's bytes)",
+        fmt_time(counter("BM_MapFromTiledCsv", "figure_ns")),
+        f"pugixml parsing the same file: {fmt_time(counter('BM_MapFromTiledCsv', 'floor_ns'))}",
+        ratio, "≤ 2x", None if ratio is None else ratio <= 2)
+    row("map-from-tiled with its atomic write (fsync, rename)",
+        fmt_time(counter("BM_MapFromTiledCsvWritten", "figure_ns")),
+        f"pugixml parsing the same file: "
+        f"{fmt_time(counter('BM_MapFromTiledCsvWritten', 'floor_ns'))}",
+        counter("BM_MapFromTiledCsvWritten", "ratio"))
+    ratio = counter("BM_CheckDemoWorld", "ratio")
+    row("varnholt-tool check of the demo world",
+        fmt_time(counter("BM_CheckDemoWorld", "figure_ns")),
+        "the engine's start-up to the end of its loaders: "
+        f"{fmt_time(counter('BM_CheckDemoWorld', 'floor_ns'))}",
+        ratio, "≤ 2x", None if ratio is None else ratio <= 2)
+    ratio = counter("BM_WorldPng", "ratio")
+    row("varnholt-tool world-png of the demo world (load, compose, encode, atomic write)",
+        fmt_time(counter("BM_WorldPng", "figure_ns")),
+        f"libpng writing the same image: {fmt_time(counter('BM_WorldPng', 'floor_ns'))}",
+        ratio, "≤ 1.5x", None if ratio is None else ratio <= 1.5)
+
     rate = num(whole.get("redraws_per_s"))
     bench_rate = None if redraw_ns is None else 1e9 / redraw_ns
     row(f"Redraws per second, {whole.get('keys', '?')} keys on standard input",

@@ -114,7 +114,7 @@ void BM_WorldPng(benchmark::State& state) {
       200);
   ReportAgainstFloor(state, figure, floor);
 }
-BENCHMARK(BM_WorldPng)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_WorldPng)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varnholt::bench

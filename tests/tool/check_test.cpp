@@ -298,3 +298,48 @@ TEST(Check, JsonCarriesThePlaceAndTheError) {
 
 }  // namespace
 }  // namespace varnholt::tool
+
+namespace varnholt::tool {
+namespace {
+
+// The map's cells are checked even when a picture stops the loaders: once
+// the picture is fixed, the cell is the next thing to stop the engine.
+TEST(Check, CellsAreCheckedWhenAPictureStopsTheLoad) {
+  testing::FixtureWorld world;
+  world.SetMapCell(40, 3, 7);
+  world.SetText("t1.til", "16,16,1\r\n128,16\r\n40000\r\n");
+  const CheckReport report = CheckWorld(world.dir());
+  ASSERT_EQ(report.Errors(), 2U);
+  EXPECT_EQ(report.findings[0].number, 9);
+  EXPECT_EQ(report.findings[0].position, std::make_pair(34, 6));
+  EXPECT_EQ(report.findings[1].number, 6);
+  EXPECT_EQ(report.findings[1].file, (world / "t1.til").string());
+  ASSERT_TRUE(report.load_stop);
+  EXPECT_EQ(report.load_stop->number, 6);
+}
+
+}  // namespace
+}  // namespace varnholt::tool
+
+namespace varnholt::tool {
+namespace {
+
+// The mask is drawn first, at the centre of every screen: a mask block of
+// no rows stops the very first screen, and the checker names the mask.
+TEST(Check, AMaskOfNoRowsStopsTheFirstScreen) {
+  testing::FixtureWorld world;
+  std::string text = world.Text("man.msk");
+  world.SetText("man.msk", text.replace(text.find("128,16"), 6, "128,0"));
+  const CheckReport report = CheckWorld(world.dir());
+  ASSERT_EQ(report.Errors(), 1U);
+  const Finding& f = *std::find_if(report.findings.begin(), report.findings.end(),
+                                   [](const Finding& x) { return x.error; });
+  EXPECT_EQ(f.file, (world / "man.msk").string());
+  EXPECT_EQ(f.number, 5);
+  EXPECT_EQ(f.position, std::make_pair(7, 6));
+  ASSERT_TRUE(report.start_stop);
+  EXPECT_EQ(report.start_stop->report, testing::RunEngine(world.dir(), "").report);
+}
+
+}  // namespace
+}  // namespace varnholt::tool

@@ -69,4 +69,10 @@ assert first["file"].endswith("t1.til") and first["line"] == 3 and first["column
 assert first["severity"] == "error" and first["error"] == 6 and first["message"] == "Overflow", first
 assert summary["summary"] and summary["errors"] == 1 and not summary["runs"], summary
 PY
+# The README's pictures are what the tool makes today.
+"$tool" record "$src/world" --keys "6 2*7 6*2 2*2 6*2 2 6*8 2 6*6 2 6*9 2 6*6 8*2 6*3" --scale 2 \
+  --delay 120 -o "$work/walk.gif"
+cmp -s "$work/walk.gif" "$src/docs/walk.gif" || fail "docs/walk.gif is not what record makes now"
+"$tool" render "$src/world" --at 100,111 --scale 2 -o "$work/view.png"
+cmp -s "$work/view.png" "$src/docs/view.png" || fail "docs/view.png is not what render makes now"
 echo "cli: passed"

@@ -50,7 +50,7 @@ std::uint8_t FixtureWorld::TilePixel(int t, int x, int y) {
 
 std::uint8_t FixtureWorld::FigurePixel(int x, int y) {
   const bool inside = x >= 3 && x <= 9 && y >= 2 && y <= 14 && (y < 8 || x <= 6);
-  return inside ? static_cast<std::uint8_t>(40 + x + 16 * (y % 4)) : 0;
+  return static_cast<std::uint8_t>(inside ? 40 + x + 16 * (y % 4) : 0);
 }
 
 std::uint8_t FixtureWorld::MaskPixel(int x, int y) { return FigurePixel(x, y) != 0 ? 0 : 255; }

@@ -52,9 +52,9 @@ TEST(WebPage, NamesMatchAsTheEngineMatchesThem) {
   WriteText(dir / "MAP.BSV", "2");
   WriteText(dir / "t0.til", "3");
   WriteText(dir / "T0.TIL", "4");
-  EXPECT_EQ(FindWorldFile(dir.path(), "map.bsv"), "MAP.BSV");  // first byte-wise
-  EXPECT_EQ(FindWorldFile(dir.path(), "t0.til"), "t0.til");    // the exact name wins
-  EXPECT_EQ(FindWorldFile(dir.path(), "man.chr"), std::nullopt);
+  EXPECT_EQ(NameTheEngineOpens(dir.path(), "map.bsv"), "MAP.BSV");  // first byte-wise
+  EXPECT_EQ(NameTheEngineOpens(dir.path(), "t0.til"), "t0.til");    // the exact name wins
+  EXPECT_EQ(NameTheEngineOpens(dir.path(), "man.chr"), std::nullopt);
 }
 
 void WriteWorld(const ScratchDir& dir) {

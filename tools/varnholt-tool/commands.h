@@ -9,6 +9,9 @@ namespace varnholt::tool {
 void AddCheckCommand(CLI::App& app);     // check
 void AddRenderCommands(CLI::App& app);   // render, record, world-png
 void AddNewWorldCommand(CLI::App& app);  // new-world
-void AddWebCommand(CLI::App& app);       // web
+void AddPictureCommands(
+    CLI::App& app);                  // picture-from-png, picture-to-png, mask-from-png, tileset-png
+void AddMapCommands(CLI::App& app);  // map-to-tiled, map-from-tiled, map-from-png, map-to-png
+void AddWebCommand(CLI::App& app);   // web
 
 }  // namespace varnholt::tool

@@ -125,9 +125,8 @@ class ForwardingHost : public Host {
 // after changing the graphics plane, the plane is one frame.
 class FrameCapturingHost final : public ForwardingHost {
  public:
-  using ForwardingHost::ForwardingHost;
-
-  std::vector<Screen> frames;
+  FrameCapturingHost(ScriptedHost& inner, Walk& walk, const FrameHandler& on_frame)
+      : ForwardingHost(inner), walk_(walk), on_frame_(on_frame) {}
 
   bool OpenDisplay(const DisplayMemory& memory) override {
     memory_ = &memory;
@@ -148,8 +147,18 @@ class FrameCapturingHost final : public ForwardingHost {
       return;
     }
     captured_version_ = memory_->version;
-    frames.push_back(CurrentScreen());
+    Screen screen = CurrentScreen();
+    ++walk_.redraws;
+    if (on_frame_) {
+      on_frame_(screen);
+    } else {
+      walk_.frames.push_back(screen);
+    }
+    walk_.last = std::move(screen);
   }
+
+  Walk& walk_;
+  const FrameHandler& on_frame_;
 
   const DisplayMemory* memory_ = nullptr;
   std::uint64_t captured_version_ = ~std::uint64_t{0};
@@ -170,7 +179,7 @@ class FileRecordingHost final : public ForwardingHost {
       if (asset != kWorldFiles.end()) {
         const auto k = static_cast<std::size_t>(asset - kWorldFiles.begin());
         files[k].emplace();
-        open_.push_back({opened.handle, k});
+        open_.emplace_back(opened.handle, k);
       }
     }
     return opened;
@@ -200,7 +209,7 @@ class FileRecordingHost final : public ForwardingHost {
     std::vector<std::uint8_t>* bytes = BytesOf(handle);
     if (bytes == nullptr) return;
     std::array<std::byte, 4096> rest{};
-    for (;;) {
+    while (bytes->size() < kMostAssetBytes) {
       const ReadResult got = inner_.ReadFile(handle, rest);
       const auto* data = reinterpret_cast<const std::uint8_t*>(rest.data());
       bytes->insert(bytes->end(), data, data + got.count);
@@ -278,11 +287,12 @@ Screen RedrawAt(const LoadedWorld& world, int x, int y, std::optional<EngineStop
   return CurrentScreen();
 }
 
-Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys) {
+Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys,
+                  const FrameHandler& on_frame) {
   Walk walk;
   ScriptedHost inner(dir.string());
   RedirectOutput(inner);
-  FrameCapturingHost host(inner);
+  FrameCapturingHost host(inner, walk, on_frame);
   // One key going down per tick: the BIOS buffer holds only 15 keys, and
   // the main loop takes each key in its own pass, as a person typing does.
   std::uint64_t tick = 1;
@@ -302,7 +312,6 @@ Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys) {
   } catch (const ScriptEnded&) {
     // every key taken: the program idles on its last frame
   }
-  walk.frames = std::move(host.frames);
   return walk;
 }
 

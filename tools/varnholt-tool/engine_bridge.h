@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ std::string ErrorMessageOf(std::uint8_t number);
 inline constexpr std::array<std::string_view, 7> kWorldFiles = {
     "map.bsv", "t0.til", "t1.til", "t2.til", "t3.til", "man.chr", "man.msk"};
 
+// What the tool keeps of an asset file: the engine reads at most 64,007
+// bytes of the map and a few kilobytes of a picture file; anything past
+// this is only counted by the checker's warnings, which say "at least".
+inline constexpr std::size_t kMostAssetBytes = std::size_t{1} << 20;
+
 // The arrays as LoadMap, LoadTiles and LoadMan left them.
 struct LoadedWorld {
   std::vector<std::int16_t> map;    // MapBuffer: 32,001 words, used as kMapBufferSize bytes
@@ -53,8 +59,8 @@ struct LoadedWorld {
   std::vector<std::int16_t> man;    // ManImages: figure, then mask
   std::optional<EngineStop> stop;   // the load stopped here; later arrays stay zero
   std::size_t files_loaded = 0;     // how many of kWorldFiles were read in full
-  // The bytes of each file the loaders opened, the whole file: what they
-  // read and what they left unread after it.
+  // The bytes of each file the loaders opened, the whole file up to
+  // kMostAssetBytes: what they read and what they left unread after it.
   std::array<std::optional<std::vector<std::uint8_t>>, kWorldFiles.size()> bytes;
   std::optional<EngineStop> start_stop;  // the first screen stopped the engine
 };
@@ -92,12 +98,18 @@ struct Screen {
 Screen RedrawAt(const LoadedWorld& world, int x, int y, std::optional<EngineStop>& stop);
 
 // The whole program run from the start with a key for the title page and
-// then `keys`: one screen per redraw of the main loop, in order.
+// then `keys`, one key going down at a time: the screen of every redraw of
+// the main loop, in order, goes to `on_frame`, or without one into
+// `frames`.
+using FrameHandler = std::function<void(const Screen&)>;
 struct Walk {
-  std::vector<Screen> frames;
+  std::vector<Screen> frames;      // every screen, when no handler was given
+  std::size_t redraws = 0;         // screens drawn in full
+  std::optional<Screen> last;      // the last of them
   std::optional<EngineStop> stop;  // the program stopped with an error
   bool ended = false;              // the program ended (Esc and an empty poll)
 };
-Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys);
+Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys,
+                  const FrameHandler& on_frame = {});
 
 }  // namespace varnholt::tool

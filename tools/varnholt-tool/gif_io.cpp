@@ -48,24 +48,25 @@ Rect Changed(const IndexedImage& before, const IndexedImage& after) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeAnimatedGif(const std::vector<IndexedImage>& frames,
-                                            int delay_hundredths) {
-  if (frames.empty()) throw ToolError{"no frames to record"};
-  const int width = frames.front().width;
-  const int height = frames.front().height;
-  std::vector<std::uint8_t> out;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&out, AppendToVector, &error);
-  if (gif == nullptr) Fail(error);
-  struct Closer {
-    GifFileType*& gif;
-    ~Closer() {
-      if (gif != nullptr) {
-        int ignored = 0;
-        EGifCloseFile(gif, &ignored);
-      }
+struct GifRecorder::Encoder {
+  GifFileType* gif = nullptr;
+  ~Encoder() {
+    if (gif != nullptr) {
+      int ignored = 0;
+      EGifCloseFile(gif, &ignored);
     }
-  } closer{gif};
+  }
+};
+
+GifRecorder::GifRecorder(int width, int height, int delay_hundredths)
+    : encoder_(std::make_unique<Encoder>()),
+      width_(width),
+      height_(height),
+      delay_(delay_hundredths) {
+  int error = 0;
+  encoder_->gif = EGifOpen(&out_, AppendToVector, &error);
+  GifFileType* gif = encoder_->gif;
+  if (gif == nullptr) Fail(error);
   EGifSetGifVersion(gif, true);
 
   GifColorType colours[256];
@@ -88,37 +89,47 @@ std::vector<std::uint8_t> EncodeAnimatedGif(const std::vector<IndexedImage>& fra
       EGifPutExtensionTrailer(gif) == GIF_ERROR) {
     Fail(gif->Error);
   }
+}
 
-  std::vector<GifPixelType> line(static_cast<std::size_t>(width));
-  for (std::size_t f = 0; f < frames.size(); ++f) {
-    const IndexedImage& frame = frames[f];
-    if (frame.width != width || frame.height != height) {
-      throw ToolError{"internal: frames of different sizes"};
-    }
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.DelayTime = delay_hundredths;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    const std::size_t length = EGifGCBToExtension(&control, extension);
-    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
-        GIF_ERROR) {
-      Fail(gif->Error);
-    }
-    const Rect r = f == 0 ? Rect{0, 0, width, height} : Changed(frames[f - 1], frame);
-    if (EGifPutImageDesc(gif, r.left, r.top, r.width, r.height, false, nullptr) == GIF_ERROR) {
-      Fail(gif->Error);
-    }
-    for (int y = r.top; y < r.top + r.height; ++y) {
-      const auto* row = frame.pixels.data() + static_cast<std::ptrdiff_t>(y) * width + r.left;
-      std::memcpy(line.data(), row, static_cast<std::size_t>(r.width));
-      if (EGifPutLine(gif, line.data(), r.width) == GIF_ERROR) Fail(gif->Error);
-    }
+GifRecorder::~GifRecorder() = default;
+
+void GifRecorder::Add(const IndexedImage& frame) {
+  GifFileType* gif = encoder_->gif;
+  if (gif == nullptr) throw ToolError{"internal: a frame after the GIF's end"};
+  if (frame.width != width_ || frame.height != height_) {
+    throw ToolError{"internal: frames of different sizes"};
   }
-  GifFileType* const done = gif;
-  gif = nullptr;
-  if (EGifCloseFile(done, &error) == GIF_ERROR) Fail(error);
-  return out;
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.DelayTime = delay_;
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  const std::size_t length = EGifGCBToExtension(&control, extension);
+  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
+      GIF_ERROR) {
+    Fail(gif->Error);
+  }
+  const Rect r = frames_ == 0 ? Rect{0, 0, width_, height_} : Changed(previous_, frame);
+  if (EGifPutImageDesc(gif, r.left, r.top, r.width, r.height, false, nullptr) == GIF_ERROR) {
+    Fail(gif->Error);
+  }
+  std::vector<GifPixelType> line(static_cast<std::size_t>(r.width));
+  for (int y = r.top; y < r.top + r.height; ++y) {
+    const auto* row = frame.pixels.data() + static_cast<std::ptrdiff_t>(y) * width_ + r.left;
+    std::memcpy(line.data(), row, static_cast<std::size_t>(r.width));
+    if (EGifPutLine(gif, line.data(), r.width) == GIF_ERROR) Fail(gif->Error);
+  }
+  previous_ = frame;
+  ++frames_;
+}
+
+std::vector<std::uint8_t> GifRecorder::Finish() {
+  if (frames_ == 0) throw ToolError{"no frames to record"};
+  GifFileType* const gif = encoder_->gif;
+  encoder_->gif = nullptr;
+  int error = 0;
+  if (EGifCloseFile(gif, &error) == GIF_ERROR) Fail(error);
+  return std::move(out_);
 }
 
 }  // namespace varnholt::tool

@@ -18,7 +18,7 @@ void AddHelpCommand(CLI::App& app) {
   auto* help = app.add_subcommand("help", "Show the commands, or the help of one command");
   auto topic = std::make_shared<std::string>();
   help->add_option("command", *topic, "The command to describe");
-  help->callback([&app, help, topic] {
+  help->callback([&app, topic] {
     if (topic->empty()) {
       // app.help() would describe the selected subcommand, this one.
       std::fputs(
@@ -36,9 +36,7 @@ void AddHelpCommand(CLI::App& app) {
   });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   CLI::App app{
       "varnholt-tool: check, draw, record and convert varnholt worlds.\n"
       "A world is a directory holding map.bsv, the tiles t0.til to t3.til, the\n"
@@ -50,6 +48,8 @@ int main(int argc, char** argv) {
   varnholt::tool::AddCheckCommand(app);
   varnholt::tool::AddRenderCommands(app);
   varnholt::tool::AddNewWorldCommand(app);
+  varnholt::tool::AddPictureCommands(app);
+  varnholt::tool::AddMapCommands(app);
   varnholt::tool::AddWebCommand(app);
 
   try {
@@ -71,4 +71,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (...) {
+    // Building the command line itself failed (out of memory).
+    std::fputs("varnholt-tool: internal error\n", stderr);
+    return 1;
+  }
 }

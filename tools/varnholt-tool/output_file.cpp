@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -97,7 +98,7 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
   }
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path, std::size_t most) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fail(path, "cannot read", errno);
   struct Closer {
@@ -108,10 +109,12 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
   if (::fstat(fd, &info) != 0) Fail(path, "cannot read", errno);
   if (S_ISDIR(info.st_mode)) throw ToolError{path.string() + ": is a directory"};
   std::vector<std::uint8_t> bytes;
-  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  if (S_ISREG(info.st_mode)) {
+    bytes.reserve(std::min(most, static_cast<std::size_t>(info.st_size)));
+  }
   std::uint8_t buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (bytes.size() < most) {
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most - bytes.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(path, "cannot read", errno);

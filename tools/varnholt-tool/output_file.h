@@ -1,6 +1,7 @@
 // Reading and writing whole files for the tool's commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -16,8 +17,10 @@ namespace varnholt::tool {
 // is a directory is refused.
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
-// The whole contents of a regular file; a ToolError naming the file when it
-// is missing, is a directory or cannot be read.
-std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
+// The whole contents of a regular file, or its first `most` bytes; a
+// ToolError naming the file when it is missing, is a directory or cannot be
+// read.
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path,
+                                        std::size_t most = SIZE_MAX);
 
 }  // namespace varnholt::tool

@@ -110,8 +110,9 @@ PngPixels DecodePngIndices(std::span<const std::uint8_t> bytes, const std::strin
     for (std::size_t i = 0; i < png.colormap_entries; ++i) opaque &= colormap[4 * i + 3] == 255;
     if (!opaque) {
       out.alpha.resize(count);
-      for (std::size_t i = 0; i < count; ++i)
+      for (std::size_t i = 0; i < count; ++i) {
         out.alpha[i] = colormap[4 * std::size_t{out.image.pixels[i]} + 3];
+      }
     }
     return out;
   }

@@ -17,6 +17,9 @@ namespace varnholt::tool {
 namespace {
 
 constexpr int kMostScale = 16;
+// A GIF frame per key: beyond this a recording is no longer a picture for a
+// README or a report, and its file grows past a few hundred megabytes.
+constexpr std::size_t kMostRecordedKeys = 20000;
 
 // The world loaded as the engine loads it; a world the engine would not
 // load is an error carrying the engine's own report.
@@ -47,7 +50,7 @@ std::pair<int, int> ParsePosition(const std::string& text) {
 }
 
 std::string StopAfter(const Walk& walk) {
-  return "the engine stops after " + std::to_string(walk.frames.size()) +
+  return "the engine stops after " + std::to_string(walk.redraws) +
          " redraws: " + walk.stop->report;
 }
 
@@ -73,10 +76,10 @@ void Render(const RenderOptions& o) {
   } else {
     const std::string keys = ParseKeys(o.keys);
     LoadOrFail(o.dir);
-    const Walk walk = WalkWithKeys(o.dir, keys);
+    const Walk walk = WalkWithKeys(o.dir, keys, [](const Screen&) {});
     if (walk.stop) throw ToolError{o.dir + ": " + StopAfter(walk)};
-    if (walk.frames.empty()) throw ToolError{o.dir + ": the engine drew no screen"};
-    screen = walk.frames.back();
+    if (!walk.last) throw ToolError{o.dir + ": the engine drew no screen"};
+    screen = *walk.last;
   }
   WriteFileAtomically(o.output, EncodeIndexedPng(ScaleImage(ScreenImage(screen), o.scale)));
 }
@@ -92,15 +95,17 @@ struct RecordOptions {
 void Record(const RecordOptions& o) {
   const std::string keys = ParseKeys(o.keys);
   LoadOrFail(o.dir);
-  const Walk walk = WalkWithKeys(o.dir, keys);
-  if (walk.stop) throw ToolError{o.dir + ": " + StopAfter(walk)};
-  std::vector<IndexedImage> frames;
-  frames.reserve(walk.frames.size());
-  for (const Screen& screen : walk.frames) {
-    frames.push_back(ScaleImage(ScreenImage(screen), o.scale));
+  if (keys.size() > kMostRecordedKeys) {
+    throw ToolError{"record: " + std::to_string(keys.size()) + " keys; a recording takes at most " +
+                    std::to_string(kMostRecordedKeys)};
   }
   const int hundredths = (o.delay_ms + 5) / 10;
-  WriteFileAtomically(o.output, EncodeAnimatedGif(frames, hundredths));
+  GifRecorder gif(kScreenWidth * o.scale, kScreenHeight * o.scale, hundredths);
+  const Walk walk = WalkWithKeys(o.dir, keys, [&gif, &o](const Screen& screen) {
+    gif.Add(ScaleImage(ScreenImage(screen), o.scale));
+  });
+  if (walk.stop) throw ToolError{o.dir + ": " + StopAfter(walk)};
+  WriteFileAtomically(o.output, gif.Finish());
 }
 
 struct WorldPngOptions {

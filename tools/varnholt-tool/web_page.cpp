@@ -29,8 +29,8 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::optional<std::string> FindWorldFile(const std::filesystem::path& directory,
-                                         std::string_view name) {
+std::optional<std::string> NameTheEngineOpens(const std::filesystem::path& directory,
+                                              std::string_view name) {
   std::error_code error;
   if (std::filesystem::exists(directory / std::string(name), error)) return std::string(name);
   std::optional<std::string> best;
@@ -50,7 +50,7 @@ std::vector<WorldFile> ReadWorldFiles(const std::filesystem::path& directory) {
   }
   std::vector<WorldFile> files;
   for (const std::string_view name : kWorldFileNames) {
-    const std::optional<std::string> found = FindWorldFile(directory, name);
+    const std::optional<std::string> found = NameTheEngineOpens(directory, name);
     if (!found) {
       throw ToolError{(directory / std::string(name)).string() +
                       ": missing (a world needs map.bsv, t0.til to t3.til, man.chr and man.msk)"};

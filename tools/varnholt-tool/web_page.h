@@ -24,8 +24,8 @@ struct WorldFile {
 // The entry of `directory` that the engine opens for `name`: the entry with
 // exactly that name, otherwise the one equal to it ignoring ASCII case that
 // sorts first byte-wise; nullopt when there is none.
-std::optional<std::string> FindWorldFile(const std::filesystem::path& directory,
-                                         std::string_view name);
+std::optional<std::string> NameTheEngineOpens(const std::filesystem::path& directory,
+                                              std::string_view name);
 
 // The seven files of the world in `directory`; a ToolError names the first
 // one missing, unreadable, not a regular file, or too large for a page.

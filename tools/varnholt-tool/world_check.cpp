@@ -15,7 +15,6 @@
 namespace varnholt::tool {
 namespace {
 
-constexpr std::uint8_t kOverflow = 6;
 constexpr std::uint8_t kTypeMismatch = 13;
 constexpr std::uint8_t kIllegalFunctionCall = 5;
 constexpr std::uint8_t kSubscriptOutOfRange = 9;
@@ -217,15 +216,25 @@ class Checker {
     CheckMap();
     for (std::size_t k = 1; k < kWorldFiles.size(); ++k) CheckPicture(k);
     CheckFigureAndMask();
-    if (!world_.stop) CheckDrawing();
+    if (!world_.stop) {
+      CheckDrawing(world_, world_.start_stop, true);
+    } else if (world_.files_loaded >= 1) {
+      const LoadedWorld probe = ProbeWorld();
+      std::optional<EngineStop> start;
+      RedrawAt(probe, kMinPosX, kMinPosY, start);
+      CheckDrawing(probe, start, false);
+    }
     ReconcileLoadStop();
+    // In the order the engine reads the files, as the engine would meet them.
+    std::stable_sort(
+        report_.findings.begin(), report_.findings.end(),
+        [](const Finding& a, const Finding& b) { return a.file_order < b.file_order; });
     return std::move(report_);
   }
 
  private:
-  std::string ShownName(std::size_t k) const {
-    const std::string entry =
-        names_[k].opened.empty() ? std::string(kWorldFiles[k]) : names_[k].opened;
+  [[nodiscard]] std::string ShownName(std::size_t k) const {
+    std::string entry = ShownEntry(k);
     if (dir_ == ".") return entry;
     return (dir_ / entry).string();
   }
@@ -234,6 +243,7 @@ class Checker {
     Finding f;
     f.error = error;
     f.file = ShownName(k);
+    f.file_order = k;
     f.number = number;
     f.detail = std::move(detail);
     report_.findings.push_back(std::move(f));
@@ -268,14 +278,14 @@ class Checker {
       }
     }
     try {
-      return ReadWholeFile(dir_ / ShownEntry(k));
+      return ReadWholeFile(dir_ / ShownEntry(k), kMostAssetBytes);
     } catch (const ToolError& e) {
       Add(false, k, 0, "cannot be read for the check: " + e.message);
       return std::nullopt;
     }
   }
 
-  std::string ShownEntry(std::size_t k) const {
+  [[nodiscard]] std::string ShownEntry(std::size_t k) const {
     return names_[k].opened.empty() ? std::string(kWorldFiles[k]) : names_[k].opened;
   }
 
@@ -326,6 +336,7 @@ class Checker {
     const auto bytes = ReadAsset(k);
     if (!bytes) return;
     result.readable = true;
+    const bool cut = bytes->size() >= kMostAssetBytes;
     result.scan = ScanPicture(*bytes);
     const PictureScan& scan = result.scan;
 
@@ -372,6 +383,12 @@ class Checker {
         return;
       }
     }
+    if (scan.items.size() < kPictureItems && cut) {
+      Add(false, k, 0,
+          "the file is larger than the check reads (" + std::to_string(kMostAssetBytes) +
+              " bytes) and its first 133 items do not fit in them");
+      return;
+    }
     if (scan.items.size() < kPictureItems) {
       std::string detail = "the file ends after " + std::to_string(scan.items.size()) +
                            (scan.items.size() == 1 ? " item" : " items") +
@@ -390,8 +407,10 @@ class Checker {
   void CheckBlockText(std::size_t k, const PictureResult& result) {
     const PictureScan& scan = result.scan;
     if (scan.last_text_item > kPictureItems) {
+      const bool cut = scan.end >= kMostAssetBytes;
       Add(false, k, 0,
-          "the file holds " + std::to_string(scan.item_count) +
+          "the file holds " + std::string(cut ? "at least " : "") +
+              std::to_string(scan.item_count) +
               " items; the engine reads the first 133 and never the rest")
           .at = scan.At(scan.first_extra);
     }
@@ -458,13 +477,23 @@ class Checker {
   // Where the engine stops when the walk gets there, found from the
   // blocks' sizes and the map and confirmed by the engine's redraw at that
   // position.
-  void CheckDrawing() {
+  void CheckDrawing(const LoadedWorld& w, const std::optional<EngineStop>& start_stop,
+                    bool the_start_is_the_engines) {
+    const std::size_t first = report_.findings.size();
+    DrawingFindings(w, start_stop, the_start_is_the_engines);
+    for (std::size_t i = first; i < report_.findings.size(); ++i) {
+      report_.findings[i].when_drawn = true;
+    }
+  }
+
+  void DrawingFindings(const LoadedWorld& w, const std::optional<EngineStop>& start_stop,
+                       bool the_start_is_the_engines) {
     // The figure: the mask (And) first, then the figure (Or), at the centre.
-    const BlockFit mask = FitOf(world_.man.data() + kSlotWords, kSlotWords);
-    const BlockFit figure = FitOf(world_.man.data(), 2 * kSlotWords);
+    const BlockFit mask = FitOf(w.man.data() + kSlotWords, kSlotWords);
+    const BlockFit figure = FitOf(w.man.data(), 2 * kSlotWords);
     std::array<BlockFit, kTiles> tiles;
     for (std::size_t t = 0; t < kTiles; ++t) {
-      tiles[t] = FitOf(world_.tiles.data() + kSlotWords * t, kSlotWords * (kTiles - t));
+      tiles[t] = FitOf(w.tiles.data() + kSlotWords * t, kSlotWords * (kTiles - t));
     }
 
     // A cell above 3 fails wherever it shows.
@@ -477,7 +506,7 @@ class Checker {
     const bool any_tile_fails = std::any_of(
         tiles.begin(), tiles.end(), [](const BlockFit& fit) { return fit.FailsSomewhere(); });
     for (int y = 1; y <= kMapHeight - 2; ++y) {
-      const std::uint8_t* row = MapBytes(world_) + kMapWidth * y;
+      const std::uint8_t* row = MapBytes(w) + kMapWidth * y;
       // Most rows of most worlds hold only tiles that fit everywhere.
       if (!any_tile_fails &&
           std::all_of(row + 1, row + kMapWidth - 1, [](std::uint8_t v) { return v <= 3; })) {
@@ -493,7 +522,7 @@ class Checker {
             continue;
           }
           std::optional<EngineStop> stop;
-          RedrawAt(world_, at->x, at->y, stop);
+          RedrawAt(w, at->x, at->y, stop);
           if (!stop) continue;  // the engine draws it: nothing to report
           ++cells_listed;
           Finding& f = Add(true, 0, kSubscriptOutOfRange,
@@ -522,7 +551,7 @@ class Checker {
       if (!tile_first[t]) continue;
       const Position at = *tile_first[t];
       std::optional<EngineStop> stop;
-      RedrawAt(world_, at.x, at.y, stop);
+      RedrawAt(w, at.x, at.y, stop);
       if (!stop) continue;
       const auto [cx, cy] = tile_cell[t];
       Finding& f =
@@ -535,8 +564,8 @@ class Checker {
     }
 
     // The start: the engine's first redraw, whatever the analysis says.
-    const std::optional<EngineStop>& stop = world_.start_stop;
-    report_.start_stop = stop;
+    const std::optional<EngineStop>& stop = start_stop;
+    if (the_start_is_the_engines) report_.start_stop = stop;
     const bool man_fails = mask.Fails(0, 0) || figure.Fails(0, 0);
     if (man_fails) {
       const bool mask_first = mask.Fails(0, 0);
@@ -558,9 +587,34 @@ class Checker {
         Finding& f =
             Add(true, 0, stop->number, "the first screen stops the engine: " + stop->report);
         f.file = dir_.string();
+        f.file_order = kWorldFiles.size();
         f.position = {kMinPosX, kMinPosY};
       }
     }
+  }
+
+  // A world whose pictures stop the loaders still has a map: its cells are
+  // checked as they would draw once the pictures load, each picture as the
+  // engine's reader gives it, or a plain 16 x 16 block where it stops.
+  [[nodiscard]] LoadedWorld ProbeWorld() const {
+    LoadedWorld probe;
+    probe.map = world_.map;
+    const auto put = [this](std::vector<std::int16_t>& array, std::size_t slot, std::size_t k) {
+      const PictureResult& p = pictures_[k - 1];
+      std::int16_t* block = array.data() + kSlotWords * slot;
+      if (p.words_ok) {
+        std::copy(p.words.begin(), p.words.end(), block);
+      } else {
+        block[0] = 128;
+        block[1] = 16;
+      }
+    };
+    probe.tiles.assign(kSlotWords * kTiles, 0);
+    probe.man.assign(kSlotWords * 2, 0);
+    for (std::size_t t = 0; t < kTiles; ++t) put(probe.tiles, t, 1 + t);
+    put(probe.man, 0, 5);
+    put(probe.man, 1, 6);
+    return probe;
   }
 
   static std::string BlockProblem(const BlockFit& fit, std::size_t words) {
@@ -584,7 +638,7 @@ class Checker {
     for (std::size_t k = 0; k < kWorldFiles.size(); ++k) {
       const std::string name = ShownName(k);
       for (const Finding& f : report_.findings) {
-        if (f.error && f.file == name) {
+        if (f.error && !f.when_drawn && f.file == name) {
           if (f.number == world_.stop->number) return;
           Add(true, k, world_.stop->number, "the engine stops here: " + world_.stop->report);
           return;
@@ -594,6 +648,7 @@ class Checker {
     Finding& f =
         Add(true, 0, world_.stop->number, "the engine stops while loading: " + world_.stop->report);
     f.file = dir_.string();
+    f.file_order = kWorldFiles.size();
   }
 
   std::filesystem::path dir_;

@@ -25,6 +25,8 @@ struct Finding {
   std::optional<std::pair<int, int>> cell;      // map cell (x, y)
   std::optional<std::pair<int, int>> position;  // where the engine stands when it stops
   std::uint8_t number = 0;                      // the engine's error number, for errors
+  bool when_drawn = false;                      // found by a redraw that stops, not by loading
+  std::size_t file_order = 0;  // the file's place in the order the engine reads them
   std::string detail;
 };
 

@@ -1,0 +1,122 @@
+// The converters as the user meets them: the built program, its exit status,
+// its one-line messages, and no output file touched when it fails.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/tool/converter_fixture.h"
+#include "tools/varnholt-tool/picture_format.h"
+#include "tools/varnholt-tool/png_io.h"
+#include "tools/varnholt-tool/tiled_map.h"
+
+namespace varnholt::tool {
+namespace {
+
+using testing::ReadBytes;
+using testing::RunTool;
+using testing::ScratchDir;
+using testing::WriteBytes;
+using testing::WriteText;
+
+TEST(ConvertCli, BadInputsGiveOneMessageStatusOneAndLeaveTheOutputAlone) {
+  ScratchDir dir;
+  const std::string d = dir.path().string();
+  const std::vector<std::uint8_t> png =
+      EncodeIndexedPng({16, 16, std::vector<std::uint8_t>(256, 5)});
+  WriteBytes(dir / "cut.png", {png.begin(), png.begin() + static_cast<long>(png.size() / 2)});
+  std::string tmx = EncodeTmx(testing::FixtureMap(), "w.tsx");
+  WriteText(dir / "ok.tmx", tmx);
+  std::string small = tmx;
+  small.replace(small.find("width=\"320\" height=\"200\""), 24, "width=\"32\" height=\"20\"");
+  WriteText(dir / "small.tmx", small);
+  const std::string zlib =
+      testing::Base64(testing::Deflate(testing::GidBytes(testing::FixtureGids()), 15));
+  const std::size_t begin = tmx.find("<data");
+  const std::size_t end = tmx.find("</data>") + 7;
+  WriteText(dir / "b64.tmx",
+            std::string(tmx).replace(begin, end - begin,
+                                     "<data encoding=\"base64\" compression=\"zlib\">" +
+                                         zlib.substr(0, 100) + "!" + zlib.substr(101) + "</data>"));
+  WriteText(dir / "zlib.tmx",
+            std::string(tmx).replace(begin, end - begin,
+                                     "<data encoding=\"base64\" compression=\"zlib\">AAAA" +
+                                         zlib.substr(4) + "</data>"));
+  std::string many = "16,16,1\r\n128,16\r\n";
+  for (int i = 6; i <= 300; ++i) many += "0\r\n";
+  WriteText(dir / "many.til", many);
+  std::filesystem::create_directory(dir / "adir");
+  testing::MakeWorld(dir / "adir");
+
+  const struct {
+    std::string arguments;
+    std::string message;  // standard error, after "varnholt-tool: "
+    std::string output;
+  } cases[] = {
+      {"picture-from-png " + d + "/cut.png -o " + d + "/out", d + "/cut.png: not a readable PNG",
+       "out"},
+      {"map-from-tiled " + d + "/small.tmx -o " + d + "/out",
+       d + "/small.tmx: line 2: <map> is 32 x 20 cells; a world is 320 x 200", "out"},
+      {"map-from-tiled " + d + "/b64.tmx -o " + d + "/out",
+       d + "/b64.tmx: line 9: layer \"map\": broken base64 at character 101 of the data", "out"},
+      {"map-from-tiled " + d + "/zlib.tmx -o " + d + "/out",
+       d + "/zlib.tmx: line 9: layer \"map\": the zlib data are broken", "out"},
+      {"picture-to-png " + d + "/many.til -o " + d + "/out",
+       d + "/many.til:131:1: item 134: a picture file holds 133 items", "out"},
+      {"map-from-tiled " + d + "/adir -o " + d + "/out", d + "/adir: is a directory", "out"},
+      {"map-from-tiled " + d + "/ok.tmx -o " + d + "/adir", d + "/adir: is a directory", "adir"},
+      {"map-to-tiled " + d + " -o " + d + "/w.tmx", d + ": no file map.bsv in the world", "w.tmx"},
+  };
+  for (const auto& c : cases) {
+    WriteText(dir / "out", "old contents");
+    const testing::ToolRun run = RunTool(c.arguments, dir.path());
+    EXPECT_EQ(run.status, 1) << c.arguments;
+    const std::string expected = "varnholt-tool: " + c.message;
+    EXPECT_EQ(run.err.substr(0, expected.size()), expected) << c.arguments;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    if (c.output == "out") {
+      EXPECT_EQ(ReadBytes(dir / "out"), std::vector<std::uint8_t>({'o', 'l', 'd', ' ', 'c', 'o',
+                                                                   'n', 't', 'e', 'n', 't', 's'}))
+          << c.arguments;
+    } else if (c.output != "adir") {
+      EXPECT_FALSE(std::filesystem::exists(dir / c.output)) << c.arguments;
+    }
+  }
+  // Nothing but the files named here and the outputs' directory entries.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"adir", "b64.tmx", "cut.png", "many.til", "ok.tmx",
+                                             "out", "small.tmx", "zlib.tmx"}));
+}
+
+TEST(ConvertCli, WarningsAndUsage) {
+  ScratchDir dir;
+  const std::string d = dir.path().string();
+  MapFile map = testing::FixtureMap();
+  map.cells[0] = 4;
+  testing::MakeWorld(dir.path(), map);
+  testing::ToolRun run = RunTool("map-to-tiled " + d + " -o " + d + "/w.tmx", dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "varnholt-tool: warning: " + d +
+                         "/map.bsv: 1 cell holds a value above 3, which no tile has; the first is "
+                         "cell (0, 0), value 4; they are written as empty cells, which read back "
+                         "as 0\n");
+  run = RunTool("map-from-tiled " + d + "/w.tmx -o " + d + "/back.bsv --layer map", dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  map.cells[0] = 0;
+  EXPECT_EQ(ReadBytes(dir / "back.bsv"), EncodeMapFile(map));
+
+  EXPECT_EQ(RunTool("map-from-tiled " + d + "/w.tmx", dir.path()).status, 2);  // no -o
+  EXPECT_EQ(RunTool("picture-to-png", dir.path()).status, 2);
+  for (const char* command : {"picture-from-png", "picture-to-png", "mask-from-png", "tileset-png",
+                              "map-to-tiled", "map-from-tiled", "map-from-png", "map-to-png"}) {
+    EXPECT_EQ(RunTool(std::string(command) + " --help", dir.path()).status, 0) << command;
+    EXPECT_EQ(RunTool("help " + std::string(command), dir.path()).status, 0) << command;
+  }
+}
+
+}  // namespace
+}  // namespace varnholt::tool

@@ -1,0 +1,55 @@
+// The picture and map converters behind the commands. Each reads all its
+// input and prepares all its output before it writes anything, and writes
+// every file through WriteFileAtomically. Failures are ToolErrors; what the
+// user should know but that does not stop the conversion comes back as
+// warnings.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/varnholt-tool/map_format.h"
+
+namespace varnholt::tool {
+
+using Warnings = std::vector<std::string>;
+
+// A 16 x 16 PNG to a picture file, and back.
+void PictureFromPng(const std::filesystem::path& png, const std::filesystem::path& picture);
+void PictureToPng(const std::filesystem::path& picture, const std::filesystem::path& png);
+
+// The figure and its mask from one 16 x 16 PNG with transparency: where a
+// pixel is transparent the mask is 255 and the figure 0, elsewhere the mask
+// is 0 and the figure the pixel's colour.
+Warnings MaskFromPng(const std::filesystem::path& png, const std::filesystem::path& figure,
+                     const std::filesystem::path& mask);
+
+// The world's four tiles side by side, 64 x 16 pixels.
+void TilesetPng(const std::filesystem::path& world, const std::filesystem::path& png);
+
+struct TiledFiles {
+  std::filesystem::path tmx;
+  std::filesystem::path tsx;  // empty: the map's name with .tsx
+  std::filesystem::path png;  // empty: tiles.png beside the map
+};
+// A world's map (a directory, or its map file) to a TMX map with its TSX
+// tileset and the tileset's picture, made from the world's tiles (read from
+// the map file's directory).
+Warnings MapToTiled(const std::filesystem::path& world_or_map, TiledFiles files);
+
+// A TMX or TMJ map (told apart by its first character) to a map file.
+MapFile ReadTiledMapFile(const std::filesystem::path& tiled, const std::string& layer);
+void MapFromTiled(const std::filesystem::path& tiled, const std::filesystem::path& map,
+                  const std::string& layer);
+
+// A 320 x 200 PNG whose palette indices are the cells, to a map file, and
+// a map to such a PNG in the default palette.
+Warnings MapFromPng(const std::filesystem::path& png, const std::filesystem::path& map);
+Warnings MapToPng(const std::filesystem::path& world_or_map, const std::filesystem::path& png);
+
+// "N cells hold values above 3 ..." for a map, or nothing.
+Warnings CellsAboveTilesWarning(const MapFile& map, const std::string& name,
+                                const std::string& what_happens);
+
+}  // namespace varnholt::tool

@@ -1,0 +1,76 @@
+// map-to-tiled, map-from-tiled, map-from-png, map-to-png.
+#include <memory>
+#include <string>
+
+#include "tools/varnholt-tool/commands.h"
+#include "tools/varnholt-tool/converters.h"
+#include "tools/varnholt-tool/world_files.h"
+
+namespace varnholt::tool {
+
+void AddMapCommands(CLI::App& app) {
+  struct Options {
+    std::string input = ".";
+    std::string output;
+    std::string tsx;
+    std::string png;
+    std::string layer;
+  };
+
+  {
+    auto o = std::make_shared<Options>();
+    auto* c = app.add_subcommand(
+        "map-to-tiled",
+        "Write the world's map as a Tiled map (TMX, 320 x 200 cells of 16 x 16 in one CSV\n"
+        "layer) with an external tileset (TSX) and its picture of the four tiles, ready\n"
+        "to paint with `tiled world.tmx`. The map file's header words are kept as the map\n"
+        "properties bsv-segment and bsv-offset. A cell above 3 has no tile and becomes an\n"
+        "empty cell, with a warning.");
+    c->add_option("dir", o->input,
+                  "The world directory, or its map file (default: the current directory)");
+    c->add_option("-o,--output", o->output, "The TMX map to write (world.tmx)")->required();
+    c->add_option("--tileset", o->tsx,
+                  "The TSX tileset to write (default: the map's name with .tsx)");
+    c->add_option("--tiles-png", o->png,
+                  "The tileset's picture to write (default: tiles.png beside the map)");
+    c->callback([o] { PrintWarnings(MapToTiled(o->input, {o->output, o->tsx, o->png})); });
+  }
+  {
+    auto o = std::make_shared<Options>();
+    o->input.clear();
+    auto* c = app.add_subcommand(
+        "map-from-tiled",
+        "Make map.bsv from a Tiled map, TMX or TMJ (JSON), in any layer encoding (CSV,\n"
+        "base64, base64 with zlib, gzip or zstd). Tile ids go through the map's first\n"
+        "tileset (tiles 0 to 3); an empty cell is tile 0. The map must be 320 x 200\n"
+        "cells, not infinite, without flipped tiles.");
+    c->add_option("map", o->input, "The .tmx or .tmj map")->required();
+    c->add_option("-o,--output", o->output, "The map file to write (map.bsv)")->required();
+    c->add_option("--layer", o->layer, "The tile layer to read, when the map has several");
+    c->callback([o] { MapFromTiled(o->input, o->output, o->layer); });
+  }
+  {
+    auto o = std::make_shared<Options>();
+    o->input.clear();
+    auto* c = app.add_subcommand(
+        "map-from-png",
+        "Make map.bsv from a 320 x 200 PNG whose palette indices are the cells' tile\n"
+        "numbers.");
+    c->add_option("png", o->input, "The 320 x 200 PNG")->required();
+    c->add_option("-o,--output", o->output, "The map file to write (map.bsv)")->required();
+    c->callback([o] { PrintWarnings(MapFromPng(o->input, o->output)); });
+  }
+  {
+    auto o = std::make_shared<Options>();
+    auto* c = app.add_subcommand(
+        "map-to-png",
+        "Draw the map as a 320 x 200 indexed PNG, one pixel per cell, the cell's value as\n"
+        "its palette index.");
+    c->add_option("dir", o->input,
+                  "The world directory, or its map file (default: the current directory)");
+    c->add_option("-o,--output", o->output, "The PNG to write")->required();
+    c->callback([o] { PrintWarnings(MapToPng(o->input, o->output)); });
+  }
+}
+
+}  // namespace varnholt::tool

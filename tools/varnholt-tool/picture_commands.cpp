@@ -1,0 +1,59 @@
+// picture-from-png, picture-to-png, mask-from-png, tileset-png.
+#include <memory>
+#include <string>
+
+#include "tools/varnholt-tool/commands.h"
+#include "tools/varnholt-tool/converters.h"
+#include "tools/varnholt-tool/world_files.h"
+
+namespace varnholt::tool {
+
+void AddPictureCommands(CLI::App& app) {
+  struct Options {
+    std::string input;
+    std::string output;
+    std::string mask;
+  };
+
+  {
+    auto o = std::make_shared<Options>();
+    auto* c = app.add_subcommand(
+        "picture-from-png",
+        "Make a picture file (a tile t0.til to t3.til, or the figure) from a 16 x 16 PNG:\n"
+        "an indexed PNG keeps its palette indices, an RGB or RGBA PNG must use only\n"
+        "colours of the default palette.");
+    c->add_option("png", o->input, "The 16 x 16 PNG")->required();
+    c->add_option("-o,--output", o->output, "The picture file to write")->required();
+    c->callback([o] { PictureFromPng(o->input, o->output); });
+  }
+  {
+    auto o = std::make_shared<Options>();
+    auto* c = app.add_subcommand(
+        "picture-to-png", "Draw a picture file as a 16 x 16 indexed PNG in the default palette.");
+    c->add_option("picture", o->input, "The picture file (t0.til, man.chr, ...)")->required();
+    c->add_option("-o,--output", o->output, "The PNG to write")->required();
+    c->callback([o] { PictureToPng(o->input, o->output); });
+  }
+  {
+    auto o = std::make_shared<Options>();
+    auto* c = app.add_subcommand(
+        "mask-from-png",
+        "Make the figure and its mask from one 16 x 16 PNG with transparency: transparent\n"
+        "pixels show the tile (mask 255, figure 0), the others are the figure (mask 0).");
+    c->add_option("png", o->input, "The 16 x 16 PNG with an alpha channel")->required();
+    c->add_option("-o,--output", o->output, "The figure file to write (man.chr)")->required();
+    c->add_option("--mask", o->mask, "The mask file to write (man.msk)")->required();
+    c->callback([o] { PrintWarnings(MaskFromPng(o->input, o->output, o->mask)); });
+  }
+  {
+    auto o = std::make_shared<Options>();
+    o->input = ".";
+    auto* c = app.add_subcommand(
+        "tileset-png", "Draw the world's four tiles side by side (64 x 16 pixels, indexed).");
+    c->add_option("dir", o->input, "The world directory (default: the current one)");
+    c->add_option("-o,--output", o->output, "The PNG to write")->required();
+    c->callback([o] { TilesetPng(o->input, o->output); });
+  }
+}
+
+}  // namespace varnholt::tool
