@@ -1,5 +1,8 @@
 // The run-time error numbers that the program's services raise. Each has
 // one fixed message, which the error report prints (console/ending.cpp).
+//
+// Implements: the numbers the program can raise. Lacks: the rest of the
+// interpreter's list, which nothing here can raise.
 #pragma once
 
 #include <cstdint>

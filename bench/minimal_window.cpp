@@ -6,6 +6,10 @@
 // 320 x 200 plane and the 640 x 400 text page) and shows each once, so that
 // the memory they take can be told from the engine's own.
 //
+// With --surface it takes the other present route instead of a renderer:
+// the window's surface as X11 shared-memory images
+// (SDL_FRAMEBUFFER_ACCELERATION=0), filled black and updated once.
+//
 // With VARNHOLT_LATENCY_LOG naming a file, the moment the present returned
 // is written there as the engine's host writes its first present:
 // "present 1 0 <monotonic nanoseconds>".
@@ -16,7 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/sdl_host.h"
+#include "host/window_scale.h"
 
 namespace {
 
@@ -33,6 +37,8 @@ unsigned long long MonotonicNs() {
 
 int main(int argc, char** argv) {
   const bool textures = argc > 1 && std::strcmp(argv[1], "--textures") == 0;
+  const bool surface_route = argc > 1 && std::strcmp(argv[1], "--surface") == 0;
+  if (surface_route) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -47,23 +53,45 @@ int main(int argc, char** argv) {
   SDL_Window* window = SDL_CreateWindow(
       "minimal_window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth * scale,
       kLogicalHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-  if (window != nullptr && renderer == nullptr) {
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (renderer == nullptr) {
+  if (window == nullptr) {
     std::fprintf(stderr, "minimal_window: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_RenderSetLogicalSize(renderer, kLogicalWidth, kLogicalHeight);
-  SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+  SDL_Renderer* renderer = nullptr;
+  SDL_Surface* surface = nullptr;
+  if (surface_route) {
+    surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) {
+      std::fprintf(stderr, "minimal_window: %s\n", SDL_GetError());
+      return 1;
+    }
+  } else {
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr) {
+      std::fprintf(stderr, "minimal_window: %s\n", SDL_GetError());
+      return 1;
+    }
+    SDL_RenderSetLogicalSize(renderer, kLogicalWidth, kLogicalHeight);
+    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+  }
   SDL_ShowWindow(window);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderPresent(renderer);
+  const auto present = [window, renderer, &surface] {
+    if (renderer != nullptr) {
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+      SDL_RenderClear(renderer);
+      SDL_RenderPresent(renderer);
+      return;
+    }
+    surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) return;
+    SDL_FillRect(surface, nullptr, 0);
+    SDL_UpdateWindowSurface(window);
+  };
+  present();
   const unsigned long long presented = MonotonicNs();
 
-  if (textures) {
+  if (textures && renderer != nullptr) {
     const int sizes[2][2] = {{320, 200}, {kLogicalWidth, kLogicalHeight}};
     for (const auto& size : sizes) {
       SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -93,12 +121,9 @@ int main(int argc, char** argv) {
   bool open = true;
   while (open && SDL_WaitEvent(&event) != 0) {
     if (event.type == SDL_QUIT) open = false;
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-      SDL_RenderClear(renderer);
-      SDL_RenderPresent(renderer);
-    }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) present();
   }
-  SDL_DestroyRenderer(renderer);
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_Quit();
   return 0;

@@ -1,19 +1,24 @@
 // From display memory to the window: the plane's palette conversion against
-// SDL's own 8-bit blit, the text page's rendering, and (under an X server,
-// DISPLAY set) the whole convert + upload + copy + present of both modes,
-// with SDL_LockTexture against SDL_UpdateTexture and the host's own Present.
+// SDL's own 8-bit blit, the text page's rendering, our own whole-factor
+// scaling at fullscreen sizes, and (under an X server, DISPLAY set) the whole
+// convert + upload + copy + present of both modes: SDL_LockTexture against
+// SDL_UpdateTexture, every present route side by side (SDL's OpenGL, OpenGL
+// ES 2 and software renderers, the window surface with our scaling, with and
+// without SDL_FRAMEBUFFER_ACCELERATION), and the host's own Present.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "console/console.h"
 #include "host/frame.h"
 #include "host/sdl_host.h"
+#include "host/window_scale.h"
 
 namespace varnholt::bench {
 namespace {
@@ -27,6 +32,19 @@ const DisplayMemory& GraphicsFrame() {
     ScriptedHost host(WorldDirectory());
     Run run(host);
     EnterGraphicsScreen(host, run);
+    return run.machine.Video;
+  }();
+  return frame;
+}
+
+// The graphics screen one step to the right: what a walk's present sends.
+const DisplayMemory& StepFrame() {
+  static const DisplayMemory frame = [] {
+    ScriptedHost host(WorldDirectory());
+    Run run(host);
+    host.KeyDownAt(0, KeyWord{0x3920});
+    host.KeyDownAt(1, KeyWord{0x0736});
+    RunUntilIdle(host, run, "the step");
     return run.machine.Video;
   }();
   return frame;
@@ -133,6 +151,53 @@ void BM_RenderTextPage(benchmark::State& state) {
   state.counters["ns_per_pixel"] = figure / static_cast<double>(kTextPixels);
 }
 BENCHMARK(BM_RenderTextPage);
+
+// Our nearest scaling of a converted picture into a fullscreen-sized target
+// (the logical picture at 4x and 6x: 2560 x 1600 and 3840 x 2400), against
+// memset of the same target: the stores any scaler must make, at the
+// library's best speed.
+void BM_ScaleNearest(benchmark::State& state) {
+  const bool plane_mode = state.range(0) == 13;
+  const int scale = static_cast<int>(state.range(1));
+  const int width = plane_mode ? kPlaneWidth : kLogicalWidth;
+  const int height = plane_mode ? kPlaneHeight : kLogicalHeight;
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) *
+                                     static_cast<std::size_t>(height));
+  const DisplayMemory& frame = plane_mode ? GraphicsFrame() : TitleFrame();
+  if (plane_mode) {
+    ConvertPlane(frame.plane, MakeColourTable(frame.palette), picture.data(), kPlaneWidth);
+  } else {
+    RenderTextPage(frame.text, picture.data(), kLogicalWidth);
+  }
+  const int target_width = kLogicalWidth * scale;
+  const int target_height = kLogicalHeight * scale;
+  const auto target_pixels =
+      static_cast<std::size_t>(target_width) * static_cast<std::size_t>(target_height);
+  std::vector<std::uint32_t> target(target_pixels);
+  const Pixels out{target.data(), target_width, target_height,
+                   static_cast<std::size_t>(target_width)};
+  const int factor = plane_mode ? 2 * scale : scale;
+  const std::uint64_t start = NowNs();
+  for (auto _ : state) {
+    ScaleNearest(picture.data(), width, height, static_cast<std::size_t>(width), factor, out, 0, 0);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  const double figure = Elapsed(start, state);
+  const double floor = NanosecondsPerCall([&target, target_pixels] {
+    std::memset(target.data(), 0, target_pixels * sizeof(std::uint32_t));
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  });
+  ReportAgainstFloor(state, figure, floor);
+  state.counters["ns_per_pixel"] = figure / static_cast<double>(target_pixels);
+}
+BENCHMARK(BM_ScaleNearest)
+    ->ArgNames({"mode", "scale"})
+    ->Args({13, 4})
+    ->Args({13, 6})
+    ->Args({0, 4})
+    ->Args({0, 6});
 
 // --- In a window ---------------------------------------------------------------
 
@@ -277,9 +342,169 @@ void BM_Present(benchmark::State& state, bool plane_mode) {
   state.SetLabel(info.name != nullptr ? info.name : "?");
 }
 
+// One route to the window: a renderer by SDL's name for it, or the window
+// surface with SDL_FRAMEBUFFER_ACCELERATION as given ("0": X11 shared-memory
+// images; "1": SDL backs the surface with a GL texture).
+struct Route {
+  const char* name;
+  const char* render_driver;  // nullptr: the window surface
+  const char* framebuffer_acceleration;
+};
+
+struct RouteWindow {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  SDL_Surface* surface = nullptr;
+
+  RouteWindow(const Route& route, bool plane_mode) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    if (route.render_driver != nullptr) {
+      SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, route.render_driver, SDL_HINT_OVERRIDE);
+    } else {
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, route.framebuffer_acceleration,
+                              SDL_HINT_OVERRIDE);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    SDL_Rect usable{0, 0, kLogicalWidth, kLogicalHeight};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    const int scale = WindowScaleFor(usable.w, usable.h);
+    window = SDL_CreateWindow(route.name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              kLogicalWidth * scale, kLogicalHeight * scale,
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) return;
+    if (route.render_driver != nullptr) {
+      renderer = SDL_CreateRenderer(window, -1, 0);
+      if (renderer == nullptr) return;
+      SDL_RenderSetLogicalSize(renderer, kLogicalWidth, kLogicalHeight);
+      SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  plane_mode ? kPlaneWidth : kLogicalWidth,
+                                  plane_mode ? kPlaneHeight : kLogicalHeight);
+    } else {
+      surface = SDL_GetWindowSurface(window);
+    }
+    SDL_ShowWindow(window);
+    SDL_Event event;
+    for (int i = 0; i < 50; ++i) {
+      while (SDL_PollEvent(&event) != 0) {
+      }
+      SDL_Delay(2);
+    }
+    if (surface != nullptr) surface = SDL_GetWindowSurface(window);  // after any resize
+  }
+  ~RouteWindow() {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_ResetHints();
+  }
+  RouteWindow(const RouteWindow&) = delete;
+  RouteWindow& operator=(const RouteWindow&) = delete;
+  [[nodiscard]] bool Ready() const {
+    return texture != nullptr || (surface != nullptr && surface->format->BytesPerPixel == 4 &&
+                                  surface->format->Rmask == 0x00FF0000U);
+  }
+  [[nodiscard]] std::string Label() const {
+    if (renderer == nullptr) return "surface";
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    return info.name != nullptr ? info.name : "?";
+  }
+};
+
+// The memory to the window by one route (figure: convert, upload or scale,
+// present), against the route's bare present of what is already there
+// (floor: clear, copy and present of the texture; or the surface's update
+// alone). The two alternate in one loop.
+void BM_Route(benchmark::State& state, Route route, bool plane_mode) {
+  const DisplayMemory& frame = plane_mode ? GraphicsFrame() : TitleFrame();
+  RouteWindow window(route, plane_mode);
+  if (!window.Ready()) {
+    state.SkipWithError((std::string("no window by this route: ") + SDL_GetError()).c_str());
+    return;
+  }
+  const int width = plane_mode ? kPlaneWidth : kLogicalWidth;
+  const int height = plane_mode ? kPlaneHeight : kLogicalHeight;
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) *
+                                     static_cast<std::size_t>(height));
+  const auto draw = [&frame, plane_mode](std::uint32_t* out, std::size_t pitch) {
+    if (plane_mode) {
+      ConvertPlane(frame.plane, MakeColourTable(frame.palette), out, pitch);
+    } else {
+      RenderTextPage(frame.text, out, pitch);
+    }
+  };
+  const auto bare = [&window] {
+    if (window.renderer != nullptr) {
+      SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 255);
+      SDL_RenderClear(window.renderer);
+      SDL_RenderCopy(window.renderer, window.texture, nullptr, nullptr);
+      SDL_RenderPresent(window.renderer);
+    } else {
+      SDL_UpdateWindowSurface(window.window);
+    }
+  };
+  const auto present = [&]() -> bool {
+    if (window.renderer != nullptr) {
+      void* locked = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(window.texture, nullptr, &locked, &pitch) != 0) return false;
+      draw(static_cast<std::uint32_t*>(locked), static_cast<std::size_t>(pitch) / 4);
+      SDL_UnlockTexture(window.texture);
+    } else {
+      SDL_Surface* surface = window.surface;
+      draw(picture.data(), static_cast<std::size_t>(width));
+      const Pixels target{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                          static_cast<std::size_t>(surface->pitch) / 4};
+      const Placement at = PlacementIn(surface->w, surface->h);
+      ScaleNearest(picture.data(), width, height, static_cast<std::size_t>(width),
+                   plane_mode ? 2 * at.scale : at.scale, target, at.x, at.y);
+      FillLetterbox(target, at.x, at.y, kLogicalWidth * at.scale, kLogicalHeight * at.scale);
+    }
+    bare();
+    return true;
+  };
+  for (int i = 0; i < 3; ++i) {
+    if (!present()) {
+      state.SkipWithError("the texture could not be locked");
+      return;
+    }
+  }
+  std::uint64_t present_ns = 0;
+  std::uint64_t bare_ns = 0;
+  for (auto _ : state) {
+    std::uint64_t t0 = NowNs();
+    present();
+    present_ns += NowNs() - t0;
+    t0 = NowNs();
+    bare();
+    bare_ns += NowNs() - t0;
+  }
+  const auto per = [&state](std::uint64_t total) {
+    return static_cast<double>(total) / static_cast<double>(state.iterations());
+  };
+  ReportAgainstFloor(state, per(present_ns), per(bare_ns));
+  state.SetLabel(window.Label());
+}
+
 // The host's own Present of a changed memory: what the engine pays per frame.
-void BM_HostPresent(benchmark::State& state, bool plane_mode) {
+// The plane alternates between two frames a step apart, as in a walk; the
+// text page is the title's, presented whole each time. The floor is the bare
+// present of the route the host chose, on its window. With `idle_ms`, the
+// process sleeps that long before each of the two, as between keys typed at
+// 20 ms: caches and the X server are cold then, as for the keys of bench/run.
+void BM_HostPresent(benchmark::State& state, bool plane_mode, int idle_ms) {
   DisplayMemory memory = plane_mode ? GraphicsFrame() : TitleFrame();
+  const DisplayMemory& other = plane_mode ? StepFrame() : TitleFrame();
+  if (plane_mode && other.plane == memory.plane) {
+    state.SkipWithError("the step did not change the plane");
+    return;
+  }
+  bool at_step = false;
   SdlHost host;
   if (!host.OpenDisplay(memory)) {
     state.SkipWithError("no window: the host could not open the display");
@@ -295,10 +520,40 @@ void BM_HostPresent(benchmark::State& state, bool plane_mode) {
     ++memory.version;
     host.Present();
   }
+  SDL_Renderer* renderer = SDL_GetRenderer(host.Window());
+  const auto bare = [&host, renderer] {
+    if (renderer != nullptr) {
+      SDL_RenderPresent(renderer);
+    } else {
+      SDL_UpdateWindowSurface(host.Window());
+    }
+  };
+  std::uint64_t present_ns = 0;
+  std::uint64_t bare_ns = 0;
+  const auto idle = [&state, idle_ms] {
+    if (idle_ms == 0) return;
+    state.PauseTiming();
+    SDL_Delay(static_cast<Uint32>(idle_ms));
+    state.ResumeTiming();
+  };
   for (auto _ : state) {
+    at_step = !at_step;
+    memory.plane = at_step ? other.plane : GraphicsFrame().plane;
     ++memory.version;
+    idle();
+    std::uint64_t t0 = NowNs();
     host.Present();
+    present_ns += NowNs() - t0;
+    idle();
+    t0 = NowNs();
+    bare();
+    bare_ns += NowNs() - t0;
   }
+  const auto per = [&state](std::uint64_t total) {
+    return static_cast<double>(total) / static_cast<double>(state.iterations());
+  };
+  ReportAgainstFloor(state, per(present_ns), per(bare_ns));
+  state.SetLabel(host.Screen().RouteName());
   host.CloseDisplay();
 }
 
@@ -316,8 +571,26 @@ int main(int argc, char** argv) {
   if (display != nullptr && *display != '\0') {
     benchmark::RegisterBenchmark("BM_Present/plane", BM_Present, true)->UseRealTime();
     benchmark::RegisterBenchmark("BM_Present/text", BM_Present, false)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_HostPresent/plane", BM_HostPresent, true)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_HostPresent/text", BM_HostPresent, false)->UseRealTime();
+    using varnholt::bench::BM_Route;
+    using varnholt::bench::Route;
+    const Route routes[] = {
+        {"opengl", "opengl", nullptr},     {"opengles2", "opengles2", nullptr},
+        {"software", "software", nullptr}, {"surface_shm", nullptr, "0"},
+        {"surface_gl", nullptr, "1"},
+    };
+    for (const Route& route : routes) {
+      for (const bool plane : {true, false}) {
+        benchmark::RegisterBenchmark(
+            (std::string("BM_Route/") + route.name + (plane ? "/plane" : "/text")).c_str(),
+            BM_Route, route, plane)
+            ->UseRealTime();
+      }
+    }
+    benchmark::RegisterBenchmark("BM_HostPresent/plane", BM_HostPresent, true, 0)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_HostPresent/text", BM_HostPresent, false, 0)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_HostPresent/plane_after_20ms", BM_HostPresent, true, 20)
+        ->UseRealTime()
+        ->Iterations(100);
   } else {
     std::fprintf(stderr, "present_bench: no DISPLAY, the window benchmarks are skipped\n");
   }

@@ -1,7 +1,9 @@
 // The whole redraw of the graphics screen (DrawView, then DrawMan) on the
-// demo world, against a memcpy of the bytes it writes: 143 tiles of 256
-// pixels, the mask and the figure, and the two status lines' characters.
-// Allocations are counted by replacing the global operator new.
+// demo world, against its floor: the 2,288 16-byte stores of the window's
+// 143 tiles of 16 rows, in the loop's order, with no logic at all. Beside
+// them, a memcpy of the bytes the redraw writes: the tiles, the mask and the
+// figure, and the two status lines' characters. Allocations are counted by
+// replacing the global operator new.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +59,19 @@ namespace {
 // the two status lines (20 character cells of eight glyph-row bytes).
 constexpr std::size_t kRedrawBytes = 36'608 + 512 + 160;
 
+// The floor of the tiles: each tile's 16 rows stored where the window puts
+// them (x = 56 + 16 column, y = 12 + 16 row), column by column and each
+// column from its top tile down, all from one tile's pixels: the stores the
+// redraw cannot do without, and nothing else.
+__attribute__((noinline)) void StoreTheWindow(std::uint8_t* plane, const std::uint8_t* pixels) {
+  for (int column = 0; column < 13; ++column) {
+    for (int row = 0; row < 11; ++row) {
+      std::uint8_t* at = plane + (12 + 16 * row) * 320 + 56 + 16 * column;
+      for (int r = 0; r < 16; ++r) std::memcpy(at + 320 * r, pixels + 16 * r, 16);
+    }
+  }
+}
+
 void BM_Redraw(benchmark::State& state) {
   World();
   float& PosX = TheWorld().PosX;
@@ -78,9 +93,19 @@ void BM_Redraw(benchmark::State& state) {
       static_cast<double>(NowNs() - start) / static_cast<double>(state.iterations());
   const std::uint64_t allocated = allocations.load() - allocated_before;
 
+  // Into the machine's own plane: the same addresses, so the same stores that
+  // straddle a cache line.
+  std::uint8_t* const plane = TheMachine().Video.plane.data();
+  const auto* pixels = reinterpret_cast<const std::uint8_t*>(TheWorld().TileImages.get()) + 4;
+  const double floor = NanosecondsPerCall([plane, pixels] {
+    StoreTheWindow(plane, pixels);
+    benchmark::DoNotOptimize(plane);
+    benchmark::ClobberMemory();
+  });
+
   static std::vector<std::uint8_t> source(kRedrawBytes, 7);
   static std::vector<std::uint8_t> target(kRedrawBytes);
-  const double floor = NanosecondsPerCall([] {
+  state.counters["memcpy_ns"] = NanosecondsPerCall([] {
     std::memcpy(target.data(), source.data(), kRedrawBytes);
     benchmark::DoNotOptimize(target.data());
     benchmark::ClobberMemory();

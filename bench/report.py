@@ -8,6 +8,7 @@ lines; each BENCH_JSON is a Google Benchmark JSON output. Goals are shown
 and checked here; nothing fails on a goal that is not met.
 """
 import json
+import re
 import sys
 
 
@@ -25,6 +26,7 @@ def load_benchmarks(paths):
                     continue
                 name = entry.get("run_name", name)
             name = name.removesuffix("/real_time")
+            name = re.sub(r"/iterations:[0-9]+$", "", name)
             found[name] = entry
     return found
 
@@ -81,9 +83,13 @@ def main():
     redraw_ns = counter("BM_Redraw", "figure_ns")
     floor_ns = counter("BM_Redraw", "floor_ns")
     ratio = counter("BM_Redraw", "ratio")
+    memcpy_ns = counter("BM_Redraw", "memcpy_ns")
     row("Redraw: DrawView + DrawMan", fmt_time(redraw_ns),
-        f"memcpy of 37,280 B: {fmt_time(floor_ns)}", ratio, "≤ 2x",
-        None if ratio is None else ratio <= 2)
+        f"the window's 2,288 16-byte stores: {fmt_time(floor_ns)}", ratio, "≤ 1.3x",
+        None if ratio is None else ratio <= 1.3)
+    row("… the redraw against a memcpy of its 37,280 B", fmt_time(redraw_ns),
+        f"memcpy: {fmt_time(memcpy_ns)}",
+        None if redraw_ns is None or not memcpy_ns else redraw_ns / memcpy_ns)
     allocs = counter("BM_Redraw", "allocs_per_redraw")
     row("Allocations per redraw", "n/a" if allocs is None else f"{allocs:g}", "0", None, "0",
         None if allocs is None else allocs == 0)
@@ -116,11 +122,27 @@ def main():
         ratio = counter(name, "lock_vs_update")
         row(f"Present, {mode}: Lock against Update", fmt_time(lock), f"Update: {fmt_time(update)}",
             ratio, "the host's Lock no slower (±5 %)", None if ratio is None else ratio <= 1.05)
-    for mode in ("plane", "text"):
-        entry = bench.get(f"BM_HostPresent/{mode}")
-        unit = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
-        host_ns = None if entry is None else num(entry.get("real_time")) * unit[entry.get("time_unit", "ns")]
-        row(f"The host's Present of a changed {mode}", fmt_time(host_ns), "—", None)
+    for scale_name, args in (("plane 4x", "13/scale:4"), ("plane 6x", "13/scale:6"),
+                             ("text 4x", "0/scale:4"), ("text 6x", "0/scale:6")):
+        name = f"BM_ScaleNearest/mode:{args}"
+        row(f"Our nearest scaling, {scale_name} (fullscreen size)",
+            fmt_time(counter(name, "figure_ns")),
+            f"memset of the target: {fmt_time(counter(name, 'floor_ns'))}", counter(name, "ratio"))
+    for route, label in (("opengl", "SDL's OpenGL renderer"), ("opengles2", "SDL's OpenGL ES 2 renderer"),
+                         ("software", "SDL's software renderer"),
+                         ("surface_shm", "window surface, our scaling, SDL_FRAMEBUFFER_ACCELERATION=0"),
+                         ("surface_gl", "window surface, our scaling, SDL_FRAMEBUFFER_ACCELERATION=1")):
+        for mode in ("plane", "text"):
+            name = f"BM_Route/{route}/{mode}"
+            row(f"Route: {label}, {mode}: convert + scale or upload + present",
+                fmt_time(counter(name, "figure_ns")),
+                f"its bare present: {fmt_time(counter(name, 'floor_ns'))}", counter(name, "ratio"))
+    for mode, what in (("plane", "a step of the walk"), ("text", "the title page"),
+                       ("plane_after_20ms", "a step, each after 20 ms idle")):
+        name = f"BM_HostPresent/{mode}"
+        label = bench.get(name, {}).get("label", "") or "no display"
+        row(f"The host's Present of {what} ({label})", fmt_time(counter(name, "figure_ns")),
+            f"the route's bare present: {fmt_time(counter(name, 'floor_ns'))}", counter(name, "ratio"))
 
     load = counter("BM_LoadWorld", "figure_ns")
     row("Start-up loading: LoadMap, LoadTiles, LoadMan", fmt_time(load),
@@ -163,11 +185,16 @@ def main():
         None if rate is None else rate >= 200000)
     hwm = num(whole.get("engine_hwm_kb"))
     floor_hwm = num(whole.get("minimal_hwm_kb"))
+    surface_hwm = num(whole.get("minimal_surface_hwm_kb"))
     row("Peak memory (VmHWM)", "n/a" if hwm is None else f"{hwm / 1024:.1f} MiB",
-        "n/a" if floor_hwm is None else f"minimal SDL window: {floor_hwm / 1024:.1f} MiB",
+        "n/a" if floor_hwm is None else f"minimal SDL window, OpenGL renderer: {floor_hwm / 1024:.1f} MiB",
         None if hwm is None or not floor_hwm else hwm / floor_hwm)
-    row("Engine's memory beyond SDL's",
-        "n/a" if hwm is None or floor_hwm is None else f"{(hwm - floor_hwm) / 1024:.1f} MiB",
+    row("Peak memory against the surface route's minimal window",
+        "n/a" if hwm is None else f"{hwm / 1024:.1f} MiB",
+        "n/a" if surface_hwm is None else f"minimal SDL window, window surface: {surface_hwm / 1024:.1f} MiB",
+        None if hwm is None or not surface_hwm else hwm / surface_hwm)
+    row("Engine's memory beyond the surface route's minimal window",
+        "n/a" if hwm is None or surface_hwm is None else f"{(hwm - surface_hwm) / 1024:.1f} MiB",
         "—", None)
     textures_hwm = num(whole.get("minimal_textures_hwm_kb"))
     row("… of which SDL's two streaming textures",
@@ -175,14 +202,26 @@ def main():
         else f"{(textures_hwm - floor_hwm) / 1024:.1f} MiB",
         "—", None)
 
-    present_floor = counter("BM_Present/plane", "floor_ns")
+    # The floor of the key's way to the screen: the chosen route's bare
+    # present of a full window, as the host's Present benchmark measures it.
+    present_floor = counter("BM_HostPresent/plane", "floor_ns")
+    route = bench.get("BM_HostPresent/plane", {}).get("label", "") or "?"
     for p in ("p50", "p99"):
         value = num(whole.get(f"latency_{p}_ns"))
+        ratio = None if value is None or not present_floor else value / present_floor
+        if p == "p50":
+            goal, ok = "≤ 1.3x the bare present", None if ratio is None else ratio <= 1.3
+        else:
+            goal, ok = "≤ 1.0 ms", None if value is None else value <= 1e6
         row(f"Key to present returned, {p} ({whole.get('latency_keys', '?')} keys)",
-            fmt_time(value), f"copy + present only: {fmt_time(present_floor)}",
-            None if value is None or not present_floor else value / present_floor,
-            "< 3 ms" if p == "p99" else "—",
-            None if value is None else value < 3e6)
+            fmt_time(value), f"bare present ({route}): {fmt_time(present_floor)}", ratio, goal, ok)
+    # The same keys against the bare present after 20 ms idle, as the keys
+    # come: the X server and the caches are cold for both.
+    cold_floor = counter("BM_HostPresent/plane_after_20ms", "floor_ns")
+    value = num(whole.get("latency_p50_ns"))
+    row("Key to present returned, p50, against a bare present after 20 ms idle", fmt_time(value),
+        f"bare present after 20 ms ({route}): {fmt_time(cold_floor)}",
+        None if value is None or not cold_floor else value / cold_floor)
 
     seconds = whole.get("idle_seconds", "?")
     for screen in ("graphics", "title"):
@@ -205,8 +244,12 @@ def main():
     floor_start = num(whole.get("startup_minimal_ns"))
     ratio = None if start is None or not floor_start else start / floor_start
     row(f"Start-up to the title page's present (median of {whole.get('startup_runs', '?')})",
-        fmt_time(start), f"minimal SDL window's present: {fmt_time(floor_start)}", ratio,
-        "≤ 1.2x", None if ratio is None else ratio <= 1.2)
+        fmt_time(start), f"minimal SDL window, OpenGL renderer: {fmt_time(floor_start)}", ratio,
+        "≤ 0.7x", None if ratio is None else ratio <= 0.7)
+    surface_start = num(whole.get("startup_minimal_surface_ns"))
+    row("Start-up against the minimal window of the surface route", fmt_time(start),
+        f"minimal SDL window, window surface: {fmt_time(surface_start)}",
+        None if start is None or not surface_start else start / surface_start)
 
     header = ("Benchmark", "Figure", "Floor", "Ratio", "Goal", "Met?")
     print("| " + " | ".join(header) + " |")

@@ -5,13 +5,12 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#include <limits>
 
 #include "base/error_numbers.h"
 #include "base/palette.h"
 #include "console/console.h"
 #include "console/ending.h"
-#include "console/rounding.h"
+#include "console/plane_coordinate.h"
 
 namespace varnholt {
 
@@ -23,21 +22,6 @@ constexpr int kPlaneWidth = 320;
 // pixels 2(k - 2) and 2(k - 2) + 1, the earlier one in the low byte, which is
 // the byte order of the words in memory on a little-endian machine.
 static_assert(std::endian::native == std::endian::little);
-
-// The nearest integer, halves to even, when it fits a signed 16-bit
-// coordinate; a position beyond that (or NaN) lies outside any clip
-// rectangle and comes back as kOutside. A plain int, not an optional: the
-// value goes straight on in a register.
-constexpr int kOutside = std::numeric_limits<int>::min();
-
-int Coordinate(float value) {
-  const double rounded = RoundHalfEven(static_cast<double>(value));
-  if (!(rounded >= std::numeric_limits<std::int16_t>::min() &&
-        rounded <= std::numeric_limits<std::int16_t>::max())) {
-    return kOutside;
-  }
-  return static_cast<int>(rounded);
-}
 
 // Rows of a picture combined with the plane under it. The actions are
 // bitwise, so they act on eight pixels at once as well as on one: a width
@@ -114,16 +98,16 @@ void PutImage(float x, float y, std::span<const std::int16_t> block, PutAction a
   m.Console.cursor_shown = false;
   GraphicsState& graphics = m.Graphics;
 
-  const int left = Coordinate(x);
-  const int top = Coordinate(y);
-  if (left != kOutside) graphics.current_x = static_cast<std::int16_t>(left);
-  if (top != kOutside) graphics.current_y = static_cast<std::int16_t>(top);
+  const int left = PlaneCoordinate(x);
+  const int top = PlaneCoordinate(y);
+  if (left != kOutsidePlane) graphics.current_x = static_cast<std::int16_t>(left);
+  if (top != kOutsidePlane) graphics.current_y = static_cast<std::int16_t>(top);
 
   if (m.Console.mode != 13) StopWithError(kIllegalFunctionCall, where);
   if (block.size() < 2) StopWithError(kIllegalFunctionCall, where);
   const int w = block[0] / 8;  // toward zero: the bits beyond a whole pixel are ignored
   const int h = block[1];
-  if (left == kOutside || top == kOutside || w < 1 || h < 1) {
+  if (left == kOutsidePlane || top == kOutsidePlane || w < 1 || h < 1) {
     StopWithError(kIllegalFunctionCall, where);
   }
   const int at_x = left;

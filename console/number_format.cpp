@@ -139,7 +139,7 @@ class Writer {
 
 }  // namespace
 
-NumberText FormatNumber(float value) {
+NumberText FormatNumberExact(float value) {
   NumberText text;
   Writer out(text);
   out.Put(value < 0.0f ? '-' : ' ');
@@ -192,6 +192,32 @@ NumberText FormatNumber(float value) {
     out.Put(digits + p, digits + k);
   }
   out.Put(' ');
+  return text;
+}
+
+NumberText FormatNumber(float value) {
+  // A whole number of at most seven digits keeps all its digits through both
+  // roundings and prints plain: the sign character, the integer's digits and
+  // a space. Every other value takes the exact route. The comparison is false
+  // for NaN, and every float of that magnitude converts to int exactly.
+  const float magnitude = value < 0.0f ? -value : value;
+  if (!(magnitude < 1.0e7f)) return FormatNumberExact(value);
+  const auto whole = static_cast<std::uint32_t>(magnitude);
+  if (static_cast<float>(whole) != magnitude) return FormatNumberExact(value);
+
+  char digits[7];
+  std::size_t count = 0;
+  std::uint32_t rest = whole;
+  do {
+    digits[count++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+
+  NumberText text;
+  text.chars[0] = value < 0.0f ? '-' : ' ';
+  for (std::size_t i = 0; i < count; ++i) text.chars[1 + i] = digits[count - 1 - i];
+  text.chars[1 + count] = ' ';
+  text.length = count + 2;
   return text;
 }
 

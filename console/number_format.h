@@ -15,7 +15,13 @@ struct NumberText {
   [[nodiscard]] std::string_view view() const { return {chars.data(), length}; }
 };
 
-// Formats without allocating; the result includes the trailing space.
+// Formats without allocating; the result includes the trailing space. Whole
+// numbers below ten million (the engine's positions) take a short route of
+// integer digits; everything else goes through FormatNumberExact.
 NumberText FormatNumber(float value);
+
+// The same format from the exact decimal value of the float, for any value:
+// the reference the short route is checked against.
+NumberText FormatNumberExact(float value);
 
 }  // namespace varnholt

@@ -12,9 +12,9 @@ namespace varnholt {
 constexpr double RoundHalfEven(double value) {
   // Beyond 2^62 every double is a whole number already (and NaN stays NaN).
   if (!(value > -0x1p62 && value < 0x1p62)) return value;
-  const auto whole = static_cast<std::int64_t>(value);  // toward zero, exact
+  const auto whole = static_cast<std::int64_t>(value);         // toward zero, exact
   const double fraction = value - static_cast<double>(whole);  // exact, in (-1, 1)
-  if (fraction == 0.0) return value;  // the common case: a whole number
+  if (fraction == 0.0) return value;                           // the common case: a whole number
   std::int64_t nearest = whole;
   if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0)) {
     nearest = whole + 1;

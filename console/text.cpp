@@ -5,11 +5,12 @@
 
 #include "base/error_numbers.h"
 #include "base/palette.h"
-#include "base/rom_font.h"
 #include "console/console.h"
 #include "console/ending.h"
+#include "console/glyph_rows.h"
 #include "console/graphics.h"
 #include "console/number_format.h"
+#include "console/short_routes.h"
 
 namespace varnholt {
 
@@ -91,12 +92,11 @@ void DrawCell(Machine& m, std::uint8_t code) {
   const std::size_t row = console.cursor_row - 1u;
   const std::size_t column = console.cursor_column - 1u;
   if (console.mode == 13) {
-    const std::uint8_t* glyph = RomFont8x8().data() + std::size_t{code} * 8;
     std::uint8_t* pixel = m.Video.plane.data() + row * kCellHeight * kPlaneWidth + column * 8;
-    for (std::size_t r = 0; r < kCellHeight; ++r, pixel += kPlaneWidth) {
-      for (std::size_t c = 0; c < 8; ++c) {
-        pixel[c] = (glyph[r] & (0x80u >> c)) != 0 ? console.foreground : std::uint8_t{0};
-      }
+    if (GeneralRoutesOnly) {
+      DrawGlyph8x8PixelByPixel(pixel, code, console.foreground);
+    } else {
+      DrawGlyph8x8(pixel, code, console.foreground);
     }
   } else {
     std::uint8_t* cell = m.Video.text.data() + row * kTextStride + column * 2;
@@ -201,7 +201,7 @@ void PrintText(std::string_view text, bool end_line, CallSite where) {
 }
 
 void PrintNumber(float value, bool end_line, CallSite where) {
-  const NumberText text = FormatNumber(value);
+  const NumberText text = GeneralRoutesOnly ? FormatNumberExact(value) : FormatNumber(value);
   PrintText(text.view(), end_line, where);
 }
 

@@ -10,6 +10,7 @@
 #include "console/graphics.h"
 #include "console/rounding.h"
 #include "engine/engine.h"
+#include "engine/view_short.h"
 #include "engine/world.h"
 
 namespace varnholt {
@@ -35,7 +36,10 @@ void DrawView() {
   PrintText("Y:", false);
   PrintNumber(world.PosY, true);
 
-  // Column by column from the left, each from its top tile down.
+  // Column by column from the left, each from its top tile down. The short
+  // route draws the same tiles as plain copies when every check that
+  // PutImage would make passes for the whole window.
+  if (DrawWindowShort()) return;
   for (float a = -6; a <= 6; a = a + 1) {
     for (float b = -5; b <= 5; b = b + 1) {
       const std::int16_t x = ToWord(a + world.PosX);
@@ -66,6 +70,7 @@ void GetTile(const std::int16_t& x, const std::int16_t& y, float& tile) {
 }
 
 void DrawMan() {
+  if (DrawManShort()) return;
   const World& world = TheWorld();
   const std::int16_t* const ManImages = world.ManImages.get();
   PutImage(world.ManScreenX, world.ManScreenY, ImageSlot(ManImages, kManSlots, 1), PutAction::And);

@@ -1,3 +1,7 @@
+// The monitor's picture on the host's side. Implements: the 6-bit colour
+// registers widened, the plane through them, the text page through the 8 x 16
+// font with the attribute's sixteen colours, PPM files. Lacks: blinking (shown
+// steady) and the cursor (the program switches it off).
 #include "host/frame.h"
 
 #include <fstream>

@@ -4,6 +4,10 @@
 // registers of 6-bit red, green and blue; a text page goes through the
 // character generator first. These routines do the same on the host's side,
 // with no SDL in them, so the window and the tests draw the same picture.
+//
+// Implements: the colour registers widened, the plane converted, the text page
+// drawn with the 8 x 16 font and the attribute's colours, PPM output. Lacks:
+// blinking (shown steady), the cursor, the 8 x 8 font's text modes.
 #pragma once
 
 #include <array>

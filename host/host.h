@@ -6,6 +6,10 @@
 // runs in a real SDL2 window (host/sdl_host.h) and under a scripted host that
 // tests drive (host/scripted_host.h). Nothing above this layer includes SDL,
 // POSIX or terminal headers.
+//
+// Implements: the display memory, the keyboard service's words, files,
+// timer, standard input and output, the end. Lacks: sound, the mouse, the
+// printer and serial ports, which the program never uses.
 #pragma once
 
 #include <array>

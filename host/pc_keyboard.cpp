@@ -1,3 +1,7 @@
+// The enhanced keyboard read's tables for the US layout. Implements: the
+// main block and keypad by make code, the grey keys, Break, Alt+keypad
+// composition, NumLock kept as the PC keeps it. Lacks: other layouts and the
+// old read's filtering of the enhanced codes.
 #include "host/pc_keyboard.h"
 
 #include <array>
@@ -220,7 +224,12 @@ std::optional<KeyWord> EnhancedKeyWord(PcKey key, PcShiftState state) {
   return std::nullopt;
 }
 
-std::optional<KeyWord> PcKeyboard::KeyDown(PcKey key, PcShiftState state) {
+std::optional<KeyWord> PcKeyboard::KeyDown(PcKey key, PcShiftState state, bool repeat) {
+  if (!key.grey && key.scan == kNumLockScan && state.ctrl && !repeat) {
+    // The host toggles its NumLock for this key; the PC does not.
+    num_lock_differs_ = !num_lock_differs_;
+  }
+  state.num_lock = NumLock(state.num_lock);
   if (state.alt) {
     const int digit = KeypadDigit(key);
     if (digit >= 0) {

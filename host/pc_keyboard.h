@@ -49,12 +49,18 @@ struct PcKey {
 std::optional<KeyWord> EnhancedKeyWord(PcKey key, PcShiftState state);
 
 // The keyboard with the state the BIOS keeps between keys: the character
-// code being composed from keypad digits while Alt is held.
+// code being composed from keypad digits while Alt is held, and NumLock.
+//
+// NumLock follows the host's flag, which each key event carries, with one
+// exception: Ctrl+NumLock is the PC's Pause, which leaves NumLock as it is,
+// while a window system toggles its own NumLock for it. The keyboard then
+// keeps the PC's state apart from the host's until the host's is taken again
+// (ResyncNumLock, when the window gains the focus).
 class PcKeyboard {
  public:
-  // A key going down (auto-repeats included) with the shift flags in force:
-  // its word, if it has one.
-  std::optional<KeyWord> KeyDown(PcKey key, PcShiftState state);
+  // A key going down with the shift flags in force (num_lock: the host's):
+  // its word, if it has one. Auto-repeats count, with `repeat` set.
+  std::optional<KeyWord> KeyDown(PcKey key, PcShiftState state, bool repeat = false);
   // A key going up, with the shift flags after the release: releasing the
   // last Alt after keypad digits gives the composed character (scan code 0),
   // if it is not 0.
@@ -64,10 +70,17 @@ class PcKeyboard {
     composing_ = false;
     composed_ = 0;
   }
+  // Takes the host's NumLock as the PC's again.
+  void ResyncNumLock() { num_lock_differs_ = false; }
+  // The PC's NumLock for the host's.
+  [[nodiscard]] bool NumLock(bool host_num_lock) const {
+    return host_num_lock != num_lock_differs_;
+  }
 
  private:
   bool composing_ = false;
   std::uint8_t composed_ = 0;
+  bool num_lock_differs_ = false;
 };
 
 }  // namespace varnholt

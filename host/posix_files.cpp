@@ -1,3 +1,6 @@
+// The DOS file services on POSIX. Implements: the case-blind name match, the
+// locked read-only open, whole reads, errno to error numbers. Lacks: writes,
+// seeks and directories.
 #include "host/posix_files.h"
 
 #include <dirent.h>

@@ -1,5 +1,11 @@
 // The DOS file services on POSIX: read-only opens in one directory, names
 // matched without regard to ASCII case, errno mapped to run-time errors.
+//
+// Implements: fixed names without a directory, the exact name first and else
+// the first ASCII-case match byte-wise; read-only opens; DOS's "others may
+// read" share mode as an advisory read lock (a write lock elsewhere gives
+// error 70); reads that retry on EINTR and short reads; errno as the error
+// numbers. Lacks: writing, seeking, paths and drives (the program uses none).
 #pragma once
 
 #include <span>

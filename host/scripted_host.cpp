@@ -1,3 +1,6 @@
+// The scripted host for tests. Implements: the virtual clock, the queued keys
+// and key-downs, the strings for standard input and output. Lacks: real
+// time and any window.
 #include "host/scripted_host.h"
 
 #include <algorithm>

@@ -1,6 +1,10 @@
 // A host for tests: keys and key-down events come from a script on a virtual
 // clock, standard input and output are strings, the display memory stays
 // readable, and the end of the program is a ProgramExit the test catches.
+//
+// Implements: the Host interface on a virtual clock, type-ahead and key-downs
+// by tick, redirected input as a string, the display memory's presents
+// counted. Lacks: a window, real time, signals, the terminal.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,11 @@
+// The SDL host: events, keys, waits and the end (see sdl_host.h). The
+// window's drawing is host/sdl_screen.cpp, SDL's start host/sdl_video.cpp.
+// Implements: the event loop, the keys into the type-ahead buffer, the waits
+// on the tick, the presents' timing, redirected input, the end requests.
+// Lacks: vertical sync, the mouse, sound.
 #include "host/sdl_host.h"
 
+#include <SDL.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -7,14 +13,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string>
-#include <vector>
 
-#include "host/frame.h"
 #include "host/sdl_keys.h"
-#include "host/sdl_x11_errors.h"
+#include "host/sdl_video.h"
+#include "host/timer.h"
 
 namespace varnholt {
 namespace {
@@ -40,81 +44,6 @@ int MillisecondsUntil(std::uint64_t now_ns, std::uint64_t deadline_ns) {
   const std::uint64_t ms =
       (deadline_ns - now_ns + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond;
   return static_cast<int>(std::min<std::uint64_t>(ms, INT_MAX));
-}
-
-// Timestamps for the whole-process benchmarks (bench/run), off unless
-// VARNHOLT_LATENCY_LOG names a file: when each key-down reached the host and
-// when the present after it returned, when the first presents returned, and
-// when the window began to close. Times are the monotonic clock in
-// nanoseconds, the clock other programs read as CLOCK_MONOTONIC. Nothing is
-// written until the end, so the measured paths only append to memory.
-class LatencyLog {
- public:
-  LatencyLog() {
-    const char* path = std::getenv("VARNHOLT_LATENCY_LOG");
-    if (path == nullptr || *path == '\0') return;
-    path_ = path;
-    keys_.reserve(1 << 16);
-    presents_.reserve(kFirstPresents);
-  }
-  [[nodiscard]] bool On() const { return !path_.empty(); }
-  void KeyDown(std::uint32_t sdl_ms) {
-    if (On()) keys_.push_back({sdl_ms, Now(), 0});
-  }
-  void Presented(std::int16_t mode) {
-    if (!On()) return;
-    const std::uint64_t now = Now();
-    if (presents_.size() < kFirstPresents) presents_.push_back({mode, now});
-    for (; unpresented_ < keys_.size(); ++unpresented_) keys_[unpresented_].present_ns = now;
-  }
-  void Closing() {
-    if (On() && closing_ns_ == 0) closing_ns_ = Now();
-  }
-  void Write() {
-    if (!On() || written_) return;
-    written_ = true;
-    std::FILE* file = std::fopen(path_.c_str(), "w");
-    if (file == nullptr) return;
-    for (std::size_t i = 0; i < presents_.size(); ++i) {
-      std::fprintf(file, "present %zu %d %llu\n", i + 1, presents_[i].mode,
-                   static_cast<unsigned long long>(presents_[i].ns));
-    }
-    for (const Key& key : keys_) {
-      std::fprintf(file, "key %u %llu %llu\n", key.sdl_ms,
-                   static_cast<unsigned long long>(key.seen_ns),
-                   static_cast<unsigned long long>(key.present_ns));
-    }
-    std::fprintf(file, "close %llu\n", static_cast<unsigned long long>(closing_ns_));
-    std::fclose(file);
-  }
-
- private:
-  static constexpr std::size_t kFirstPresents = 8;
-  struct Key {
-    std::uint32_t sdl_ms;
-    std::uint64_t seen_ns;
-    std::uint64_t present_ns;
-  };
-  struct Present {
-    int mode;
-    std::uint64_t ns;
-  };
-  static std::uint64_t Now() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-  }
-  std::string path_;
-  std::vector<Key> keys_;
-  std::vector<Present> presents_;
-  std::size_t unpresented_ = 0;
-  std::uint64_t closing_ns_ = 0;
-  bool written_ = false;
-};
-
-LatencyLog& Latency() {
-  static LatencyLog log;
-  return log;
 }
 
 }  // namespace
@@ -152,53 +81,26 @@ void SdlHost::WriteStdout(std::uint8_t byte) {
 
 // --- Display -----------------------------------------------------------------
 
-bool SdlHost::CreateTextures() {
-  plane_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, kPlaneWidth, kPlaneHeight);
-  text_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, kLogicalWidth, kLogicalHeight);
-  uploaded_ = false;
-  return plane_texture_ != nullptr && text_texture_ != nullptr;
-}
-
 bool SdlHost::OpenDisplay(const DisplayMemory& memory) {
   memory_ = &memory;
-  if (window_ != nullptr) return true;
-  // Our own handlers deal with SIGINT and SIGTERM; the joystick and other
-  // subsystems stay off, so the event wait sleeps until something happens.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  IgnoreLateWakeUpErrors();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    RestoreXErrorHandler();
-    memory_ = nullptr;
-    return false;
+  if (screen_.IsOpen()) return true;
+  std::string why;
+  if (!sdl_started_) {
+    if (!StartVideo(why)) {
+      memory_ = nullptr;
+      std::fprintf(stderr, "%s\n", why.c_str());
+      return false;
+    }
+    sdl_started_ = true;
   }
-  sdl_started_ = true;
-
-  SDL_Rect usable{0, 0, kLogicalWidth, kLogicalHeight};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  const int scale = WindowScaleFor(usable.w, usable.h);
-  window_ = SDL_CreateWindow("varnholt", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kLogicalWidth * scale, kLogicalHeight * scale,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (window_ != nullptr && renderer_ == nullptr) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (renderer_ == nullptr ||
-      SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight) != 0 ||
-      SDL_RenderSetIntegerScale(renderer_, SDL_TRUE) != 0 || !CreateTextures()) {
+  if (!screen_.Open(why)) {
     DestroyWindow();
     memory_ = nullptr;
+    std::fprintf(stderr, "%s\n", why.c_str());
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kLogicalWidth, kLogicalHeight);
   // Key events are all the program reads; no input method in between.
   SDL_StopTextInput();
-
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
     refresh_ns_ = kNanosecondsPerSecond / static_cast<unsigned>(mode.refresh_rate);
@@ -208,9 +110,8 @@ bool SdlHost::OpenDisplay(const DisplayMemory& memory) {
     std::lock_guard lock(mailbox_.mutex);
     mailbox_.wake_event = wake == static_cast<std::uint32_t>(-1) ? 0 : wake;
   }
-  SDL_ShowWindow(window_);
-  redraw_needed_ = true;
-  Present();
+  // Nothing is presented yet: the program draws its first screen at once
+  // and presents it before it waits, which is the window's first picture.
   return true;
 }
 
@@ -219,64 +120,23 @@ void SdlHost::DestroyWindow() {
     std::lock_guard lock(mailbox_.mutex);
     mailbox_.wake_event = 0;
   }
-  if (plane_texture_ != nullptr) SDL_DestroyTexture(plane_texture_);
-  if (text_texture_ != nullptr) SDL_DestroyTexture(text_texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  plane_texture_ = text_texture_ = nullptr;
-  renderer_ = nullptr;
-  window_ = nullptr;
+  screen_.Close();
   if (sdl_started_) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
-    RestoreXErrorHandler();
+    StopVideo();
     sdl_started_ = false;
   }
-  uploaded_ = false;
-  fullscreen_ = false;
   keyboard_.Reset();
 }
 
 void SdlHost::CloseDisplay() {
-  if (window_ != nullptr) Latency().Closing();
+  if (screen_.IsOpen() && timing_ != nullptr) timing_->Closing();
   DestroyWindow();
   memory_ = nullptr;
 }
 
-void SdlHost::Upload() {
-  // Converting straight into the locked texture is one pass over the
-  // pixels; SDL_UpdateTexture would need a second, from a buffer of ours.
-  const bool plane = memory_->mode == 13;
-  SDL_Texture* texture = plane ? plane_texture_ : text_texture_;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-  auto* out = static_cast<std::uint32_t*>(pixels);
-  const auto row = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
-  if (plane) {
-    ConvertPlane(memory_->plane, MakeColourTable(memory_->palette), out, row);
-  } else {
-    RenderTextPage(memory_->text, out, row);
-  }
-  SDL_UnlockTexture(texture);
-  uploaded_ = true;
-  uploaded_version_ = memory_->version;
-  uploaded_mode_ = memory_->mode;
-}
-
 void SdlHost::Present() {
-  if (window_ == nullptr || memory_ == nullptr) return;
-  const bool changed =
-      !uploaded_ || memory_->version != uploaded_version_ || memory_->mode != uploaded_mode_;
-  if (!changed && !redraw_needed_) return;
-  if (changed) Upload();
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, memory_->mode == 13 ? plane_texture_ : text_texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
-  Latency().Presented(memory_->mode);
-  redraw_needed_ = false;
-  presented_version_ = memory_->version;
+  if (memory_ == nullptr || !screen_.Present(*memory_)) return;
+  if (timing_ != nullptr) timing_->Presented(memory_->mode, memory_->version);
   last_present_ns_ = ElapsedNanoseconds();
   ++presents_;
 }
@@ -309,47 +169,46 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
           // Alt+keypad code is forgotten too, so nothing sticks.
           keyboard_.Reset();
           break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          // SDL has read the window system's lock keys again: NumLock is
+          // what the user sees on the keyboard's light.
+          keyboard_.ResyncNumLock();
+          break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
+          screen_.RedrawNeeded();
+          break;
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
-          redraw_needed_ = true;
+          screen_.SizeChanged();
           break;
         default:
           break;
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
-      redraw_needed_ = true;
-      uploaded_ = false;
+      screen_.TargetsReset();
       break;
     case SDL_RENDER_DEVICE_RESET:
-      // The textures are gone with the device.
-      if (plane_texture_ != nullptr) SDL_DestroyTexture(plane_texture_);
-      if (text_texture_ != nullptr) SDL_DestroyTexture(text_texture_);
-      CreateTextures();
-      redraw_needed_ = true;
+      screen_.DeviceReset();
       break;
     case SDL_KEYDOWN: {
       const SDL_KeyboardEvent& key = event.key;
       if (IsAltEnter(key)) {
         // The host's own key: never passed to the program.
-        if (key.repeat == 0) {
-          fullscreen_ = !fullscreen_;
-          SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-          redraw_needed_ = true;
-        }
+        if (key.repeat == 0) screen_.ToggleFullscreen();
         break;
       }
       if (IsKeyGoingDown(event)) {
         ++key_downs_;
-        Latency().KeyDown(key.timestamp);
+        if (timing_ != nullptr) timing_->KeyDown(key.timestamp);
       }
       const std::optional<PcKey> pc_key = PcKeyOf(key.keysym.scancode);
       if (!pc_key) break;
-      if (const auto word = keyboard_.KeyDown(*pc_key, ShiftStateOf(key.keysym.mod))) {
+      const PcShiftState state = ShiftStateOf(key.keysym.mod);
+      if (const auto word = keyboard_.KeyDown(*pc_key, state, key.repeat != 0)) {
         buffer_.Put(*word);  // dropped when the buffer is full
       }
       break;
@@ -357,7 +216,7 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
     case SDL_KEYUP: {
       const SDL_KeyboardEvent& key = event.key;
       // A release that SDL makes up when the focus goes is no real one.
-      if (SDL_GetKeyboardFocus() != window_) {
+      if (SDL_GetKeyboardFocus() != screen_.Window()) {
         keyboard_.Reset();
         break;
       }
@@ -375,16 +234,16 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
 
 void SdlHost::ServeEvents() {
   CheckEndRequest();
-  if (window_ != nullptr) {
+  if (screen_.IsOpen()) {
     SDL_Event event;
-    while (window_ != nullptr && SDL_PollEvent(&event) != 0) HandleEvent(event);
+    while (screen_.IsOpen() && SDL_PollEvent(&event) != 0) HandleEvent(event);
   }
   last_serve_ns_ = ElapsedNanoseconds();
 }
 
 void SdlHost::WaitAndServe(int timeout_ms) {
   CheckEndRequest();
-  if (window_ != nullptr) {
+  if (screen_.IsOpen()) {
     SDL_Event event;
     const int got =
         timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
@@ -444,7 +303,7 @@ std::optional<std::uint8_t> SdlHost::ReadStdinByte() {
         break;
       }
       if (mailbox_.stdin_ended) return std::nullopt;
-      if (window_ == nullptr) {
+      if (!screen_.IsOpen()) {
         mailbox_.changed.wait(lock, [this] {
           return !mailbox_.stdin_bytes.empty() || mailbox_.stdin_ended ||
                  SignalGuard::EndRequested();
@@ -490,7 +349,7 @@ void SdlHost::Delay(unsigned milliseconds) {
 }
 
 void SdlHost::WaitForPromptKey() {
-  if (window_ != nullptr) {
+  if (screen_.IsOpen()) {
     Present();
     ServeEvents();
     buffer_.Clear();  // keys typed ahead of the prompt do not count
@@ -509,7 +368,7 @@ void SdlHost::WaitForPromptKey() {
 void SdlHost::RestoreMachine() {
   if (restored_) return;
   restored_ = true;
-  Latency().Write();
+  if (timing_ != nullptr) timing_->Ending();
   if (reader_ != nullptr) reader_->Stop();
   terminal_.Restore();
   signals_.Restore();

@@ -1,64 +1,38 @@
 // The real machine: an SDL2 window for the monitor and the keyboard, the
 // monotonic clock for the timer tick, POSIX files, the terminal and the
 // process's signals.
+//
+// Implements: the Host interface in full. The display opens at its first
+// use and, where no window can open, reports it as the mode being
+// unavailable with one line on standard error; presents when idle, before
+// every wait and at most once per display refresh while keys flow; the
+// keyboard by physical key through the PC keyboard's tables, NumLock as the
+// PC keeps it (Ctrl+NumLock changes nothing, the window system's state is
+// taken again on focus), Alt+Enter for fullscreen; redirected input on a
+// reader thread; the end on the close button, SIGTERM and SIGHUP.
+// Lacks: vertical sync, sound, the mouse, more than one window.
 #pragma once
 
-#include <SDL.h>
-
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "host/host.h"
 #include "host/pc_keyboard.h"
 #include "host/posix_files.h"
+#include "host/sdl_mailbox.h"
+#include "host/sdl_screen.h"
 #include "host/signals.h"
+#include "host/stdin_reader.h"
 #include "host/terminal.h"
-#include "host/tick_clock.h"
+#include "host/timing_hook.h"
 #include "host/type_ahead.h"
 
+union SDL_Event;
+
 namespace varnholt {
-
-// The window scale: the largest whole factor of 640 x 400 that fits within
-// nine tenths of the usable desktop, at least 1.
-int WindowScaleFor(int usable_width, int usable_height);
-
-// What the reader and watcher threads hand to the program's thread.
-struct Mailbox {
-  std::mutex mutex;
-  std::condition_variable changed;
-  // The SDL event that wakes the window's event wait; 0 while no window.
-  std::uint32_t wake_event = 0;
-  std::vector<std::uint8_t> stdin_bytes;
-  bool stdin_ended = false;
-  bool stop_reader = false;
-
-  // Call with the mutex held.
-  void Wake();
-};
-
-// Redirected standard input, read in large chunks on a thread of its own so
-// that a slow source can be waited for together with the window's events.
-class StdinReader {
- public:
-  explicit StdinReader(Mailbox& mailbox);
-  StdinReader(const StdinReader&) = delete;
-  StdinReader& operator=(const StdinReader&) = delete;
-  ~StdinReader();
-  void Stop();
-
- private:
-  void Run();
-
-  Mailbox& mailbox_;
-  int stop_pipe_[2] = {-1, -1};
-  std::thread thread_;
-};
 
 class SdlHost final : public Host {
  public:
@@ -72,7 +46,7 @@ class SdlHost final : public Host {
   void WriteStdout(std::uint8_t byte) override;
 
   bool OpenDisplay(const DisplayMemory& memory) override;
-  [[nodiscard]] bool DisplayOpen() const override { return window_ != nullptr; }
+  [[nodiscard]] bool DisplayOpen() const override { return screen_.IsOpen(); }
   void CloseDisplay() override;
   void Present() override;
 
@@ -96,13 +70,17 @@ class SdlHost final : public Host {
   void RestoreMachine() override;
   [[noreturn]] void Exit(int code) override;
 
-  // For window tests: the key-downs seen so far, and the window.
+  // For window tests and benchmarks: the key-downs seen so far, the window
+  // and its route, the presents made.
   [[nodiscard]] std::uint64_t KeyDowns() const { return key_downs_; }
-  [[nodiscard]] SDL_Window* Window() const { return window_; }
+  [[nodiscard]] SDL_Window* Window() const { return screen_.Window(); }
+  [[nodiscard]] const SdlScreen& Screen() const { return screen_; }
   [[nodiscard]] int Presents() const { return presents_; }
+  // Timestamps for a measuring build; nullptr (the default) for none.
+  void SetTimingHook(TimingHook* hook) { timing_ = hook; }
 
  private:
-  std::uint64_t ElapsedNanoseconds() const;
+  [[nodiscard]] std::uint64_t ElapsedNanoseconds() const;
   // Handles every pending window event without waiting.
   void ServeEvents();
   void HandleEvent(const SDL_Event& event);
@@ -113,9 +91,7 @@ class SdlHost final : public Host {
   // The user ended the program from outside: the program's normal end.
   void EndOnRequest();
   void CheckEndRequest();
-  bool PresentDue() const;
-  void Upload();
-  bool CreateTextures();
+  [[nodiscard]] bool PresentDue() const;
   void DestroyWindow();
 
   PosixFiles files_;
@@ -135,21 +111,13 @@ class SdlHost final : public Host {
   std::uint64_t key_downs_ = 0;
 
   const DisplayMemory* memory_ = nullptr;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* plane_texture_ = nullptr;  // 320 x 200
-  SDL_Texture* text_texture_ = nullptr;   // 640 x 400
+  SdlScreen screen_;
   bool sdl_started_ = false;
-  bool fullscreen_ = false;
-  bool redraw_needed_ = false;
-  bool uploaded_ = false;
-  std::uint64_t uploaded_version_ = 0;
-  std::int16_t uploaded_mode_ = -1;
-  std::uint64_t presented_version_ = 0;
   std::uint64_t last_present_ns_ = 0;
   std::uint64_t last_serve_ns_ = 0;
   std::uint64_t refresh_ns_ = 16'666'667;
   int presents_ = 0;
+  TimingHook* timing_ = nullptr;
   bool restored_ = false;
 };
 

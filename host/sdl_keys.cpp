@@ -74,9 +74,8 @@ std::optional<PcKey> PcKeyOf(SDL_Scancode scancode) {
     case SDL_SCANCODE_LSHIFT:
       return main(0x2A);
     case SDL_SCANCODE_BACKSLASH:
+    case SDL_SCANCODE_NONUSHASH:  // the same place on ISO keyboards
       return main(0x2B);
-    case SDL_SCANCODE_NONUSHASH:
-      return main(0x2B);  // same place on ISO keyboards
     case SDL_SCANCODE_COMMA:
       return main(0x33);
     case SDL_SCANCODE_PERIOD:

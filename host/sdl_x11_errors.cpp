@@ -1,3 +1,6 @@
+// Implements: the handler that drops BadWindow of X_SendEvent and passes
+// every other error on, loaded from the Xlib SDL loads. Lacks: any handling
+// of other X errors (Xlib's own handler keeps them).
 #include "host/sdl_x11_errors.h"
 
 #include <X11/Xlib.h>

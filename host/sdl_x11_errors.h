@@ -8,6 +8,9 @@
 // Xlib's default handler prints such an error and ends the process with exit
 // code 1, after a normal end. The error means nothing, as nobody is left to
 // wake, so it is dropped; every other X error goes to the handler found.
+//
+// Implements: the handler installed before SDL's video and put back after.
+// Lacks: anything where Xlib is not there (Wayland, no X).
 #pragma once
 
 namespace varnholt {

@@ -1,3 +1,6 @@
+// The program's signals. Implements: the dispositions, the flag and pipe of
+// the handler, the watcher thread. Lacks: signals other than INT, PIPE, TERM
+// and HUP.
 #include "host/signals.h"
 
 #include <fcntl.h>

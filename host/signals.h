@@ -9,6 +9,10 @@
 // The handler only sets a flag and writes a byte to a pipe, both safe in a
 // signal handler. A small watcher thread waits on that pipe and calls the
 // host's notifier, which wakes whatever wait the program is in.
+//
+// Implements: SIGINT and SIGPIPE ignored, SIGTERM and SIGHUP as an end
+// request, a signal ignored at the start left ignored, everything restored
+// at the end. Lacks: any other signal (they keep their defaults).
 #pragma once
 
 #include <csignal>

@@ -1,3 +1,6 @@
+// The terminal before the window exists. Implements: raw reads of one byte,
+// the flush of type-ahead, restoring the settings of the start. Lacks: any
+// terminal output of its own.
 #include "host/terminal.h"
 
 #include <poll.h>

@@ -4,6 +4,10 @@
 // comes from the terminal, as DOS read it with function 07h: what was typed
 // ahead is discarded, then one key is read without echo. The settings found
 // at start are recorded and every ending puts them back.
+//
+// Implements: raw single-key reads after discarding type-ahead, a wake-up fd
+// that ends the read, the settings of the start put back on every end.
+// Lacks: line editing and echo (DOS function 07h has none), any output.
 #pragma once
 
 #include <termios.h>

@@ -1,5 +1,8 @@
 // The BIOS keyboard type-ahead buffer: a ring of 16 words that holds 15 keys.
 // A key that arrives while it is full is dropped, as on the PC.
+//
+// Implements: Put, Take, Clear and the full buffer's drop. Lacks: the BIOS
+// buffer's address and pointers in memory (no program reads them).
 #pragma once
 
 #include <array>

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "host/frame.h"
-#include "host/tick_clock.h"
+#include "host/timer.h"
 #include "host/web/web_keys.h"
 
 // The page's side of the display and of the waits (host/web/page.js).

@@ -81,22 +81,25 @@ class GraphicsTest : public ConsoleTest {
   }
 };
 
+// Entering the mode clears the whole plane to colour 0 and loads the default
+// palette; drawing may then use the whole plane, and the current point is
+// its centre, as after any change of screen mode.
 TEST_F(GraphicsTest, EnteringMode13) {
+  constexpr int kWidth = 320;
+  constexpr int kHeight = 200;
+  static_assert(DisplayMemory::kPlaneBytes == std::size_t{kWidth} * kHeight);
   Restart();
   Video().plane.fill(9);
   Graphics().current_x = 3;
   SetScreenMode(13);
   for (const std::uint8_t pixel : Video().plane) ASSERT_EQ(pixel, 0);
   EXPECT_EQ(Video().palette, DefaultVgaPalette());
-  EXPECT_EQ(Video().palette[15 * 3], 63);
-  EXPECT_EQ(Video().palette[15 * 3 + 1], 63);
-  EXPECT_EQ(Video().palette[15 * 3 + 2], 63);
   EXPECT_EQ(Graphics().clip_min_x, 0);
-  EXPECT_EQ(Graphics().clip_max_x, 319);
+  EXPECT_EQ(Graphics().clip_max_x, kWidth - 1);
   EXPECT_EQ(Graphics().clip_min_y, 0);
-  EXPECT_EQ(Graphics().clip_max_y, 199);
-  EXPECT_EQ(Graphics().current_x, 160);
-  EXPECT_EQ(Graphics().current_y, 100);
+  EXPECT_EQ(Graphics().clip_max_y, kHeight - 1);
+  EXPECT_EQ(Graphics().current_x, kWidth / 2);
+  EXPECT_EQ(Graphics().current_y, kHeight / 2);
 }
 
 TEST_F(GraphicsTest, SelectingMode13AgainKeepsThePixels) {

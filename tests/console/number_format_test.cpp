@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace varnholt {
 namespace {
@@ -62,6 +66,67 @@ INSTANTIATE_TEST_SUITE_P(Edges, NumberFormat,
                              Case{std::numeric_limits<float>::min(), " 1.175494E-38 "},
                              Case{std::numeric_limits<float>::denorm_min(), " 1.401298E-45 "},
                              Case{-1e10f, "-1E+10 "}));
+
+// The short route for whole numbers must print what the exact route prints.
+// Every whole float below ten million takes it; a failure names the value.
+::testing::AssertionResult SameAsExact(float value) {
+  const std::string fast(FormatNumber(value).view());
+  const std::string exact(FormatNumberExact(value).view());
+  if (fast == exact) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "value " << value << " (bits " << std::hex << std::bit_cast<std::uint32_t>(value)
+         << "): \"" << fast << "\" against the exact \"" << exact << "\"";
+}
+
+::testing::AssertionResult WholeNumbersMatch(std::uint32_t first, std::uint32_t last,
+                                             std::uint32_t step) {
+  for (std::uint64_t n = first; n <= last; n += step) {
+    const auto value = static_cast<float>(n);
+    if (auto result = SameAsExact(value); !result) return result;
+    if (auto result = SameAsExact(-value); !result) return result;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// All twenty million floats of the short route (about 2.5 s optimised); the
+// sanitizers, which make the exact route many times slower, take every 97th
+// above 100,000.
+TEST(NumberFormatShortRoute, MatchesTheExactRouteForEveryWholeNumberBelowTenMillion) {
+  EXPECT_TRUE(WholeNumbersMatch(0, 100'000, 1));
+  EXPECT_TRUE(WholeNumbersMatch(100'001, 9'999'999, kSanitized ? 97 : 1));
+}
+
+// The edges of the route: the powers of ten, seven nines, 10^7 itself
+// (exponent form, the exact route), and the floats next to them, which are
+// not whole and must not take the short route.
+TEST(NumberFormatShortRoute, LeavesEverythingElseToTheExactRoute) {
+  std::vector<float> edges = {9'999'999.0f, 10'000'000.0f, 16'777'216.0f, 0.5f, 312.5f};
+  for (float p = 1; p <= 1e7f; p *= 10) edges.push_back(p);
+  for (const float edge : std::vector<float>(edges)) {
+    edges.push_back(std::nextafter(edge, 0.0f));
+    edges.push_back(std::nextafter(edge, 2e7f));
+  }
+  for (const float edge : edges) {
+    EXPECT_TRUE(SameAsExact(edge));
+    EXPECT_TRUE(SameAsExact(-edge));
+  }
+  EXPECT_TRUE(SameAsExact(-0.0f));
+  EXPECT_EQ(std::string(FormatNumber(312.5f).view()), " 312.5 ");
+  EXPECT_EQ(std::string(FormatNumber(-7.25f).view()), "-7.25 ");
+  EXPECT_EQ(std::string(FormatNumber(std::nextafter(1e6f, 0.0f)).view()), " 999999.9 ");
+}
 
 }  // namespace
 }  // namespace varnholt

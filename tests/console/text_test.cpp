@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "base/palette.h"
 #include "base/rom_font.h"
 #include "console/console.h"
 #include "tests/console/console_fixture.h"
@@ -166,38 +168,72 @@ TEST_F(TextTest, SelectingTheActiveModeChangesNothing) {
   EXPECT_EQ(Console().attribute, 0x1F);
 }
 
+// The colour of the default palette's first sixteen with these 6-bit
+// components, by name rather than by number.
+int TextColourNamed(std::array<int, 3> rgb) {
+  const auto& palette = DefaultVgaPalette();
+  for (int i = 0; i < 16; ++i) {
+    const auto at = static_cast<std::size_t>(3 * i);
+    if (palette[at] == rgb[0] && palette[at + 1] == rgb[1] && palette[at + 2] == rgb[2]) return i;
+  }
+  return -1;
+}
+
+// A mode switch sets up the mode as the video BIOS leaves it. Mode 13h: the
+// 320 x 200 plane holds a grid of 8 x 8 characters, drawn in white and
+// blanked in black, from the top left. Mode 03h: 80 x 25 cells, every one a
+// space in light grey on black, attribute 07h, which later text takes too.
+// Both scroll every row but the last.
 TEST_F(TextTest, SwitchingModesTakesTheModeDefaults) {
+  const int black = TextColourNamed({0, 0, 0});
+  const int light_grey = TextColourNamed({42, 42, 42});
+  const int white = TextColourNamed({63, 63, 63});
+  constexpr int kGlyphSize = 8;  // RomFont8x8: eight rows of eight bits per character
+  static_assert(sizeof(RomFont8x8()) / 256 == kGlyphSize);
+
   ClearScreen();
   SetColour(4, 1);
   MoveCursor(7, 9);
   SetScreenMode(13);
   EXPECT_EQ(Console().mode, 13);
   EXPECT_EQ(Video().mode, 13);
-  EXPECT_EQ(Console().columns, 40);
-  EXPECT_EQ(Console().rows, 25);
-  EXPECT_EQ(Console().foreground, 15);
-  EXPECT_EQ(Console().background, 0);
-  EXPECT_EQ(Console().attribute, 0);
+  EXPECT_EQ(Console().columns, 320 / kGlyphSize);
+  EXPECT_EQ(Console().rows, 200 / kGlyphSize);
+  EXPECT_EQ(Console().foreground, white);
+  EXPECT_EQ(Console().attribute, black);
   EXPECT_EQ(Console().scroll_top, 1);
-  EXPECT_EQ(Console().scroll_bottom, 24);
+  EXPECT_EQ(Console().scroll_bottom, Console().rows - 1);
   ExpectCursor(1, 1);
+  PrintText("G", false);
+  EXPECT_TRUE(CellShows(1, 1, 'G', static_cast<std::uint8_t>(white)));
 
   MoveCursor(20, 30);
   PrintText("graphics", false);
   SetScreenMode(0);
+  constexpr int kTextColumns = 80;
+  constexpr int kTextRows = 25;
+  static_assert(DisplayMemory::kTextBytes == std::size_t{kTextColumns} * kTextRows * 2);
+  const int bios_attribute = 16 * black + light_grey;
+  EXPECT_EQ(bios_attribute, 0x07);
   EXPECT_EQ(Console().mode, 0);
   EXPECT_EQ(Video().mode, 0);
-  EXPECT_EQ(Console().columns, 80);
-  EXPECT_EQ(Console().foreground, 7);
-  EXPECT_EQ(Console().background, 0);
-  EXPECT_EQ(Console().attribute, 0x07);
+  EXPECT_EQ(Console().columns, kTextColumns);
+  EXPECT_EQ(Console().rows, kTextRows);
+  EXPECT_EQ(Console().foreground, light_grey);
+  EXPECT_EQ(Console().background, black);
+  EXPECT_EQ(Console().attribute, bios_attribute);
+  EXPECT_EQ(Console().scroll_top, 1);
+  EXPECT_EQ(Console().scroll_bottom, kTextRows - 1);
   ExpectCursor(1, 1);
-  for (int r = 1; r <= 25; ++r) {
-    for (int c = 1; c <= 80; ++c) {
+  for (int r = 1; r <= kTextRows; ++r) {
+    for (int c = 1; c <= kTextColumns; ++c) {
       ASSERT_EQ(CharAt(r, c), ' ');
-      ASSERT_EQ(AttributeAt(r, c), 0x07);
+      ASSERT_EQ(AttributeAt(r, c), bios_attribute);
     }
   }
+  PrintText("T", false);
+  EXPECT_EQ(CharAt(1, 1), 'T');
+  EXPECT_EQ(AttributeAt(1, 1), bios_attribute);
 }
 
 TEST_F(TextTest, AModeSwitchPublishesTheDisplay) {

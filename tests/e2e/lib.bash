@@ -39,15 +39,24 @@ fail() {
 }
 
 start_x() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
+  # Xvfb picks a free display itself; a server starting at the same moment
+  # elsewhere may take the same one, and the loser exits: start again then.
+  local attempt
+  for attempt in 1 2 3; do
+    : >"$work/display"
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+      [ -s "$work/display" ] && break
+      sleep 0.1
+    done
+    exec 3>&-
+    sleep 0.3
+    [ -s "$work/display" ] && kill -0 "$xvfb_pid" 2>/dev/null && break
+    xvfb_pid=
   done
-  exec 3>&-
-  [ -s "$work/display" ] || fail "Xvfb did not start"
+  [ -n "$xvfb_pid" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"
 }
 
@@ -193,4 +202,16 @@ if x.XSendEvent(display, window, 0, 0, ctypes.byref(event)) == 0:
 x.XFlush(display)
 x.XCloseDisplay(display)
 EOF
+}
+
+# The failing address of a call site as the report prints it: the code unit
+# the file declares (#define VARNHOLT_CODE_UNIT 0x....) and the line of the
+# call.
+site_address() {  # FILE@TEXT [LINES_AFTER]
+  local file=${1%%@*} text=${1#*@} after=${2:-0} unit lines
+  unit=$(sed -n 's/^#define VARNHOLT_CODE_UNIT 0x\([0-9A-F]\{4\}\)$/\1/p' "$src/$file")
+  [ -n "$unit" ] || fail "no code unit for $file"
+  lines=$(grep -nF -- "$text" "$src/$file" | cut -d: -f1)
+  [ "$(wc -w <<<"$lines")" = 1 ] || fail "'$text' is not on exactly one line of $file"
+  printf '%s:%04X' "$unit" "$((lines + after))"
 }

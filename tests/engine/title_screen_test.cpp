@@ -1,6 +1,7 @@
 // The title page: its cells and colours, the centred title and the pause.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "console/console.h"
@@ -113,24 +114,34 @@ TEST(TitleScreen, AKeyWithoutACodeEndsThePauseButNotThePage) {
   EXPECT_EQ(host.Now(), 500U);
 }
 
-TEST(PauseForKey, ArmsTheTickCountOfItsSeconds) {
-  const struct {
-    std::int32_t seconds;
-    std::uint32_t ticks;
-  } cases[] = {{0, 0},  {-1, 0},  {1, 18},           {3, 55},     {4, 73},
-               {5, 91}, {8, 146}, {131071, 2385492}, {131072, 0}, {-131072, 0}};
-  for (const auto& c : cases) EXPECT_EQ(PauseTicks(c.seconds), c.ticks) << c.seconds;
+// The pause counts 18.2 ticks to the second, the nearest whole tick (a
+// tenth of a tick is the finest step, so no count lies half-way), for 1 to
+// 131,071 seconds; outside that range no time-out is armed.
+std::uint32_t TicksOfSeconds(std::int32_t seconds) {
+  if (seconds < 1 || seconds > 131071) return 0;
+  return static_cast<std::uint32_t>((182 * std::int64_t{seconds} + 5) / 10);
+}
 
-  for (const auto& c : cases) {
+TEST(PauseForKey, ArmsTheTickCountOfItsSeconds) {
+  for (std::int32_t seconds = 1; seconds <= 131071; ++seconds) {
+    ASSERT_EQ(PauseTicks(seconds), TicksOfSeconds(seconds)) << seconds;
+  }
+  EXPECT_EQ(TicksOfSeconds(5), 91U);  // the title's pause
+  for (const std::int32_t seconds : {0, -1, -5, 131072, 131073, INT32_MAX, INT32_MIN}) {
+    EXPECT_EQ(PauseTicks(seconds), 0U) << seconds;
+  }
+
+  // The host waits for the ticks armed, or only for the key.
+  for (const std::int32_t seconds : {0, -1, 1, 3, 4, 5, 8, 131071, 131072, -131072}) {
     ScriptedHost host;
     const BoundRun bound(host);
-    if (c.ticks == 0) {
+    if (TicksOfSeconds(seconds) == 0) {
       host.KeyDownAt(1000000, std::nullopt);
-      PauseForKey(c.seconds);
-      EXPECT_EQ(host.LastWaitTicks(), 1000000U) << c.seconds;  // only the key ended it
+      PauseForKey(seconds);
+      EXPECT_EQ(host.LastWaitTicks(), 1000000U) << seconds;  // only the key ended it
     } else {
-      PauseForKey(c.seconds);
-      EXPECT_EQ(host.LastWaitTicks(), c.ticks) << c.seconds;
+      PauseForKey(seconds);
+      EXPECT_EQ(host.LastWaitTicks(), TicksOfSeconds(seconds)) << seconds;
     }
   }
 }

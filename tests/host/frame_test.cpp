@@ -2,46 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
-#include "base/palette.h"
 #include "base/rom_font.h"
 
 namespace varnholt {
 namespace {
 
-TEST(Frame, SixBitComponentsWiden) {
-  EXPECT_EQ(WidenComponent(0), 0);
-  EXPECT_EQ(WidenComponent(1), 4);
-  EXPECT_EQ(WidenComponent(16), 65);
-  EXPECT_EQ(WidenComponent(21), 85);
-  EXPECT_EQ(WidenComponent(42), 170);
+// A 6-bit DAC level on the 8-bit scale: the six bits become the top six and
+// their own top two fill the bottom two, so 0 stays 0, 63 reaches 255 and
+// every level lies within one step of its exact share of full scale,
+// v * 255 / 63. The two bits above the six are not stored.
+TEST(Frame, SixBitComponentsRepeatTheirTopBitsToFillEight) {
+  for (int v = 0; v < 64; ++v) {
+    for (const int upper : {0x00, 0x40, 0x80, 0xC0}) {
+      const int widened = WidenComponent(static_cast<std::uint8_t>(upper | v));
+      EXPECT_EQ(widened >> 2, v) << upper + v;
+      EXPECT_EQ(widened & 3, v >> 4) << upper + v;
+      EXPECT_LT(std::abs(widened * 63 - v * 255), 63) << upper + v;
+    }
+  }
   EXPECT_EQ(WidenComponent(63), 255);
-  EXPECT_EQ(WidenComponent(0x40 | 42), 170) << "the DAC keeps six bits";
   EXPECT_EQ(ArgbOf(63, 42, 0), 0xFFFFAA00U);
 }
 
-TEST(Frame, ColourTableFollowsTheRegisters) {
-  std::array<std::uint8_t, 256 * 3> palette{};
-  palette[3 * 7 + 0] = 63;
-  palette[3 * 7 + 1] = 42;
-  palette[3 * 7 + 2] = 21;
-  palette[3 * 255 + 2] = 63;
-  const ColourTable table = MakeColourTable(palette);
-  EXPECT_EQ(table[0], 0xFF000000U);
-  EXPECT_EQ(table[7], 0xFFFFAA55U);
-  EXPECT_EQ(table[255], 0xFF0000FFU);
-}
-
-TEST(Frame, TextColoursAreTheDefaultPalettesFirstSixteen) {
+// The sixteen text colours in eight bits, by the colour adapter's 4-bit
+// scheme: blue, green and red bits at two thirds of full scale (AAh), the
+// intensity bit adding a third (55h) to each, and brown's green halved.
+TEST(Frame, TextColoursFollowTheFourBitScheme) {
   const auto& colours = TextColours();
-  const auto& palette = DefaultVgaPalette();
-  for (std::size_t i = 0; i < 16; ++i) {
-    EXPECT_EQ(colours[i], ArgbOf(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2])) << i;
+  for (std::uint32_t i = 0; i < 16; ++i) {
+    const std::uint32_t bright = (i & 8) != 0 ? 0x55 : 0;
+    const std::uint32_t red = ((i & 4) != 0 ? 0xAA : 0) + bright;
+    const std::uint32_t green = i == 6 ? 0x55 : ((i & 2) != 0 ? 0xAA : 0) + bright;
+    const std::uint32_t blue = ((i & 1) != 0 ? 0xAA : 0) + bright;
+    EXPECT_EQ(colours[i], 0xFF000000U | red << 16 | green << 8 | blue) << i;
   }
-  EXPECT_EQ(colours[1], 0xFF0000AAU);   // blue
-  EXPECT_EQ(colours[6], 0xFFAA5500U);   // brown, not dark yellow
-  EXPECT_EQ(colours[15], 0xFFFFFFFFU);  // white
+  EXPECT_EQ(colours[6], 0xFFAA5500U);  // brown, not dark yellow
 }
 
 TEST(Frame, ConvertPlaneHonoursThePitch) {

@@ -1,36 +1,35 @@
+// The BIOS's enhanced keyboard read (INT 16h, function 10h) for a US
+// keyboard, from the rules its technical reference gives rather than from
+// the host's tables: the legends of each row of keys with the make codes
+// running on along the row (scan code set 1), ASCII's control characters
+// for Ctrl, Alt's codes 78h to 83h on the digit row, the function keys'
+// four columns, the keypad by NumLock and Shift, the grey keys as their
+// keypad twins with character E0h.
 #include "host/pc_keyboard.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/sdl_keys.h"
-
 namespace varnholt {
 namespace {
 
-constexpr std::uint16_t kPlain = KMOD_NONE;
-constexpr std::uint16_t kShift = KMOD_LSHIFT;
-constexpr std::uint16_t kCtrl = KMOD_LCTRL;
-constexpr std::uint16_t kAlt = KMOD_LALT;
-constexpr std::uint16_t kNum = KMOD_NUM;
-constexpr std::uint16_t kCaps = KMOD_CAPS;
-
-struct Case {
-  SDL_Scancode key;
-  std::uint16_t mod;
-  std::optional<KeyWord> word;  // nullopt: the BIOS stores nothing
+struct Mods {
+  bool shift = false, ctrl = false, alt = false, caps = false, num = false;
 };
 
-std::string Describe(const Case& c) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%s mod %04X", SDL_GetScancodeName(c.key), c.mod);
-  return text;
-}
+PcShiftState StateOf(Mods m) { return {m.shift, m.ctrl, m.alt, m.caps, m.num}; }
+
+constexpr Mods kPlain{};
+constexpr Mods kShift{.shift = true};
+constexpr Mods kCtrl{.ctrl = true};
+constexpr Mods kAlt{.alt = true};
+constexpr Mods kCaps{.caps = true};
+constexpr Mods kNum{.num = true};
 
 std::string Word(std::optional<KeyWord> word) {
   if (!word) return "none";
@@ -39,323 +38,291 @@ std::string Word(std::optional<KeyWord> word) {
   return text;
 }
 
-// The keyboard fed the way the SDL host feeds it.
-std::optional<KeyWord> Down(PcKeyboard& keyboard, SDL_Scancode code, std::uint16_t mod) {
-  const std::optional<PcKey> key = PcKeyOf(code);
-  return key ? keyboard.KeyDown(*key, ShiftStateOf(mod)) : std::nullopt;
-}
-std::optional<KeyWord> Up(PcKeyboard& keyboard, SDL_Scancode code, std::uint16_t mod) {
-  const std::optional<PcKey> key = PcKeyOf(code);
-  return key ? keyboard.KeyUp(*key, ShiftStateOf(mod)) : std::nullopt;
+KeyWord W(unsigned scan, unsigned character) { return static_cast<KeyWord>(scan << 8 | character); }
+
+std::optional<KeyWord> Down(PcKey key, Mods mods) {
+  PcKeyboard keyboard;
+  return keyboard.KeyDown(key, StateOf(mods));
 }
 
-void ExpectWords(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    PcKeyboard keyboard;
-    EXPECT_EQ(Word(Down(keyboard, c.key, c.mod)), Word(c.word)) << Describe(c);
+void Expect(PcKey key, Mods mods, std::optional<KeyWord> want, const std::string& what) {
+  EXPECT_EQ(Word(Down(key, mods)), Word(want))
+      << what << " (make code " << std::hex << int{key.scan} << (key.grey ? " grey" : "") << ")";
+}
+
+constexpr PcKey Main(unsigned scan) { return PcKey{static_cast<std::uint8_t>(scan), false}; }
+constexpr PcKey Grey(unsigned scan) { return PcKey{static_cast<std::uint8_t>(scan), true}; }
+
+// The typing keys, row by row: the first key's make code, the legends
+// without and with Shift.
+struct LegendRow {
+  unsigned first;
+  const char* plain;
+  const char* shifted;
+};
+const LegendRow kRows[] = {
+    {0x02, "1234567890-=", "!@#$%^&*()_+"},
+    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
+    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+    {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+};
+
+// Ctrl gives the control character of the legend that has one: the
+// characters 40h to 5Fh less 40h (letters, @, [, \, ], ^, _).
+std::optional<unsigned> ControlOf(char plain, char shifted) {
+  const auto upper = static_cast<unsigned>(std::toupper(static_cast<unsigned char>(plain)));
+  if (upper >= 0x40 && upper <= 0x5F) return upper & 0x1F;
+  const auto s = static_cast<unsigned>(static_cast<unsigned char>(shifted));
+  if (s >= 0x40 && s <= 0x5F) return s & 0x1F;
+  return std::nullopt;
+}
+
+TEST(BiosKeyboardRead, TypingKeysByTheirLegends) {
+  for (const LegendRow& row : kRows) {
+    const std::string plain = row.plain;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      const unsigned scan = row.first + static_cast<unsigned>(i);
+      const PcKey key = Main(scan);
+      const char p = row.plain[i];
+      const char s = row.shifted[i];
+      const bool letter = std::isalpha(static_cast<unsigned char>(p)) != 0;
+      const std::string what = std::string("key ") + p;
+      Expect(key, kPlain, W(scan, static_cast<unsigned char>(p)), what);
+      Expect(key, kShift, W(scan, static_cast<unsigned char>(s)), what + " with Shift");
+      // CapsLock is a shift for letters only, and Shift undoes it.
+      Expect(key, kCaps, W(scan, static_cast<unsigned char>(letter ? s : p)), what + " CapsLock");
+      Expect(key, Mods{.shift = true, .caps = true},
+             W(scan, static_cast<unsigned char>(letter ? p : s)), what + " Shift+CapsLock");
+      const std::optional<unsigned> control = ControlOf(p, s);
+      Expect(key, kCtrl, control ? std::optional{W(scan, *control)} : std::nullopt,
+             what + " with Ctrl");
+      // Alt: the digit row has codes of its own from 78h; the other keys
+      // give their make code with character 0. Alt's column wins over Ctrl.
+      const KeyWord alt = row.first == 0x02 ? W(0x78 + static_cast<unsigned>(i), 0) : W(scan, 0);
+      Expect(key, kAlt, alt, what + " with Alt");
+      Expect(key, Mods{.ctrl = true, .alt = true}, alt, what + " with Ctrl+Alt");
+      Expect(key, Mods{.ctrl = true, .caps = true},
+             control ? std::optional{W(scan, *control)} : std::nullopt, what + " Ctrl+CapsLock");
+    }
+  }
+  // The 102nd key of the international keyboards: \ and | in the US
+  // tables, with no Ctrl or Alt code.
+  Expect(Main(0x56), kPlain, W(0x56, '\\'), "102nd key");
+  Expect(Main(0x56), kShift, W(0x56, '|'), "102nd key with Shift");
+  Expect(Main(0x56), kCtrl, std::nullopt, "102nd key with Ctrl");
+  Expect(Main(0x56), kAlt, std::nullopt, "102nd key with Alt");
+}
+
+TEST(BiosKeyboardRead, ControlKeysAndSpace) {
+  struct Row {
+    unsigned scan;
+    const char* name;
+    KeyWord plain, shift, ctrl, alt;
+  };
+  const Row rows[] = {
+      {0x01, "Esc", 0x011B, 0x011B, 0x011B, 0x0100},
+      {0x0E, "Backspace", 0x0E08, 0x0E08, 0x0E7F, 0x0E00},
+      {0x0F, "Tab", 0x0F09, 0x0F00, 0x9400, 0xA500},
+      {0x1C, "Enter", 0x1C0D, 0x1C0D, 0x1C0A, 0x1C00},
+      {0x39, "Space", 0x3920, 0x3920, 0x3920, 0x3920},
+  };
+  for (const Row& row : rows) {
+    Expect(Main(row.scan), kPlain, row.plain, row.name);
+    Expect(Main(row.scan), kShift, row.shift, std::string(row.name) + " with Shift");
+    Expect(Main(row.scan), kCtrl, row.ctrl, std::string(row.name) + " with Ctrl");
+    Expect(Main(row.scan), kAlt, row.alt, std::string(row.name) + " with Alt");
   }
 }
 
-// Every letter in all four columns, and CapsLock swapping only the first two.
-TEST(PcKeyboard, LettersInEveryColumn) {
-  struct Letter {
-    SDL_Scancode key;
-    std::uint8_t scan;
+TEST(BiosKeyboardRead, FunctionKeysInFourColumns) {
+  struct Block {
+    unsigned first_make;
+    int count;
+    unsigned plain, shift, ctrl, alt;  // the first key's code in each column
   };
-  const std::vector<Letter> letters = {
-      {SDL_SCANCODE_A, 0x1E}, {SDL_SCANCODE_B, 0x30}, {SDL_SCANCODE_C, 0x2E},
-      {SDL_SCANCODE_D, 0x20}, {SDL_SCANCODE_E, 0x12}, {SDL_SCANCODE_F, 0x21},
-      {SDL_SCANCODE_G, 0x22}, {SDL_SCANCODE_H, 0x23}, {SDL_SCANCODE_I, 0x17},
-      {SDL_SCANCODE_J, 0x24}, {SDL_SCANCODE_K, 0x25}, {SDL_SCANCODE_L, 0x26},
-      {SDL_SCANCODE_M, 0x32}, {SDL_SCANCODE_N, 0x31}, {SDL_SCANCODE_O, 0x18},
-      {SDL_SCANCODE_P, 0x19}, {SDL_SCANCODE_Q, 0x10}, {SDL_SCANCODE_R, 0x13},
-      {SDL_SCANCODE_S, 0x1F}, {SDL_SCANCODE_T, 0x14}, {SDL_SCANCODE_U, 0x16},
-      {SDL_SCANCODE_V, 0x2F}, {SDL_SCANCODE_W, 0x11}, {SDL_SCANCODE_X, 0x2D},
-      {SDL_SCANCODE_Y, 0x15}, {SDL_SCANCODE_Z, 0x2C},
-  };
-  std::vector<Case> cases;
-  for (std::size_t i = 0; i < letters.size(); ++i) {
-    const auto scan = static_cast<KeyWord>(letters[i].scan << 8);
-    const auto lower = static_cast<KeyWord>(scan | ('a' + i));
-    const auto upper = static_cast<KeyWord>(scan | ('A' + i));
-    const auto control = static_cast<KeyWord>(scan | (1 + i));
-    cases.push_back({letters[i].key, kPlain, lower});
-    cases.push_back({letters[i].key, kShift, upper});
-    cases.push_back({letters[i].key, kCtrl, control});
-    cases.push_back({letters[i].key, kAlt, scan});
-    cases.push_back({letters[i].key, kCaps, upper});
-    cases.push_back({letters[i].key, kCaps | kShift, lower});
-    cases.push_back({letters[i].key, kCaps | kCtrl, control});
-    cases.push_back({letters[i].key, kCtrl | kAlt, scan});  // Alt's column wins
+  const Block blocks[] = {{0x3B, 10, 0x3B, 0x54, 0x5E, 0x68}, {0x57, 2, 0x85, 0x87, 0x89, 0x8B}};
+  for (const Block& block : blocks) {
+    for (int i = 0; i < block.count; ++i) {
+      const PcKey key = Main(block.first_make + static_cast<unsigned>(i));
+      const auto u = static_cast<unsigned>(i);
+      const std::string what = "F" + std::to_string(block.first_make == 0x3B ? i + 1 : i + 11);
+      Expect(key, kPlain, W(block.plain + u, 0), what);
+      Expect(key, kShift, W(block.shift + u, 0), what + " with Shift");
+      Expect(key, kCtrl, W(block.ctrl + u, 0), what + " with Ctrl");
+      Expect(key, kAlt, W(block.alt + u, 0), what + " with Alt");
+    }
   }
-  ExpectWords(cases);
 }
 
-TEST(PcKeyboard, MainRowDigitsAndPunctuation) {
-  ExpectWords({
-      {SDL_SCANCODE_1, kPlain, 0x0231},
-      {SDL_SCANCODE_1, kShift, 0x0221},
-      {SDL_SCANCODE_1, kCtrl, std::nullopt},
-      {SDL_SCANCODE_1, kAlt, 0x7800},
-      {SDL_SCANCODE_2, kPlain, 0x0332},
-      {SDL_SCANCODE_2, kShift, 0x0340},
-      {SDL_SCANCODE_2, kCtrl, 0x0300},
-      {SDL_SCANCODE_2, kAlt, 0x7900},
-      {SDL_SCANCODE_4, kPlain, 0x0534},
-      {SDL_SCANCODE_6, kShift, 0x075E},
-      {SDL_SCANCODE_6, kCtrl, 0x071E},
-      {SDL_SCANCODE_8, kPlain, 0x0938},
-      {SDL_SCANCODE_8, kShift, 0x092A},
-      {SDL_SCANCODE_9, kAlt, 0x8000},
-      {SDL_SCANCODE_0, kPlain, 0x0B30},
-      {SDL_SCANCODE_0, kShift, 0x0B29},
-      {SDL_SCANCODE_0, kAlt, 0x8100},
-      {SDL_SCANCODE_0, kCaps, 0x0B30},
-      {SDL_SCANCODE_MINUS, kPlain, 0x0C2D},
-      {SDL_SCANCODE_MINUS, kShift, 0x0C5F},
-      {SDL_SCANCODE_MINUS, kCtrl, 0x0C1F},
-      {SDL_SCANCODE_MINUS, kAlt, 0x8200},
-      {SDL_SCANCODE_EQUALS, kPlain, 0x0D3D},
-      {SDL_SCANCODE_EQUALS, kShift, 0x0D2B},
-      {SDL_SCANCODE_EQUALS, kCtrl, std::nullopt},
-      {SDL_SCANCODE_EQUALS, kAlt, 0x8300},
-      {SDL_SCANCODE_LEFTBRACKET, kPlain, 0x1A5B},
-      {SDL_SCANCODE_LEFTBRACKET, kShift, 0x1A7B},
-      {SDL_SCANCODE_LEFTBRACKET, kCtrl, 0x1A1B},
-      {SDL_SCANCODE_LEFTBRACKET, kAlt, 0x1A00},
-      {SDL_SCANCODE_RIGHTBRACKET, kCtrl, 0x1B1D},
-      {SDL_SCANCODE_BACKSLASH, kPlain, 0x2B5C},
-      {SDL_SCANCODE_BACKSLASH, kShift, 0x2B7C},
-      {SDL_SCANCODE_BACKSLASH, kCtrl, 0x2B1C},
-      {SDL_SCANCODE_BACKSLASH, kAlt, 0x2B00},
-      {SDL_SCANCODE_SEMICOLON, kPlain, 0x273B},
-      {SDL_SCANCODE_SEMICOLON, kShift, 0x273A},
-      {SDL_SCANCODE_SEMICOLON, kCtrl, std::nullopt},
-      {SDL_SCANCODE_SEMICOLON, kAlt, 0x2700},
-      {SDL_SCANCODE_APOSTROPHE, kShift, 0x2822},
-      {SDL_SCANCODE_APOSTROPHE, kAlt, 0x2800},
-      {SDL_SCANCODE_GRAVE, kPlain, 0x2960},
-      {SDL_SCANCODE_GRAVE, kShift, 0x297E},
-      {SDL_SCANCODE_GRAVE, kAlt, 0x2900},
-      {SDL_SCANCODE_COMMA, kPlain, 0x332C},
-      {SDL_SCANCODE_COMMA, kShift, 0x333C},
-      {SDL_SCANCODE_COMMA, kAlt, 0x3300},
-      {SDL_SCANCODE_PERIOD, kShift, 0x343E},
-      {SDL_SCANCODE_SLASH, kPlain, 0x352F},
-      {SDL_SCANCODE_SLASH, kShift, 0x353F},
-      {SDL_SCANCODE_SLASH, kCtrl, std::nullopt},
-      {SDL_SCANCODE_SLASH, kAlt, 0x3500},
-      {SDL_SCANCODE_NONUSHASH, kPlain, 0x2B5C},
-      {SDL_SCANCODE_NONUSBACKSLASH, kPlain, 0x565C},
-      {SDL_SCANCODE_NONUSBACKSLASH, kShift, 0x567C},
-  });
-}
+// The keypad as it is printed, row by row from 47h: 7 8 9 -, 4 5 6 +,
+// 1 2 3, 0 and the point; its cursor legends give character 0.
+struct Pad {
+  unsigned scan;
+  char legend;
+  unsigned ctrl;  // the enhanced read's Ctrl code
+};
+const Pad kPad[] = {
+    {0x47, '7', 0x77}, {0x48, '8', 0x8D}, {0x49, '9', 0x84}, {0x4B, '4', 0x73},
+    {0x4C, '5', 0x8F}, {0x4D, '6', 0x74}, {0x4F, '1', 0x75}, {0x50, '2', 0x91},
+    {0x51, '3', 0x76}, {0x52, '0', 0x92}, {0x53, '.', 0x93},
+};
 
-TEST(PcKeyboard, ControlKeys) {
-  ExpectWords({
-      {SDL_SCANCODE_ESCAPE, kPlain, 0x011B},    {SDL_SCANCODE_ESCAPE, kShift, 0x011B},
-      {SDL_SCANCODE_ESCAPE, kCtrl, 0x011B},     {SDL_SCANCODE_ESCAPE, kAlt, 0x0100},
-      {SDL_SCANCODE_BACKSPACE, kPlain, 0x0E08}, {SDL_SCANCODE_BACKSPACE, kShift, 0x0E08},
-      {SDL_SCANCODE_BACKSPACE, kCtrl, 0x0E7F},  {SDL_SCANCODE_BACKSPACE, kAlt, 0x0E00},
-      {SDL_SCANCODE_TAB, kPlain, 0x0F09},       {SDL_SCANCODE_TAB, kShift, 0x0F00},
-      {SDL_SCANCODE_TAB, kCtrl, 0x9400},        {SDL_SCANCODE_TAB, kAlt, 0xA500},
-      {SDL_SCANCODE_RETURN, kPlain, 0x1C0D},    {SDL_SCANCODE_RETURN, kShift, 0x1C0D},
-      {SDL_SCANCODE_RETURN, kCtrl, 0x1C0A},     {SDL_SCANCODE_RETURN, kAlt, 0x1C00},
-      {SDL_SCANCODE_SPACE, kPlain, 0x3920},     {SDL_SCANCODE_SPACE, kShift, 0x3920},
-      {SDL_SCANCODE_SPACE, kCtrl, 0x3920},      {SDL_SCANCODE_SPACE, kAlt, 0x3920},
-      {SDL_SCANCODE_C, kCtrl, 0x2E03},          {SDL_SCANCODE_C, kCtrl | kShift, 0x2E03},
-  });
-}
-
-TEST(PcKeyboard, FunctionKeysWithEveryModifier) {
-  std::vector<Case> cases;
-  for (int i = 0; i < 10; ++i) {
-    const auto key = static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i);
-    cases.push_back({key, kPlain, static_cast<KeyWord>((0x3B + i) << 8)});
-    cases.push_back({key, kShift, static_cast<KeyWord>((0x54 + i) << 8)});
-    cases.push_back({key, kCtrl, static_cast<KeyWord>((0x5E + i) << 8)});
-    cases.push_back({key, kAlt, static_cast<KeyWord>((0x68 + i) << 8)});
+TEST(BiosKeyboardRead, KeypadByNumLockWithShiftInverting) {
+  for (const Pad& pad : kPad) {
+    const std::string what = std::string("keypad ") + pad.legend;
+    const KeyWord digit = W(pad.scan, static_cast<unsigned char>(pad.legend));
+    const KeyWord cursor = W(pad.scan, 0);
+    Expect(Main(pad.scan), kNum, digit, what + " NumLock");
+    Expect(Main(pad.scan), kPlain, cursor, what);
+    Expect(Main(pad.scan), Mods{.shift = true, .num = true}, cursor, what + " NumLock+Shift");
+    Expect(Main(pad.scan), kShift, digit, what + " Shift");
+    Expect(Main(pad.scan), kCtrl, W(pad.ctrl, 0), what + " Ctrl");
+    Expect(Main(pad.scan), Mods{.ctrl = true, .num = true}, W(pad.ctrl, 0), what + " NumLock+Ctrl");
   }
-  cases.insert(cases.end(), {
-                                {SDL_SCANCODE_F11, kPlain, 0x8500},
-                                {SDL_SCANCODE_F12, kPlain, 0x8600},
-                                {SDL_SCANCODE_F11, kShift, 0x8700},
-                                {SDL_SCANCODE_F12, kShift, 0x8800},
-                                {SDL_SCANCODE_F11, kCtrl, 0x8900},
-                                {SDL_SCANCODE_F12, kCtrl, 0x8A00},
-                                {SDL_SCANCODE_F11, kAlt, 0x8B00},
-                                {SDL_SCANCODE_F12, kAlt, 0x8C00},
-                            });
-  ExpectWords(cases);
+  // The operators are the same whatever NumLock says.
+  struct Op {
+    unsigned scan;
+    char legend;
+    KeyWord ctrl, alt;
+  };
+  const Op ops[] = {
+      {0x37, '*', 0x9600, 0x3700}, {0x4A, '-', 0x8E00, 0x4A00}, {0x4E, '+', 0x9000, 0x4E00}};
+  for (const Op& op : ops) {
+    const std::string what = std::string("keypad ") + op.legend;
+    const KeyWord word = W(op.scan, static_cast<unsigned char>(op.legend));
+    for (const Mods mods : {kPlain, kShift, kNum}) {
+      Expect(Main(op.scan), mods, word, what);
+    }
+    Expect(Main(op.scan), kCtrl, op.ctrl, what + " Ctrl");
+    Expect(Main(op.scan), kAlt, op.alt, what + " Alt");
+  }
 }
 
-// NumLock chooses digit or cursor key, Shift inverts it; Ctrl has its own
-// codes whatever NumLock says. The keypad's twins of the grey keys carry
-// character 00h.
-TEST(PcKeyboard, KeypadByNumLockWithShiftInverting) {
-  struct Pad {
-    SDL_Scancode key;
-    KeyWord digit;
-    KeyWord cursor;
-    KeyWord ctrl;
-  };
-  const std::vector<Pad> pads = {
-      {SDL_SCANCODE_KP_7, 0x4737, 0x4700, 0x7700},      {SDL_SCANCODE_KP_8, 0x4838, 0x4800, 0x8D00},
-      {SDL_SCANCODE_KP_9, 0x4939, 0x4900, 0x8400},      {SDL_SCANCODE_KP_4, 0x4B34, 0x4B00, 0x7300},
-      {SDL_SCANCODE_KP_5, 0x4C35, 0x4C00, 0x8F00},      {SDL_SCANCODE_KP_6, 0x4D36, 0x4D00, 0x7400},
-      {SDL_SCANCODE_KP_1, 0x4F31, 0x4F00, 0x7500},      {SDL_SCANCODE_KP_2, 0x5032, 0x5000, 0x9100},
-      {SDL_SCANCODE_KP_3, 0x5133, 0x5100, 0x7600},      {SDL_SCANCODE_KP_0, 0x5230, 0x5200, 0x9200},
-      {SDL_SCANCODE_KP_PERIOD, 0x532E, 0x5300, 0x9300},
-  };
-  std::vector<Case> cases;
-  for (const Pad& pad : pads) {
-    cases.push_back({pad.key, kNum, pad.digit});
-    cases.push_back({pad.key, kPlain, pad.cursor});
-    cases.push_back({pad.key, kNum | kShift, pad.cursor});
-    cases.push_back({pad.key, kShift, pad.digit});
-    cases.push_back({pad.key, kCtrl, pad.ctrl});
-    cases.push_back({pad.key, kNum | kCtrl, pad.ctrl});
+// The grey cursor and edit keys give their keypad twin's cursor code with
+// character E0h, NumLock or not; with Alt, code twin + 50h and character 0.
+// Grey / and Enter give scan code E0h.
+TEST(BiosKeyboardRead, GreyKeysAsTheirTwinsWithE0) {
+  for (const Pad& pad : kPad) {
+    if (pad.legend == '5') continue;  // the one keypad key without a grey twin
+    const std::string what = std::string("grey twin of keypad ") + pad.legend;
+    for (const Mods mods : {kPlain, kShift, kNum, Mods{.shift = true, .num = true}}) {
+      Expect(Grey(pad.scan), mods, W(pad.scan, 0xE0), what);
+    }
+    Expect(Grey(pad.scan), kCtrl, W(pad.ctrl, 0xE0), what + " Ctrl");
+    Expect(Grey(pad.scan), kAlt, W(pad.scan + 0x50, 0), what + " Alt");
   }
-  cases.insert(cases.end(), {
-                                {SDL_SCANCODE_KP_MULTIPLY, kPlain, 0x372A},
-                                {SDL_SCANCODE_KP_MULTIPLY, kCtrl, 0x9600},
-                                {SDL_SCANCODE_KP_MULTIPLY, kAlt, 0x3700},
-                                {SDL_SCANCODE_KP_MINUS, kNum, 0x4A2D},
-                                {SDL_SCANCODE_KP_MINUS, kPlain, 0x4A2D},
-                                {SDL_SCANCODE_KP_MINUS, kCtrl, 0x8E00},
-                                {SDL_SCANCODE_KP_MINUS, kAlt, 0x4A00},
-                                {SDL_SCANCODE_KP_PLUS, kShift, 0x4E2B},
-                                {SDL_SCANCODE_KP_PLUS, kCtrl, 0x9000},
-                                {SDL_SCANCODE_KP_PLUS, kAlt, 0x4E00},
-                                {SDL_SCANCODE_KP_DIVIDE, kPlain, 0xE02F},
-                                {SDL_SCANCODE_KP_DIVIDE, kNum, 0xE02F},
-                                {SDL_SCANCODE_KP_DIVIDE, kCtrl, 0x9500},
-                                {SDL_SCANCODE_KP_DIVIDE, kAlt, 0xA400},
-                                {SDL_SCANCODE_KP_ENTER, kPlain, 0xE00D},
-                                {SDL_SCANCODE_KP_ENTER, kCtrl, 0xE00A},
-                                {SDL_SCANCODE_KP_ENTER, kAlt, 0xA600},
-                            });
-  ExpectWords(cases);
-}
-
-// The separate cursor and edit block: character E0h, whatever NumLock says;
-// with Alt, codes 97h to A3h and character 0.
-TEST(PcKeyboard, GreyKeysCarryE0) {
-  struct Grey {
-    SDL_Scancode key;
-    KeyWord plain;
-    KeyWord ctrl;
-    KeyWord alt;
-  };
-  const std::vector<Grey> greys = {
-      {SDL_SCANCODE_HOME, 0x47E0, 0x77E0, 0x9700},
-      {SDL_SCANCODE_UP, 0x48E0, 0x8DE0, 0x9800},
-      {SDL_SCANCODE_PAGEUP, 0x49E0, 0x84E0, 0x9900},
-      {SDL_SCANCODE_LEFT, 0x4BE0, 0x73E0, 0x9B00},
-      {SDL_SCANCODE_RIGHT, 0x4DE0, 0x74E0, 0x9D00},
-      {SDL_SCANCODE_END, 0x4FE0, 0x75E0, 0x9F00},
-      {SDL_SCANCODE_DOWN, 0x50E0, 0x91E0, 0xA000},
-      {SDL_SCANCODE_PAGEDOWN, 0x51E0, 0x76E0, 0xA100},
-      {SDL_SCANCODE_INSERT, 0x52E0, 0x92E0, 0xA200},
-      {SDL_SCANCODE_DELETE, 0x53E0, 0x93E0, 0xA300},
-  };
-  std::vector<Case> cases;
-  for (const Grey& grey : greys) {
-    cases.push_back({grey.key, kPlain, grey.plain});
-    cases.push_back({grey.key, kNum, grey.plain});
-    cases.push_back({grey.key, kShift, grey.plain});
-    cases.push_back({grey.key, kCtrl, grey.ctrl});
-    cases.push_back({grey.key, kAlt, grey.alt});
-  }
-  cases.push_back({SDL_SCANCODE_PRINTSCREEN, kCtrl, 0x7200});
-  cases.push_back({SDL_SCANCODE_PRINTSCREEN, kPlain, std::nullopt});
-  cases.push_back({SDL_SCANCODE_PRINTSCREEN, kAlt, std::nullopt});
-  ExpectWords(cases);
+  Expect(Grey(0x1C), kPlain, W(0xE0, '\r'), "grey Enter");
+  Expect(Grey(0x1C), kCtrl, W(0xE0, '\n'), "grey Enter Ctrl");
+  Expect(Grey(0x1C), kAlt, 0xA600, "grey Enter Alt");
+  Expect(Grey(0x35), kPlain, W(0xE0, '/'), "grey /");
+  Expect(Grey(0x35), kShift, W(0xE0, '/'), "grey / Shift");
+  Expect(Grey(0x35), kCtrl, 0x9500, "grey / Ctrl");
+  Expect(Grey(0x35), kAlt, 0xA400, "grey / Alt");
+  // Print Screen is an interrupt of its own; Ctrl+PrtSc is code 72h.
+  Expect(Grey(0x37), kPlain, std::nullopt, "PrtSc");
+  Expect(Grey(0x37), kAlt, std::nullopt, "Alt+PrtSc (SysRq)");
+  Expect(Grey(0x37), kCtrl, 0x7200, "Ctrl+PrtSc");
+  Expect(Grey(0x4C), kPlain, std::nullopt, "no grey 5");
 }
 
 // Break stores the null code; the pause (Pause, Ctrl+NumLock) is swallowed;
-// keys with no code give nothing.
-TEST(PcKeyboard, BreakPauseAndKeysWithoutCode) {
-  ExpectWords({
-      {SDL_SCANCODE_PAUSE, kCtrl, 0x0000},
-      {SDL_SCANCODE_SCROLLLOCK, kCtrl, 0x0000},
-      {SDL_SCANCODE_PAUSE, kPlain, std::nullopt},
-      {SDL_SCANCODE_PAUSE, kShift, std::nullopt},
-      {SDL_SCANCODE_NUMLOCKCLEAR, kCtrl, std::nullopt},
-      {SDL_SCANCODE_NUMLOCKCLEAR, kPlain, std::nullopt},
-      {SDL_SCANCODE_SCROLLLOCK, kPlain, std::nullopt},
-      {SDL_SCANCODE_CAPSLOCK, kPlain, std::nullopt},
-      {SDL_SCANCODE_LSHIFT, kShift, std::nullopt},
-      {SDL_SCANCODE_RSHIFT, KMOD_RSHIFT, std::nullopt},
-      {SDL_SCANCODE_LCTRL, kCtrl, std::nullopt},
-      {SDL_SCANCODE_RCTRL, KMOD_RCTRL, std::nullopt},
-      {SDL_SCANCODE_LALT, kAlt, std::nullopt},
-      {SDL_SCANCODE_RALT, KMOD_RALT, std::nullopt},
-      {SDL_SCANCODE_LGUI, KMOD_LGUI, std::nullopt},
-      {SDL_SCANCODE_RGUI, KMOD_RGUI, std::nullopt},
-      {SDL_SCANCODE_APPLICATION, kPlain, std::nullopt},
-      {SDL_SCANCODE_VOLUMEUP, kPlain, std::nullopt},
-      {SDL_SCANCODE_KP_EQUALS, kPlain, std::nullopt},
-  });
-}
-
-// The right-hand modifiers and AltGr act as their left twins.
-TEST(PcKeyboard, EitherModifierKey) {
-  ExpectWords({
-      {SDL_SCANCODE_A, KMOD_RSHIFT, 0x1E41},
-      {SDL_SCANCODE_A, KMOD_RCTRL, 0x1E01},
-      {SDL_SCANCODE_A, KMOD_RALT, 0x1E00},
-      {SDL_SCANCODE_A, KMOD_MODE, 0x1E00},
-  });
+// shift and lock keys, the Windows and menu keys store nothing.
+TEST(BiosKeyboardRead, BreakPauseAndKeysWithoutCode) {
+  Expect(Grey(0x45), kCtrl, 0x0000, "Ctrl+Pause");
+  Expect(Main(0x46), kCtrl, 0x0000, "Ctrl+ScrollLock");
+  Expect(Grey(0x45), kPlain, std::nullopt, "Pause");
+  Expect(Grey(0x45), kShift, std::nullopt, "Shift+Pause");
+  Expect(Main(0x45), kCtrl, std::nullopt, "Ctrl+NumLock");
+  for (const Mods mods : {kPlain, kShift, kAlt}) {
+    Expect(Main(0x46), mods, std::nullopt, "ScrollLock");
+  }
+  for (const PcKey key : {Main(0x45), Main(0x3A), Main(0x2A), Main(0x36), Main(0x1D), Grey(0x1D),
+                          Main(0x38), Grey(0x38), Grey(0x5B), Grey(0x5C), Grey(0x5D), Main(0x54),
+                          Main(0x55), Main(0x7F), Grey(0x7F)}) {
+    for (const Mods mods : {kPlain, kShift, kCtrl, kAlt}) {
+      Expect(key, mods, std::nullopt, "no code");
+    }
+  }
 }
 
 // Alt held, keypad digits typed, Alt released: the character with that code
 // and scan code 0, the code kept in one byte.
-TEST(PcKeyboard, AltKeypadComposesOnRelease) {
+TEST(BiosKeyboardRead, AltKeypadComposesOnRelease) {
+  constexpr PcKey kLeftAlt = Main(0x38);
+  constexpr PcKey kRightAlt = Grey(0x38);
+  const auto pad = [](char digit) {
+    for (const Pad& p : kPad) {
+      if (p.legend == digit) return Main(p.scan);
+    }
+    return Main(0);
+  };
+  const PcShiftState alt = StateOf(kAlt);
+  const PcShiftState none = StateOf(kPlain);
   PcKeyboard keyboard;
-  EXPECT_FALSE(Down(keyboard, SDL_SCANCODE_LALT, kAlt));
-  EXPECT_FALSE(Down(keyboard, SDL_SCANCODE_KP_6, kAlt | kNum));
-  EXPECT_FALSE(Down(keyboard, SDL_SCANCODE_KP_5, kAlt));  // NumLock does not matter
-  EXPECT_EQ(Word(Up(keyboard, SDL_SCANCODE_LALT, kPlain)), "0041");
-  EXPECT_FALSE(Up(keyboard, SDL_SCANCODE_LALT, kPlain));  // once only
+  EXPECT_FALSE(keyboard.KeyDown(kLeftAlt, alt));
+  EXPECT_FALSE(keyboard.KeyDown(pad('6'), StateOf(Mods{.alt = true, .num = true})));
+  EXPECT_FALSE(keyboard.KeyDown(pad('5'), alt));  // NumLock does not matter
+  EXPECT_EQ(Word(keyboard.KeyUp(kLeftAlt, none)), "0041");
+  EXPECT_FALSE(keyboard.KeyUp(kLeftAlt, none)) << "once only";
 
-  for (const SDL_Scancode digit : {SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_0}) {
-    Down(keyboard, digit, kAlt);
-  }
-  EXPECT_EQ(Word(Up(keyboard, SDL_SCANCODE_RALT, kPlain)), "002C");  // 300 mod 256
+  for (const char digit : {'3', '0', '0'}) keyboard.KeyDown(pad(digit), alt);
+  EXPECT_EQ(Word(keyboard.KeyUp(kRightAlt, none)), "002C") << "300 mod 256";
 
-  Down(keyboard, SDL_SCANCODE_KP_0, kAlt);
-  EXPECT_FALSE(Up(keyboard, SDL_SCANCODE_LALT, kPlain)) << "code 0 stores nothing";
+  keyboard.KeyDown(pad('0'), alt);
+  EXPECT_FALSE(keyboard.KeyUp(kLeftAlt, none)) << "code 0 stores nothing";
 
-  Down(keyboard, SDL_SCANCODE_KP_9, kAlt);
-  EXPECT_FALSE(Up(keyboard, SDL_SCANCODE_LALT, KMOD_RALT)) << "the other Alt still held";
-  EXPECT_EQ(Word(Up(keyboard, SDL_SCANCODE_RALT, kPlain)), "0009");
+  keyboard.KeyDown(pad('9'), alt);
+  EXPECT_FALSE(keyboard.KeyUp(kLeftAlt, alt)) << "the other Alt still held";
+  EXPECT_EQ(Word(keyboard.KeyUp(kRightAlt, none)), "0009");
 
-  Down(keyboard, SDL_SCANCODE_KP_9, kAlt);
-  EXPECT_EQ(Word(Down(keyboard, SDL_SCANCODE_X, kAlt)), "2D00");
-  EXPECT_FALSE(Up(keyboard, SDL_SCANCODE_LALT, kPlain)) << "another key ends the code unused";
+  keyboard.KeyDown(pad('9'), alt);
+  EXPECT_EQ(Word(keyboard.KeyDown(Main(0x2D), alt)), "2D00");
+  EXPECT_FALSE(keyboard.KeyUp(kLeftAlt, none)) << "another key ends the code unused";
 
-  Down(keyboard, SDL_SCANCODE_KP_9, kAlt);
-  Down(keyboard, SDL_SCANCODE_LSHIFT, kAlt | kShift);  // a shift key does not end it
-  EXPECT_EQ(Word(Up(keyboard, SDL_SCANCODE_LALT, kShift)), "0009");
+  keyboard.KeyDown(pad('9'), alt);
+  keyboard.KeyDown(Main(0x2A), StateOf(Mods{.shift = true, .alt = true}));  // Shift: no end
+  EXPECT_EQ(Word(keyboard.KeyUp(kLeftAlt, StateOf(kShift))), "0009");
 
-  Down(keyboard, SDL_SCANCODE_KP_9, kAlt);
+  keyboard.KeyDown(pad('9'), alt);
   keyboard.Reset();  // focus lost
-  EXPECT_FALSE(Up(keyboard, SDL_SCANCODE_LALT, kPlain));
+  EXPECT_FALSE(keyboard.KeyUp(kLeftAlt, none));
 
-  EXPECT_EQ(Word(Down(keyboard, SDL_SCANCODE_UP, kAlt)), "9800") << "grey keys do not compose";
-  EXPECT_FALSE(Up(keyboard, SDL_SCANCODE_LALT, kPlain));
+  EXPECT_EQ(Word(keyboard.KeyDown(Grey(0x48), alt)), "9800") << "grey keys do not compose";
+  EXPECT_FALSE(keyboard.KeyUp(kLeftAlt, none));
+  EXPECT_FALSE(keyboard.KeyUp(Main(0x1E), none)) << "only Alt's release composes";
 }
 
-TEST(PcKeyboard, KeyGoingDown) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
-  EXPECT_TRUE(IsKeyGoingDown(event));
-  event.key.repeat = 1;
-  EXPECT_TRUE(IsKeyGoingDown(event));
-  event.type = SDL_KEYUP;
-  EXPECT_FALSE(IsKeyGoingDown(event));
+// Ctrl+NumLock is the PC's Pause: the BIOS's NumLock stays, whatever the
+// host does with its own, until the host's is taken again.
+TEST(BiosKeyboardRead, CtrlNumLockLeavesNumLockAsItWas) {
+  constexpr PcKey kNumLock = Main(0x45);
+  constexpr PcKey kPad8 = Main(0x48);
+  PcKeyboard keyboard;
+  const auto pad8 = [&keyboard, kPad8](bool host_num_lock) {
+    return Word(keyboard.KeyDown(kPad8, StateOf(Mods{.num = host_num_lock})));
+  };
+  EXPECT_EQ(pad8(false), "4800");
+  // NumLock alone: the host's flag turns, the PC's with it.
+  EXPECT_FALSE(keyboard.KeyDown(kNumLock, StateOf(kNum)));
+  EXPECT_EQ(pad8(true), "4838");
+  // Ctrl+NumLock: the host's flag turns (off), the PC's stays on.
+  EXPECT_FALSE(keyboard.KeyDown(kNumLock, StateOf(Mods{.ctrl = true})));
+  EXPECT_EQ(pad8(false), "4838");
+  EXPECT_EQ(Word(keyboard.KeyDown(kPad8, StateOf(kShift))), "4800") << "Shift still inverts";
+  // A repeat of the held key turns nothing on either side.
+  EXPECT_FALSE(keyboard.KeyDown(kNumLock, StateOf(Mods{.ctrl = true}), true));
+  EXPECT_EQ(pad8(false), "4838");
+  // Twice: both sides agree again.
+  EXPECT_FALSE(keyboard.KeyDown(kNumLock, StateOf(Mods{.ctrl = true, .num = true})));
+  EXPECT_EQ(pad8(true), "4838");
+  EXPECT_FALSE(keyboard.KeyDown(kNumLock, StateOf(Mods{.ctrl = true})));
+  EXPECT_EQ(pad8(false), "4838");
+  // The window gains the focus: the host's state is the PC's.
+  keyboard.ResyncNumLock();
+  EXPECT_EQ(pad8(false), "4800");
+  // Ctrl+Pause (grey 45h) is Break and turns no NumLock.
+  EXPECT_EQ(Word(keyboard.KeyDown(Grey(0x45), StateOf(kCtrl))), "0000");
+  EXPECT_EQ(pad8(false), "4800");
 }
 
 }  // namespace

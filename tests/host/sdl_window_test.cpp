@@ -2,11 +2,13 @@
 // what the window shows, the keys that arrive through X, the host's own
 // keys, and the waits. Skipped when there is no display. The tests take a
 // lock file so that parallel test processes do not fight over the focus.
+#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,11 +20,13 @@
 
 #include "host/frame.h"
 #include "host/sdl_host.h"
+#include "host/sdl_video.h"
 
 namespace varnholt {
 
 // x11_window_fixture.cpp
 unsigned long X11WindowOf(SDL_Window* window);
+unsigned long RootWindowOf(SDL_Window* window);
 void IgnoreSystemLibraryLeaks(bool ignore);
 
 namespace {
@@ -40,10 +44,11 @@ class SdlWindow : public ::testing::Test {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
     // One lock per X server: test runs on other servers do not wait.
-    std::string lock_name = std::string("/tmp/varnholt-window-tests-") + display + ".lock";
-    for (char& c : lock_name) {
+    std::string server = display;
+    for (char& c : server) {
       if (c == ':' || c == '/') c = '_';
     }
+    const std::string lock_name = "/tmp/varnholt-window-tests-" + server + ".lock";
     lock_ = open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     // Bounded, so that a test process left hanging cannot stall the rest.
     for (int i = 0; lock_ >= 0 && i < 600 && flock(lock_, LOCK_EX | LOCK_NB) != 0; ++i) {
@@ -68,7 +73,7 @@ class SdlWindow : public ::testing::Test {
     if (lock_ >= 0) close(lock_);
   }
 
-  unsigned long WindowId() const { return X11WindowOf(host_->Window()); }
+  [[nodiscard]] unsigned long WindowId() const { return X11WindowOf(host_->Window()); }
 
   void Focus() {
     const std::string command = "xdotool windowfocus --sync " + std::to_string(WindowId());
@@ -117,7 +122,9 @@ class SdlWindow : public ::testing::Test {
     return pixels;
   }
 
-  // Whether the window shows the logical frame, scaled by a whole factor.
+  // Whether the window shows the logical frame, scaled by a whole factor,
+  // centred (the smaller half of the spare room left and above), with black
+  // all round.
   ::testing::AssertionResult ShowsTheMemory() {
     const std::vector<std::uint32_t> expected = RenderLogicalFrame(memory_);
     std::string why;
@@ -126,19 +133,36 @@ class SdlWindow : public ::testing::Test {
       int height = 0;
       const auto shot = Screenshot(width, height);
       if (shot.empty()) return ::testing::AssertionFailure() << "no screenshot";
-      const int scale = width / kLogicalWidth;
+      const int scale = std::min(width / kLogicalWidth, height / kLogicalHeight);
+      const int left = (width - scale * kLogicalWidth) / 2;
+      const int top = (height - scale * kLogicalHeight) / 2;
       std::size_t wrong = 0;
-      if (scale < 1 || width != scale * kLogicalWidth || height != scale * kLogicalHeight) {
+      std::size_t wrong_border = 0;
+      std::string first_wrong;
+      if (scale < 1) {
         why = "window " + std::to_string(width) + "x" + std::to_string(height);
       } else {
         for (int y = 0; y < height; ++y) {
           for (int x = 0; x < width; ++x) {
-            const auto at = static_cast<std::size_t>((y / scale) * kLogicalWidth + x / scale);
-            if (shot[static_cast<std::size_t>(y * width + x)] != expected[at]) ++wrong;
+            const std::uint32_t got = shot[static_cast<std::size_t>(y * width + x)];
+            const int lx = x - left;
+            const int ly = y - top;
+            if (lx < 0 || ly < 0 || lx >= scale * kLogicalWidth || ly >= scale * kLogicalHeight) {
+              if (got != 0xFF000000U && wrong_border++ == 0 && first_wrong.empty()) {
+                first_wrong = " (first at " + std::to_string(x) + "," + std::to_string(y) + ")";
+              }
+              continue;
+            }
+            const auto at = static_cast<std::size_t>((ly / scale) * kLogicalWidth + lx / scale);
+            if (got != expected[at] && wrong++ == 0 && first_wrong.empty()) {
+              first_wrong = " (first at " + std::to_string(x) + "," + std::to_string(y) + ")";
+            }
           }
         }
-        if (wrong == 0) return ::testing::AssertionSuccess();
-        why = std::to_string(wrong) + " pixels differ";
+        if (wrong == 0 && wrong_border == 0) return ::testing::AssertionSuccess();
+        why = std::to_string(wrong) + " pixels differ, " + std::to_string(wrong_border) +
+              " of the letterbox are not black, in " + std::to_string(width) + "x" +
+              std::to_string(height) + first_wrong;
       }
       host_->WaitForKeyDown(host_->TickCount() + 1);
     }
@@ -180,6 +204,81 @@ TEST_F(SdlWindow, ShowsTheTextPageAndThenThePlane) {
   ++memory_.version;
   EXPECT_FALSE(host_->TakeKey());  // idle: presents
   EXPECT_TRUE(ShowsTheMemory());
+
+  // A small change, as a step of the walk makes: only it is drawn again.
+  for (std::size_t y = 150; y < 163; ++y) {
+    for (std::size_t x = 301; x < 320; ++x) memory_.plane[y * 320 + x] = 4;
+  }
+  ++memory_.version;
+  EXPECT_FALSE(host_->TakeKey());
+  EXPECT_TRUE(ShowsTheMemory());
+}
+
+// Both routes to the window, in a window that is no whole multiple of the
+// picture: the server has no direct rendering under Xvfb, so by default the
+// host scales into the window surface itself; SDL_RENDER_DRIVER set by the
+// user makes it take SDL's renderer.
+TEST_F(SdlWindow, EitherRouteShowsTheMemoryLetterboxed) {
+  if (!HaveTool("import")) GTEST_SKIP() << "no import (imagemagick)";
+  const char* saved = std::getenv("SDL_RENDER_DRIVER");
+  const std::string saved_driver = saved != nullptr ? saved : "";
+  memory_.mode = 13;
+  for (std::size_t i = 0; i < memory_.plane.size(); ++i) {
+    memory_.plane[i] = static_cast<std::uint8_t>((i % 320) ^ (i / 320));
+  }
+  for (std::size_t i = 0; i < memory_.palette.size(); ++i) {
+    memory_.palette[i] = static_cast<std::uint8_t>((i * 7) & 63);
+  }
+  for (const char* driver : {"", "opengl"}) {
+    SCOPED_TRACE(std::string("SDL_RENDER_DRIVER=") + driver);
+    host_->CloseDisplay();
+    setenv("SDL_RENDER_DRIVER", driver, 1);
+    ASSERT_TRUE(host_->OpenDisplay(memory_));
+    if (*driver != '\0') {
+      EXPECT_EQ(host_->Screen().Route(), PresentRoute::kRenderer);
+      EXPECT_EQ(host_->Screen().RouteName(), driver);
+    } else if (saved_driver.empty() && std::getenv("SDL_FRAMEBUFFER_ACCELERATION") == nullptr &&
+               !XServerHasDirectRendering(host_->Window())) {
+      EXPECT_EQ(host_->Screen().Route(), PresentRoute::kSurface);
+    }
+    SDL_SetWindowSize(host_->Window(), 2 * kLogicalWidth + 37, 2 * kLogicalHeight + 91);
+    for (int i = 0; i < 5; ++i) host_->WaitForKeyDown(host_->TickCount() + 1);
+    EXPECT_TRUE(ShowsTheMemory());
+    memory_.mode = memory_.mode == 13 ? 0 : 13;  // the other mode in the next round
+    ++memory_.version;
+  }
+  if (saved != nullptr) {
+    setenv("SDL_RENDER_DRIVER", saved_driver.c_str(), 1);
+  } else {
+    unsetenv("SDL_RENDER_DRIVER");
+  }
+}
+
+// The PC's Ctrl+NumLock is Pause and leaves NumLock alone; X toggles its own
+// NumLock. The host keeps the PC's until the window gains the focus again.
+TEST_F(SdlWindow, CtrlNumLockLeavesTheKeypadAloneUntilTheFocusReturns) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
+  Focus();
+  Xdotool("key KP_Up");
+  const auto first = NextKey();
+  ASSERT_TRUE(first);
+  Xdotool("keydown Control_L key Num_Lock keyup Control_L");
+  Xdotool("key KP_Up");
+  const auto second = NextKey();
+  Xdotool("key ctrl+c");  // a key whose word is known: nothing came in between
+  const auto marker = NextKey();
+  // The focus goes to the root window and comes back: X's NumLock counts.
+  Xdotool("windowfocus --sync " + std::to_string(RootWindowOf(host_->Window())));
+  host_->WaitForKeyDown(host_->TickCount() + 2);
+  Focus();
+  Xdotool("key KP_Up");
+  const auto third = NextKey();
+  Xdotool("key Num_Lock");  // X's NumLock back as it was
+  ASSERT_TRUE(second);
+  EXPECT_EQ(*second, *first) << "Ctrl+NumLock changed the keypad";
+  EXPECT_EQ(marker, KeyWord{0x2E03});
+  ASSERT_TRUE(third);
+  EXPECT_EQ(*third, *first == 0x4838 ? 0x4800 : 0x4838) << "the focus did not bring X's NumLock";
 }
 
 TEST_F(SdlWindow, KeysArriveAsTheBiosGivesThem) {

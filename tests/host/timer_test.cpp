@@ -1,7 +1,9 @@
+#include "host/timer.h"
+
 #include <gtest/gtest.h>
 
-#include "host/sdl_host.h"
 #include "host/type_ahead.h"
+#include "host/window_scale.h"
 
 namespace varnholt {
 namespace {

@@ -3,6 +3,7 @@
 // that ended the program, the server can answer that message with BadWindow,
 // and Xlib's default handler would end the process with exit code 1. That
 // one error is dropped; every other X error reaches the handler found.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -6,6 +7,7 @@
 #include "tests/tool/engine_run.h"
 #include "tests/tool/tool_fixture.h"
 #include "tools/varnholt-tool/engine_bridge.h"
+#include "tools/varnholt-tool/tool_error.h"
 #include "tools/varnholt-tool/world_check.h"
 
 namespace varnholt::tool {
@@ -339,6 +341,28 @@ TEST(Check, AMaskOfNoRowsStopsTheFirstScreen) {
   EXPECT_EQ(f.position, std::make_pair(7, 6));
   ASSERT_TRUE(report.start_stop);
   EXPECT_EQ(report.start_stop->report, testing::RunEngine(world.dir(), "").report);
+}
+
+}  // namespace
+}  // namespace varnholt::tool
+
+namespace varnholt::tool {
+namespace {
+
+// The engine would wait on a FIFO for ever: every command refuses it first.
+TEST(Check, AFifoAmongTheAssetsIsRefusedNotWaitedOn) {
+  testing::FixtureWorld world;
+  std::filesystem::remove(world / "t2.til");
+  ASSERT_EQ(::mkfifo((world / "T2.til").c_str(), 0600), 0);
+  try {
+    CheckWorld(world.dir());
+    FAIL() << "no error";
+  } catch (const ToolError& e) {
+    EXPECT_EQ(e.message, (world / "T2.til").string() +
+                             ": is not a regular file; the engine would wait on it or read it "
+                             "for ever");
+  }
+  EXPECT_THROW(LoadWorld(world.dir()), ToolError);
 }
 
 }  // namespace

@@ -348,6 +348,10 @@ TEST(MapFromTiled, BadMapsNameTheElementOrTheCell) {
                    "height=\"16\">1</chunk></data>"),
        "", "w.tmx: line 9: layer \"map\" is stored in chunks"},
       {"not xml", "<map width=\"320\"", "", "w.tmx: line 1: not well-formed XML"},
+      {"firstgid",
+       std::string(csv(csv_rows))
+           .replace(csv(csv_rows).find("firstgid=\"1\""), 12, "firstgid=\"0\""),
+       "", "w.tmx: line 7: <tileset> has firstgid \"0\"; tile ids start at 1"},
   };
   for (const auto& c : cases) {
     const std::string message = ErrorOf([&] { DecodeTmx(c.tmx, c.layer); });
@@ -355,6 +359,33 @@ TEST(MapFromTiled, BadMapsNameTheElementOrTheCell) {
   }
   // With --layer the other layer is read: all tile 3.
   EXPECT_EQ(DecodeTmx(two_layers, "top").cells, std::vector<std::uint8_t>(64000, 3));
+}
+
+TEST(MapFromTiled, GroupsNestedDeepAreWalkedWithoutRecursion) {
+  // 100,000 groups around the one tile layer, in TMX and in TMJ.
+  constexpr int kDepth = 100000;
+  std::string tmx = EncodeTmx(FixtureMap(), "w.tsx");
+  std::string open_groups;
+  std::string close_groups;
+  for (int i = 0; i < kDepth; ++i) open_groups += "<group>";
+  for (int i = 0; i < kDepth; ++i) close_groups += "</group>";
+  tmx.replace(tmx.find(" <layer"), 0, open_groups);
+  tmx.replace(tmx.find("</map>"), 0, close_groups);
+  EXPECT_EQ(DecodeTmx(tmx).cells, FixtureMap().cells);
+
+  std::string csv = "[";
+  for (const std::uint32_t g : FixtureGids()) csv += std::to_string(g) + ",";
+  csv.back() = ']';
+  std::string tmj =
+      "{\"type\":\"map\",\"width\":320,\"height\":200,\"tilesets\":[{\"firstgid\":1,"
+      "\"source\":\"w.tsx\"}],\"layers\":";
+  for (int i = 0; i < kDepth; ++i) tmj += "[{\"type\":\"group\",\"layers\":";
+  tmj += "[{\"type\":\"tilelayer\",\"name\":\"deep\",\"width\":320,\"height\":200,\"data\":" + csv +
+         "}]";
+  for (int i = 0; i < kDepth; ++i) tmj += "}]";
+  tmj += "}";
+  EXPECT_EQ(DecodeTiledMap(Span(tmj), "w.tmj", TiledFormat::kTmj, "deep").cells,
+            FixtureMap().cells);
 }
 
 TEST(MapFromTiled, HeaderPropertiesAreCheckedAndTheIdByteComesBack) {

@@ -211,6 +211,14 @@ TEST(PictureConverters, MaskFromPngSplitsFigureAndMaskByTransparency) {
     EXPECT_EQ(figure[i], i == 3 ? 12 : 0) << i;
   }
 
+  // As a tile, the same PNG keeps its colours and warns of the first
+  // transparent pixel.
+  const Warnings tile_warnings = PictureFromPng(dir / "fig.png", dir / "tile.til");
+  ASSERT_EQ(tile_warnings.size(), 1U);
+  EXPECT_NE(tile_warnings[0].find("pixel (0, 0) is transparent"), std::string::npos)
+      << tile_warnings[0];
+  EXPECT_EQ(DecodePictureFile(ReadBytes(dir / "tile.til"), "tile.til")[3], 12);
+
   rgba[4 * 7 + 3] = 128;  // (7, 0) half transparent
   bytes.assign(size * 2, 0);
   size = bytes.size();

@@ -12,6 +12,8 @@ void AddNewWorldCommand(CLI::App& app);  // new-world
 void AddPictureCommands(
     CLI::App& app);                  // picture-from-png, picture-to-png, mask-from-png, tileset-png
 void AddMapCommands(CLI::App& app);  // map-to-tiled, map-from-tiled, map-from-png, map-to-png
-void AddWebCommand(CLI::App& app);   // web
+// tiled-extension
+void AddTiledExtensionCommand(CLI::App& app);
+void AddWebCommand(CLI::App& app);  // web
 
 }  // namespace varnholt::tool

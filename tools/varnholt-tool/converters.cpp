@@ -112,10 +112,21 @@ Warnings CellsAboveTilesWarning(const MapFile& map, const std::string& name,
           std::to_string(map.cells[above.first]) + "; " + what_happens};
 }
 
-void PictureFromPng(const fs::path& png, const fs::path& picture) {
+Warnings PictureFromPng(const fs::path& png, const fs::path& picture) {
   RefuseSame(png, picture);
   const PngPixels read = ReadSizedPng(png, kPictureSide, kPictureSide, "a picture");
+  Warnings warnings;
+  const auto clear = std::find_if(read.alpha.begin(), read.alpha.end(),
+                                  [](std::uint8_t alpha) { return alpha != 255; });
+  if (clear != read.alpha.end()) {
+    const auto at = static_cast<std::size_t>(clear - read.alpha.begin());
+    warnings.push_back(Name(png) + ": pixel (" + std::to_string(at % kPictureSide) + ", " +
+                       std::to_string(at / kPictureSide) +
+                       ") is transparent, which a picture file cannot be: it keeps its colour "
+                       "(for a figure and its mask use mask-from-png)");
+  }
   WriteFileAtomically(picture, EncodePictureFile(PixelsOf(read.image)));
+  return warnings;
 }
 
 void PictureToPng(const fs::path& picture, const fs::path& png) {

@@ -15,8 +15,9 @@ namespace varnholt::tool {
 
 using Warnings = std::vector<std::string>;
 
-// A 16 x 16 PNG to a picture file, and back.
-void PictureFromPng(const std::filesystem::path& png, const std::filesystem::path& picture);
+// A 16 x 16 PNG to a picture file, and back. A transparent pixel keeps its
+// colour, with a warning.
+Warnings PictureFromPng(const std::filesystem::path& png, const std::filesystem::path& picture);
 void PictureToPng(const std::filesystem::path& picture, const std::filesystem::path& png);
 
 // The figure and its mask from one 16 x 16 PNG with transparency: where a

@@ -1,6 +1,10 @@
 #include "tools/varnholt-tool/engine_bridge.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -14,6 +18,7 @@
 #include "engine/run.h"
 #include "engine/world.h"
 #include "host/scripted_host.h"
+#include "tools/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool {
 namespace {
@@ -42,13 +47,12 @@ class EngineSession {
 
   void TakeArrays(LoadedWorld& world) const {
     const World& w = run_->world;
-    if (w.MapBuffer == nullptr) return;  // the allocation itself failed
+    // An allocation that failed leaves its array and the later ones empty.
+    if (w.MapBuffer == nullptr || w.TileImages == nullptr || w.ManImages == nullptr) return;
     world.map.assign(w.MapBuffer.get(), w.MapBuffer.get() + kMapBufferWords);
     world.tiles.assign(w.TileImages.get(), w.TileImages.get() + kBlockWords * kTileSlots);
     world.man.assign(w.ManImages.get(), w.ManImages.get() + kBlockWords * kManSlots);
   }
-
-  [[nodiscard]] Run& run() { return *run_; }
 
  private:
   std::unique_ptr<Run> run_;
@@ -231,7 +235,38 @@ class FileRecordingHost final : public ForwardingHost {
 
 std::string ErrorMessageOf(std::uint8_t number) { return std::string(ErrorMessage(number)); }
 
+// The engine reads a FIFO, a terminal or a device as it reads a file, and
+// waits on it or reads it for ever; the tool refuses such an asset first.
+void RefuseSpecialFiles(const std::filesystem::path& dir) {
+  DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (listing == nullptr) return;  // the engine's open reports it
+  struct Closer {
+    DIR* d;
+    ~Closer() { ::closedir(d); }
+  } closer{listing};
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    const bool asset = std::any_of(kWorldFiles.begin(), kWorldFiles.end(), [name](auto file) {
+      return name.size() == file.size() &&
+             std::equal(name.begin(), name.end(), file.begin(), [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) ==
+                      std::toupper(static_cast<unsigned char>(b));
+             });
+    });
+    // Most file systems say what an entry is; links and the rest are looked up.
+    if (!asset || entry->d_type == DT_REG || entry->d_type == DT_DIR) continue;
+    struct stat info {};
+    const std::string path = (dir / std::string(name)).string();
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+      throw ToolError{path +
+                      ": is not a regular file; the engine would wait on it or read it "
+                      "for ever"};
+    }
+  }
+}
+
 LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start) {
+  RefuseSpecialFiles(dir);
   LoadedWorld world;
   ScriptedHost inner(dir.string());
   RedirectOutput(inner);

@@ -50,6 +50,7 @@ int Main(int argc, char** argv) {
   varnholt::tool::AddNewWorldCommand(app);
   varnholt::tool::AddPictureCommands(app);
   varnholt::tool::AddMapCommands(app);
+  varnholt::tool::AddTiledExtensionCommand(app);
   varnholt::tool::AddWebCommand(app);
 
   try {

@@ -99,7 +99,9 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path, std::size_t most) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO without a writer must not hang the open; anything
+  // but a regular file is refused below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) Fail(path, "cannot read", errno);
   struct Closer {
     int fd;
@@ -108,10 +110,9 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path, std::
   struct stat info {};
   if (::fstat(fd, &info) != 0) Fail(path, "cannot read", errno);
   if (S_ISDIR(info.st_mode)) throw ToolError{path.string() + ": is a directory"};
+  if (!S_ISREG(info.st_mode)) throw ToolError{path.string() + ": is not a regular file"};
   std::vector<std::uint8_t> bytes;
-  if (S_ISREG(info.st_mode)) {
-    bytes.reserve(std::min(most, static_cast<std::size_t>(info.st_size)));
-  }
+  bytes.reserve(std::min(most, static_cast<std::size_t>(info.st_size)));
   std::uint8_t buffer[65536];
   while (bytes.size() < most) {
     const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most - bytes.size()));

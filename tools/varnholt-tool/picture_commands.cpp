@@ -24,7 +24,7 @@ void AddPictureCommands(CLI::App& app) {
         "colours of the default palette.");
     c->add_option("png", o->input, "The 16 x 16 PNG")->required();
     c->add_option("-o,--output", o->output, "The picture file to write")->required();
-    c->callback([o] { PictureFromPng(o->input, o->output); });
+    c->callback([o] { PrintWarnings(PictureFromPng(o->input, o->output)); });
   }
   {
     auto o = std::make_shared<Options>();

@@ -19,6 +19,7 @@ namespace varnholt::tool {
 namespace {
 
 constexpr std::uint32_t kFlipFlags = 0xF0000000u;  // horizontal, vertical, diagonal, hex turn
+constexpr std::uint32_t kHighestFirstGid = ~kFlipFlags;
 constexpr std::size_t kLayerBytes = kMapCellCount * 4;
 // Entities are decoded (a layer's name may hold &amp;); line ends are left
 // as they are, since the CSV reader takes CR as a blank anyway.
@@ -185,8 +186,14 @@ class TmxReader {
     std::vector<Tileset> tilesets;
     for (const pugi::xml_node tileset : map.children("tileset")) {
       const std::string source = tileset.attribute("source").as_string();
-      tilesets.push_back({tileset.attribute("firstgid").as_uint(),
-                          source.empty() ? tileset.attribute("name").as_string() : source});
+      const unsigned firstgid = tileset.attribute("firstgid").as_uint();
+      if (firstgid == 0 || firstgid > kHighestFirstGid) {
+        throw ToolError{At(tileset) + ": <tileset> has firstgid " +
+                        Quote(tileset.attribute("firstgid").as_string()) +
+                        "; tile ids start at 1 and have no flip bits"};
+      }
+      tilesets.push_back(
+          {firstgid, source.empty() ? tileset.attribute("name").as_string() : source});
     }
 
     std::vector<pugi::xml_node> layers;
@@ -228,12 +235,19 @@ class TmxReader {
     }
   }
 
-  // The tile layers of the map and of its groups, in document order.
-  static void CollectLayers(const pugi::xml_node parent, std::vector<pugi::xml_node>& layers) {
-    for (const pugi::xml_node child : parent.children()) {
-      const std::string_view element = child.name();
-      if (element == "layer") layers.push_back(child);
-      if (element == "group") CollectLayers(child, layers);
+  // The tile layers of the map and of its groups, in document order. The
+  // walk keeps no stack of its own, so groups may nest any depth.
+  static void CollectLayers(const pugi::xml_node map, std::vector<pugi::xml_node>& layers) {
+    for (pugi::xml_node node = map.first_child(); node;) {
+      const std::string_view element = node.name();
+      if (element == "layer") layers.push_back(node);
+      if (element == "group" && node.first_child()) {
+        node = node.first_child();
+        continue;
+      }
+      while (node != map && !node.next_sibling()) node = node.parent();
+      if (node == map) break;
+      node = node.next_sibling();
     }
   }
 
@@ -301,8 +315,9 @@ class TmxReader {
           GidsFromBytes(Decompress(DecodeBase64(text, data_at), compression, kLayerBytes, data_at));
     } else if (encoding.empty()) {
       gids.reserve(kMapCellCount);
-      for (const pugi::xml_node tile : data.children("tile"))
+      for (const pugi::xml_node tile : data.children("tile")) {
         gids.push_back(tile.attribute("gid").as_uint());
+      }
       if (gids.size() != kMapCellCount) {
         throw ToolError{data_at + " holds " + std::to_string(gids.size()) +
                         " <tile> elements; 320 x 200 cells take 64000"};
@@ -378,8 +393,9 @@ class TmxReader {
       }
       skip_blanks();
       if (p == end) break;
-      if (*p != ',')
+      if (*p != ',') {
         CsvFail(text, text_offset, p, label, count, "a comma must follow each tile id");
+      }
       ++p;
       skip_blanks();
     }
@@ -485,7 +501,7 @@ class TmjReader {
       const json& value = Member(property, "value");
       if (!value.is_number_integer()) {
         throw ToolError{name_ + ": properties[" + std::to_string(i) + "]: map property " +
-                        Quote(key) + " is " + value.dump() + ", not a whole number"};
+                        Quote(key) + " is " + Shown(value) + ", not a whole number"};
       }
       *slot = value.get<long long>();
     }
@@ -496,12 +512,17 @@ class TmjReader {
     for (std::size_t i = 0; sets.is_array() && i < sets.size(); ++i) {
       const std::string source = String(sets[i], "source");
       const json& firstgid = Member(sets[i], "firstgid");
-      tilesets.push_back({firstgid.is_number_unsigned() ? firstgid.get<std::uint32_t>() : 0u,
-                          source.empty() ? String(sets[i], "name") : source});
+      if (!firstgid.is_number_unsigned() || firstgid.get<std::uint64_t>() == 0 ||
+          firstgid.get<std::uint64_t>() > kHighestFirstGid) {
+        throw ToolError{name_ + ": tilesets[" + std::to_string(i) + "] has firstgid " +
+                        Shown(firstgid) + "; tile ids start at 1 and have no flip bits"};
+      }
+      tilesets.push_back(
+          {firstgid.get<std::uint32_t>(), source.empty() ? String(sets[i], "name") : source});
     }
 
     std::vector<Layer> layers;
-    CollectLayers(root, "layers", layers);
+    CollectLayers(root, layers);
     const Layer& layer = ChooseLayer(layers, layer_name);
     const std::string label = layer.path + " " + Quote(layer.name);
     CheckSize(*layer.node, label);
@@ -522,7 +543,7 @@ class TmjReader {
       for (std::size_t i = 0; i < kMapCellCount; ++i) {
         if (!data[i].is_number_unsigned() || data[i].get<std::uint64_t>() > UINT32_MAX) {
           throw ToolError{where + ".data[" + std::to_string(i) + "], cell " + CellName(i) + ": " +
-                          data[i].dump() + " is not a tile id"};
+                          Shown(data[i]) + " is not a tile id"};
         }
         gids[i] = data[i].get<std::uint32_t>();
       }
@@ -553,6 +574,14 @@ class TmjReader {
     std::string path;  // "layers[2]" or "layers[1].layers[0]"
   };
 
+  // A number or string as it is written, anything else by its kind (an
+  // array or object could nest deeper than a recursive print should go).
+  static std::string Shown(const json& value) {
+    if (value.is_number() || value.is_boolean() || value.is_null()) return value.dump();
+    if (value.is_string()) return Quote(value.get_ref<const std::string&>().substr(0, 40));
+    return std::string("an ") + value.type_name();
+  }
+
   static const json& Member(const json& object, const char* key) {
     static const json kNull;
     if (!object.is_object()) return kNull;
@@ -577,14 +606,41 @@ class TmjReader {
     }
   }
 
-  static void CollectLayers(const json& parent, const std::string& path,
-                            std::vector<Layer>& layers) {
-    const json& list = Member(parent, "layers");
-    for (std::size_t i = 0; list.is_array() && i < list.size(); ++i) {
-      const std::string here = path + "[" + std::to_string(i) + "]";
-      const std::string type = String(list[i], "type");
-      if (type == "tilelayer") layers.push_back({&list[i], String(list[i], "name"), here});
-      if (type == "group") CollectLayers(list[i], here + ".layers", layers);
+  // The tile layers of the map and of its groups, in document order, with
+  // a stack of the groups being walked rather than recursion, so groups may
+  // nest any depth. A layer's path names at most the outer and the inner
+  // levels, so that the paths stay short however deep the nesting.
+  static void CollectLayers(const json& root, std::vector<Layer>& layers) {
+    struct Level {
+      const json* list;
+      std::size_t next;
+    };
+    std::vector<Level> levels{{&Member(root, "layers"), 0}};
+    const auto path_of = [&levels] {
+      constexpr std::size_t kShown = 3;
+      std::string path;
+      for (std::size_t depth = 0; depth < levels.size(); ++depth) {
+        if (depth == kShown && levels.size() > 2 * kShown) {
+          path += ".(" + std::to_string(levels.size() - 2 * kShown) + " more groups)";
+          depth = levels.size() - kShown - 1;
+          continue;
+        }
+        path += std::string(depth == 0 ? "" : ".") + "layers[" +
+                std::to_string(levels[depth].next - 1) + "]";
+      }
+      return path;
+    };
+    while (!levels.empty()) {
+      Level& level = levels.back();
+      if (!level.list->is_array() || level.next >= level.list->size()) {
+        levels.pop_back();
+        continue;
+      }
+      const json& layer = (*level.list)[level.next];
+      ++level.next;
+      const std::string type = String(layer, "type");
+      if (type == "tilelayer") layers.push_back({&layer, String(layer, "name"), path_of()});
+      if (type == "group") levels.push_back({&Member(layer, "layers"), 0});
     }
   }
 

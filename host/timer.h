@@ -1,6 +1,10 @@
-// The PC's timer tick: the 8253 timer's input clock of 1,193,182 Hz divided
-// by 65,536, about 18.2065 ticks a second. Plain arithmetic, no clock: each
-// host counts from its own monotonic start.
+// The PC's timer tick on the host's monotonic clock: plain arithmetic, no
+// clock read and no SDL, so every host and the tests share it.
+//
+// Implements: channel 0 of the 8253/8254 at its BIOS setting (the 1,193,182 Hz
+// input divided by 65,536), exact in 64 bits for more than 400 years.
+// Lacks: other divisors (the program never reprograms the timer), the tick
+// count's midnight wrap (the BIOS's daily reset), which no run reaches.
 #pragma once
 
 #include <cstdint>

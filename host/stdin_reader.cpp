@@ -1,13 +1,17 @@
 // Redirected standard input on a thread of its own. The thread reads large
 // chunks and hands them over through the mailbox; the program's thread takes
 // them a chunk at a time, so a flood of bytes costs one lock per chunk.
+// Implements: the chunked reads, the limit on waiting bytes, the stop pipe.
+// Lacks: non-blocking reads on the program's thread.
+#include "host/stdin_reader.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "host/sdl_host.h"
+#include <cstdint>
+#include <vector>
 
 namespace varnholt {
 namespace {
@@ -17,15 +21,6 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
 // does not fill the memory.
 constexpr std::size_t kMostWaiting = 1024 * 1024;
 }  // namespace
-
-void Mailbox::Wake() {
-  changed.notify_all();
-  if (wake_event != 0) {
-    SDL_Event event{};
-    event.type = wake_event;
-    SDL_PushEvent(&event);
-  }
-}
 
 StdinReader::StdinReader(Mailbox& mailbox) : mailbox_(mailbox) {
   {

@@ -1,4 +1,6 @@
-#include "host/tick_clock.h"
+// The tick arithmetic. Implements: ticks at a moment and the moment of a
+// tick, exactly. Lacks: clock reads (the hosts read their own clocks).
+#include "host/timer.h"
 
 namespace varnholt {
 namespace {

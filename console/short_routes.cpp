@@ -1,0 +1,7 @@
+#include "console/short_routes.h"
+
+namespace varnholt {
+
+constinit thread_local bool GeneralRoutesOnly = false;
+
+}  // namespace varnholt

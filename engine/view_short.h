@@ -1,0 +1,19 @@
+// The view window and the player figure by the console's short route for
+// 16 x 16 blocks (console/block16.h), beside DrawView's and DrawMan's own
+// loops of PutImage calls.
+//
+// Each returns true when it has drawn everything the general route would
+// have drawn, byte for byte, with the same graphics state left behind; and
+// false when the short route does not apply, after which the caller draws
+// the same thing by the general route. A window that meets a cell above 3
+// returns false part-way: the tiles before that cell are then drawn a second
+// time, with the same pixels, and the general route stops at the cell with
+// its own error and failing address.
+#pragma once
+
+namespace varnholt {
+
+bool DrawWindowShort();
+bool DrawManShort();
+
+}  // namespace varnholt

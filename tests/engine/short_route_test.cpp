@@ -1,0 +1,439 @@
+// The redraw's short route (plain 16 x 16 copies, the figure in one pass,
+// glyph rows eight pixels at a time, whole numbers as integer digits) against
+// the general route of PutImage calls, side by side on the same worlds and
+// keys. Every frame the program shows, the console and graphics state with
+// it, the error report with its address, and the screen at the prompt must
+// be the same on both.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/machine.h"
+#include "console/short_routes.h"
+#include "engine/engine.h"
+#include "engine/run.h"
+#include "engine/world.h"
+#include "tests/engine/world_fixture.h"
+
+namespace varnholt::testing {
+namespace {
+
+constexpr KeyWord kSpace = Key(' ', 0x39);
+
+// What the program shows and holds at one moment.
+struct Frame {
+  std::string state;  // console, graphics and world state, as text
+  std::int16_t mode = 0;
+  std::vector<std::uint8_t> plane;
+  std::vector<std::uint8_t> text;
+  std::vector<std::uint8_t> palette;
+  std::uint64_t version = 0;
+};
+
+std::string DescribeState() {
+  std::ostringstream out;
+  const ConsoleState& c = TheMachine().Console;
+  const GraphicsState& g = TheMachine().Graphics;
+  const World& w = TheWorld();
+  out << "console mode " << c.mode << " grid " << int{c.columns} << "x" << int{c.rows} << " scroll "
+      << int{c.scroll_top} << "-" << int{c.scroll_bottom} << " cursor " << int{c.cursor_row} << ","
+      << int{c.cursor_column} << " colours " << int{c.foreground} << "/" << int{c.background}
+      << " attribute " << int{c.attribute} << " shown " << c.cursor_shown << "; graphics clip "
+      << g.clip_min_x << "-" << g.clip_max_x << " x " << g.clip_min_y << "-" << g.clip_max_y
+      << " point " << g.current_x << "," << g.current_y << "; world " << w.PosX << "," << w.PosY
+      << " quit " << w.QuitFlag;
+  return out.str();
+}
+
+Frame TakeFrame() {
+  const DisplayMemory& video = TheMachine().Video;
+  return {DescribeState(),
+          video.mode,
+          {video.plane.begin(), video.plane.end()},
+          {video.text.begin(), video.text.end()},
+          {video.palette.begin(), video.palette.end()},
+          video.version};
+}
+
+// The scripted host, keeping a frame at every poll for a key (the program
+// has finished a redraw there) and one as the end found the console, before
+// the end resets it.
+class RecordingHost final : public Host {
+ public:
+  explicit RecordingHost(const std::string& dir) : inner_(dir) {}
+  ScriptedHost& Script() { return inner_; }
+  std::vector<Frame> frames;
+
+  [[nodiscard]] bool StdinRedirected() const override { return inner_.StdinRedirected(); }
+  [[nodiscard]] bool StdoutRedirected() const override { return inner_.StdoutRedirected(); }
+  void WriteStdout(std::uint8_t byte) override { inner_.WriteStdout(byte); }
+  bool OpenDisplay(const DisplayMemory& memory) override { return inner_.OpenDisplay(memory); }
+  [[nodiscard]] bool DisplayOpen() const override { return inner_.DisplayOpen(); }
+  void CloseDisplay() override {
+    frames.push_back(TakeFrame());
+    inner_.CloseDisplay();
+  }
+  void Present() override { inner_.Present(); }
+  std::optional<KeyWord> TakeKey() override {
+    frames.push_back(TakeFrame());
+    return inner_.TakeKey();
+  }
+  void WaitForEvent() override { inner_.WaitForEvent(); }
+  std::optional<std::uint8_t> ReadStdinByte() override {
+    frames.push_back(TakeFrame());
+    return inner_.ReadStdinByte();
+  }
+  void DiscardTypeAhead() override { inner_.DiscardTypeAhead(); }
+  std::uint64_t TickCount() override { return inner_.TickCount(); }
+  void WaitForKeyDown(std::optional<std::uint64_t> until_tick) override {
+    inner_.WaitForKeyDown(until_tick);
+  }
+  void Delay(unsigned milliseconds) override { inner_.Delay(milliseconds); }
+  void WaitForPromptKey() override { inner_.WaitForPromptKey(); }
+  OpenResult OpenFile(std::string_view name) override { return inner_.OpenFile(name); }
+  ReadResult ReadFile(int handle, std::span<std::byte> buffer) override {
+    return inner_.ReadFile(handle, buffer);
+  }
+  void CloseFile(int handle) override { inner_.CloseFile(handle); }
+  void CloseAllFiles() override { inner_.CloseAllFiles(); }
+  void RestoreMachine() override { inner_.RestoreMachine(); }
+  [[noreturn]] void Exit(int code) override { inner_.Exit(code); }
+
+ private:
+  ScriptedHost inner_;
+};
+
+struct Scenario {
+  std::string name;
+  std::function<void(TestWorld&)> make;  // the world's cells and pictures
+  std::vector<KeyWord> keys;             // queued behind the title page's key
+  std::optional<std::string> stdin_bytes;
+  // Run on the graphics screen once the keys are used up: changes to the
+  // state the engine never makes itself, then DrawView and DrawMan again.
+  std::function<void()> then_redraw;
+};
+
+struct Outcome {
+  std::vector<Frame> frames;
+  std::string stdout_text;
+  int prompt_waits = 0;
+  Frame prompt;
+};
+
+Outcome RunScenario(const Scenario& scenario, const TestWorld& world, bool general_only) {
+  GeneralRoutesOnly = general_only;
+  RecordingHost host(world.dir.string());
+  host.Script().QueueKey(kSpace);
+  for (const KeyWord key : scenario.keys) host.Script().QueueKey(key);
+  if (scenario.stdin_bytes) host.Script().SetStdin(" " + *scenario.stdin_bytes);
+  Run run(host);
+  bool idle = false;
+  try {
+    RunEngine(run);
+  } catch (const ScriptEnded&) {
+    idle = true;
+  }
+  if (idle && scenario.then_redraw && run.machine.Video.mode == 13) {
+    ActiveRun bind(run);
+    try {
+      scenario.then_redraw();
+      DrawView();
+      DrawMan();
+      host.frames.push_back(TakeFrame());
+    } catch (const ProgramExit&) {
+    } catch (const ScriptEnded&) {
+    }
+  }
+  GeneralRoutesOnly = false;
+
+  Outcome outcome;
+  outcome.frames = std::move(host.frames);
+  outcome.stdout_text = host.Script().Stdout();
+  outcome.prompt_waits = host.Script().PromptWaits();
+  const DisplayMemory& prompt = host.Script().PromptScreen();
+  outcome.prompt = {"",
+                    prompt.mode,
+                    {prompt.plane.begin(), prompt.plane.end()},
+                    {prompt.text.begin(), prompt.text.end()},
+                    {prompt.palette.begin(), prompt.palette.end()},
+                    0};
+  return outcome;
+}
+
+// The first difference between two frames, or empty.
+std::string Difference(const Frame& fast, const Frame& general) {
+  if (fast.state != general.state) {
+    return "state\n  short:   " + fast.state + "\n  general: " + general.state;
+  }
+  if (fast.mode != general.mode) return "display mode";
+  for (std::size_t i = 0; i < fast.plane.size(); ++i) {
+    if (fast.plane[i] != general.plane[i]) {
+      return "plane pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) +
+             "): short " + std::to_string(fast.plane[i]) + ", general " +
+             std::to_string(general.plane[i]);
+    }
+  }
+  if (fast.text != general.text) return "text page";
+  if (fast.palette != general.palette) return "palette";
+  return {};
+}
+
+// What both routes agreed on, for the cases to check that they did what
+// they meant to: whether the short route was taken at all (it publishes a
+// window's 143 tiles as one change of the display version, the general route
+// as 143), the standard output and the prompts.
+struct Agreed {
+  bool short_route = false;
+  bool last_redraw_short = false;  // the same for the last frame alone
+  std::string stdout_text;
+  int prompt_waits = 0;
+};
+
+Agreed ExpectSameOnBothRoutes(const Scenario& scenario) {
+  SCOPED_TRACE(scenario.name);
+  TestWorld world;
+  if (scenario.make) scenario.make(world);
+  world.WriteAll();
+  if (scenario.make) scenario.make(world);  // a second pass may spoil the files written
+
+  const Outcome fast = RunScenario(scenario, world, false);
+  const Outcome general = RunScenario(scenario, world, true);
+
+  EXPECT_EQ(fast.frames.size(), general.frames.size());
+  if (fast.frames.size() != general.frames.size() || fast.frames.empty()) return {};
+  for (std::size_t i = 0; i < fast.frames.size(); ++i) {
+    const std::string difference = Difference(fast.frames[i], general.frames[i]);
+    EXPECT_EQ(difference, "") << "frame " << i << " of " << fast.frames.size();
+    if (!difference.empty()) return {};
+    // The host presents on the version: a changed plane comes with a new one.
+    if (i > 0 && fast.frames[i].plane != fast.frames[i - 1].plane) {
+      EXPECT_NE(fast.frames[i].version, fast.frames[i - 1].version) << "frame " << i;
+    }
+  }
+  EXPECT_EQ(fast.stdout_text, general.stdout_text);
+  EXPECT_EQ(fast.prompt_waits, general.prompt_waits);
+  EXPECT_EQ(Difference(fast.prompt, general.prompt), "") << "the screen at the prompt";
+  const auto changes = [](const Outcome& outcome) {
+    return outcome.frames.back().version - outcome.frames.front().version;
+  };
+  const std::size_t n = fast.frames.size();
+  const auto last_change = [n](const Outcome& outcome) {
+    return n < 2 ? 0 : outcome.frames[n - 1].version - outcome.frames[n - 2].version;
+  };
+  return {changes(fast) < changes(general), last_change(fast) < last_change(general),
+          fast.stdout_text, fast.prompt_waits};
+}
+
+// Returns how many of the scenarios took the short route.
+int RunAll(const std::vector<Scenario>& scenarios) {
+  int short_routes = 0;
+  for (const Scenario& scenario : scenarios) {
+    short_routes += ExpectSameOnBothRoutes(scenario).short_route ? 1 : 0;
+  }
+  return short_routes;
+}
+
+std::string Bytes(const std::vector<KeyWord>& keys) {
+  std::string bytes;
+  for (const KeyWord key : keys) bytes.push_back(static_cast<char>(key & 0xFF));
+  return bytes;
+}
+
+// --- Worlds -------------------------------------------------------------------
+
+std::function<void(TestWorld&)> RandomCells(unsigned seed) {
+  return [seed](TestWorld& world) {
+    std::mt19937 random(seed);
+    for (auto& cell : world.cells) cell = static_cast<std::uint8_t>(random() % 4);
+  };
+}
+
+std::function<void(TestWorld&)> CellAt(int x, int y, std::uint8_t value) {
+  return [=](TestWorld& world) { world.cells[static_cast<std::size_t>(x + 320 * y)] = value; };
+}
+
+// A picture file whose header says width_bits x height, over the usual 256
+// pixels: written after the world, replacing the good file.
+std::function<void(TestWorld&)> Header(const std::string& file, int width_bits, int height) {
+  return [=](TestWorld& world) {
+    const Picture& pixels = file == "man.chr" ? world.man
+                            : file == "man.msk"
+                                ? world.mask
+                                : world.tiles[static_cast<std::size_t>(file[1] - '0')];
+    world.WriteFile(file, PictureFileText(pixels, width_bits, height));
+  };
+}
+
+std::vector<KeyWord> Repeat(char key, int count) {
+  return std::vector<KeyWord>(static_cast<std::size_t>(count), Key(key));
+}
+
+std::vector<KeyWord> Join(std::initializer_list<std::vector<KeyWord>> parts) {
+  std::vector<KeyWord> keys;
+  for (const auto& part : parts) keys.insert(keys.end(), part.begin(), part.end());
+  return keys;
+}
+
+// --- The cases ------------------------------------------------------------------
+
+TEST(ShortRoute, RandomWalksAndTheEdgeClampsDrawEveryFrameAsTheGeneralRoute) {
+  std::vector<Scenario> scenarios;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    std::mt19937 random(seed);
+    const char moves[] = {'8', '2', '4', '6', '6', '2', 'a', '\r'};
+    std::vector<KeyWord> keys;
+    keys.reserve(250);
+    for (int i = 0; i < 250; ++i) keys.push_back(Key(moves[random() % 8]));
+    scenarios.push_back({"walk " + std::to_string(seed), RandomCells(seed), {}, Bytes(keys), {}});
+  }
+  // Into every limit: left and up from the start, then to the far corner
+  // and past it, then back.
+  scenarios.push_back(
+      {"clamps",
+       RandomCells(9),
+       {},
+       Bytes(Join({Repeat('4', 3), Repeat('8', 3), Repeat('6', 310), Repeat('2', 192),
+                   Repeat('6', 3), Repeat('2', 3), Repeat('4', 2), Repeat('8', 2)})),
+       {}});
+  // Keys from the keyboard (its buffer holds 15), Esc among them and one
+  // typed ahead of the poll that would have ended the program.
+  scenarios.push_back({"keyboard",
+                       {},
+                       Join({Repeat('6', 3), Repeat('2', 3), {Key('4'), Key('\x1b'), Key('8')}}),
+                       {},
+                       {}});
+  EXPECT_EQ(RunAll(scenarios), static_cast<int>(scenarios.size()));
+}
+
+TEST(ShortRoute, CellsAboveThreeStopAtTheSameTileWithTheSameAddress) {
+  // The first frame shows columns 1 to 13 and rows 1 to 11 around (7, 6).
+  std::vector<Scenario> scenarios = {
+      {"first tile", CellAt(1, 1, 4), {}, {}, {}},
+      {"last tile", CellAt(13, 11, 255), {}, {}, {}},
+      {"centre tile", CellAt(7, 6, 128), {}, {}, {}},
+      {"brought in by a step right", CellAt(14, 6, 4), Repeat('6', 3), {}, {}},
+      {"brought in by steps down",
+       CellAt(20, 12, 9),
+       Join({Repeat('6', 7), Repeat('2', 4)}),
+       {},
+       {}},
+      // Redirected input: the report, but no prompt.
+      {"redirected input", CellAt(14, 11, 4), {}, std::string("6"), {}},
+      // Column 0 and row 0 are never shown, whatever they hold.
+      {"never shown",
+       [](TestWorld& w) {
+         CellAt(0, 3, 200)(w);
+         CellAt(5, 0, 200)(w);
+       },
+       Join({Repeat('4', 2), Repeat('8', 2), Repeat('2', 1)}),
+       {},
+       {}},
+  };
+  for (const Scenario& scenario : scenarios) {
+    const Agreed agreed = ExpectSameOnBothRoutes(scenario);
+    const bool shown = scenario.name != "never shown";
+    EXPECT_EQ(agreed.stdout_text.find("Subscript out of range") != std::string::npos, shown)
+        << scenario.name << ": " << agreed.stdout_text;
+    EXPECT_EQ(agreed.prompt_waits, shown && !scenario.stdin_bytes ? 1 : 0) << scenario.name;
+  }
+}
+
+TEST(ShortRoute, BlocksOtherThan16By16TakeTheGeneralRoute) {
+  std::vector<Scenario> scenarios;
+  const std::vector<KeyWord> walk = {Key('6'), Key('2'), Key('6')};
+  // Widths 15, 16 with two spare bits, 17, 0 and below; heights 15, 17, 0.
+  const std::pair<int, int> headers[] = {{127, 16},  {130, 16}, {136, 16}, {0, 16},
+                                         {-128, 16}, {128, 15}, {128, 17}, {128, 0}};
+  for (const char* file : {"t0.til", "t3.til", "man.chr", "man.msk"}) {
+    for (const auto& [width_bits, height] : headers) {
+      scenarios.push_back(
+          {std::string(file) + " " + std::to_string(width_bits) + "x" + std::to_string(height),
+           Header(file, width_bits, height),
+           walk,
+           {},
+           {}});
+    }
+  }
+  RunAll(scenarios);
+}
+
+// States the engine never reaches by itself, set on the graphics screen
+// before one more DrawView and DrawMan.
+Scenario Then(const std::string& name, std::function<void()> change) {
+  return {name, RandomCells(5), {Key('6'), Key('2')}, {}, std::move(change)};
+}
+
+TEST(ShortRoute, OddFigurePositionsClipRectanglesAndTheTextModeAsTheGeneralRoute) {
+  std::vector<Scenario> scenarios;
+  // Halves round to even, and a window that reaches beyond the plane on any
+  // side stops with error 5 at its first tile outside.
+  const float xs[] = {151.5F, 150.5F, 152.5F, 151.0F, 151.49999F, 100.25F, 207.5F,       208.5F,
+                      209.5F, 55.5F,  96.5F,  95.5F,  -0.0F,      1e9F,    std::nanf("")};
+  for (const float x : xs) {
+    scenarios.push_back(
+        Then("ManScreenX " + std::to_string(x), [x] { TheWorld().ManScreenX = x; }));
+  }
+  // Those whose window fits the plane draw it by the short route.
+  for (const float x : {150.5F, 152.5F, 151.0F, 100.25F, 208.5F, 95.5F}) {
+    const Agreed agreed =
+        ExpectSameOnBothRoutes(Then("fitting", [x] { TheWorld().ManScreenX = x; }));
+    EXPECT_TRUE(agreed.last_redraw_short) << "ManScreenX " << x;
+  }
+  const float ys[] = {91.5F, 92.5F, 90.5F, 103.5F, 104.5F, 105.5F, 80.5F, 79.5F, 1e9F};
+  for (const float y : ys) {
+    scenarios.push_back(
+        Then("ManScreenY " + std::to_string(y), [y] { TheWorld().ManScreenY = y; }));
+  }
+  struct Clip {
+    std::int16_t min_x, max_x, min_y, max_y;
+  };
+  const Clip clips[] = {{56, 263, 12, 187}, {57, 263, 12, 187}, {56, 262, 12, 187},
+                        {56, 263, 13, 187}, {56, 263, 12, 186}, {0, 319, 100, 199},
+                        {160, 100, 0, 199}};
+  for (const Clip& clip : clips) {
+    scenarios.push_back(Then("clip " + std::to_string(clip.min_x) + "-" +
+                                 std::to_string(clip.max_x) + " x " + std::to_string(clip.min_y) +
+                                 "-" + std::to_string(clip.max_y),
+                             [clip] {
+                               GraphicsState& graphics = TheMachine().Graphics;
+                               graphics.clip_min_x = clip.min_x;
+                               graphics.clip_max_x = clip.max_x;
+                               graphics.clip_min_y = clip.min_y;
+                               graphics.clip_max_y = clip.max_y;
+                             }));
+  }
+  scenarios.push_back(Then("text mode", [] { SetScreenMode(0); }));
+  scenarios.push_back(
+      Then("display not yet used", [] { TheMachine().StartUp.display_used = false; }));
+  scenarios.push_back(Then("position between cells", [] { TheWorld().PosX = 100.5F; }));
+  scenarios.push_back(Then("position below the limits", [] {
+    TheWorld().PosX = -40;
+    TheWorld().PosY = -3;
+  }));
+  scenarios.push_back(Then("another colour", [] { SetColour(200); }));
+  scenarios.push_back(
+      Then("tile header changed in memory", [] { TheWorld().TileImages[130 * 2] = 120; }));
+  scenarios.push_back(
+      Then("tile pixels changed in memory", [] { TheWorld().TileImages[130 + 40] = -1; }));
+  scenarios.push_back(
+      Then("mask header changed in memory", [] { TheWorld().ManImages[130 + 1] = 15; }));
+  scenarios.push_back(Then("a cell changed in memory", [] {
+    World& world = TheWorld();
+    reinterpret_cast<std::uint8_t*>(world.MapBuffer.get())[100 + 320 * 111] = 7;
+    world.PosX = 100;
+    world.PosY = 111;
+  }));
+  RunAll(scenarios);
+}
+
+}  // namespace
+}  // namespace varnholt::testing
