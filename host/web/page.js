@@ -158,8 +158,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   function onKey(down, event) {
     if (ended || !Module.calledRun) return;
     if (down) keysSinceFrame.push(performance.now());
-    var known = Module.ccall('varnholt_key', 'number', ['number', 'string', 'number'],
-                             [down ? 1 : 0, event.code, modifiers(event)]);
+    var known = Module.ccall('varnholt_key', 'number', ['number', 'string', 'number', 'number'],
+                             [down ? 1 : 0, event.code, modifiers(event), event.repeat ? 1 : 0]);
     // The PC's keys are the program's: no scrolling, no moving the focus.
     if (known) event.preventDefault();
     wake();
@@ -171,7 +171,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   function showFocus() {
     focusNote.style.display = !ended && document.activeElement !== canvas ? 'flex' : 'none';
   }
-  canvas.addEventListener('focus', showFocus);
+  canvas.addEventListener('focus', function () {
+    if (Module.calledRun && !ended) Module.ccall('varnholt_focus_gained', null, [], []);
+    showFocus();
+  });
   canvas.addEventListener('blur', function () {
     if (Module.calledRun && !ended) Module.ccall('varnholt_focus_lost', null, [], []);
     showFocus();

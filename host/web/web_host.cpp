@@ -36,14 +36,14 @@ WebHost::WebHost(std::string directory)
 
 double WebHost::ElapsedMilliseconds() const { return emscripten_get_now() - start_ms_; }
 
-bool WebHost::KeyEvent(bool down, std::string_view code, std::uint32_t modifiers) {
+bool WebHost::KeyEvent(bool down, std::string_view code, std::uint32_t modifiers, bool repeat) {
   ++events_;
   const std::optional<PcKey> key = PcKeyOfCode(code);
   if (down) ++key_downs_;  // every key going down ends the title's pause
   if (!key) return false;
   const PcShiftState state = ShiftStateOfWeb(modifiers);
   const std::optional<KeyWord> word =
-      down ? keyboard_.KeyDown(*key, state) : keyboard_.KeyUp(*key, state);
+      down ? keyboard_.KeyDown(*key, state, repeat) : keyboard_.KeyUp(*key, state);
   if (word) buffer_.Put(*word);  // dropped when the buffer is full
   return true;
 }

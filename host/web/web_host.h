@@ -28,11 +28,15 @@ class WebHost final : public Host {
   explicit WebHost(std::string directory);
 
   // --- From the page's key handlers -----------------------------------------
-  // A key going down or up, by KeyboardEvent.code and the WebModifier bits.
-  // Returns true when the key is one of the PC keyboard's.
-  bool KeyEvent(bool down, std::string_view code, std::uint32_t modifiers);
+  // A key going down or up, by KeyboardEvent.code and the WebModifier bits;
+  // `repeat` for the browser's auto-repeat. Returns true when the key is one
+  // of the PC keyboard's.
+  bool KeyEvent(bool down, std::string_view code, std::uint32_t modifiers, bool repeat = false);
   // The canvas lost the keyboard focus: no modifier or Alt code sticks.
   void FocusLost() { keyboard_.Reset(); }
+  // The canvas has the focus again: NumLock is the system's once more (a
+  // Ctrl+NumLock, which the system toggled and the PC did not, is forgotten).
+  void FocusGained() { keyboard_.ResyncNumLock(); }
 
   // --- For the page ------------------------------------------------------------
   // The 640 x 400 picture last presented, as RGBA bytes for an ImageData.

@@ -19,16 +19,20 @@ varnholt::WebHost* web_host = nullptr;
 // suspended in one of its waits.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int varnholt_key(int down, const char* code, int modifiers) {
+EMSCRIPTEN_KEEPALIVE int varnholt_key(int down, const char* code, int modifiers, int repeat) {
   if (web_host == nullptr || code == nullptr) return 0;
   return web_host->KeyEvent(down != 0, std::string_view(code),
-                            static_cast<std::uint32_t>(modifiers))
+                            static_cast<std::uint32_t>(modifiers), repeat != 0)
              ? 1
              : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void varnholt_focus_lost() {
   if (web_host != nullptr) web_host->FocusLost();
+}
+
+EMSCRIPTEN_KEEPALIVE void varnholt_focus_gained() {
+  if (web_host != nullptr) web_host->FocusGained();
 }
 
 // For the page's benchmark (bench/web_bench.mjs): `count` whole redraws of

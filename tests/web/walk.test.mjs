@@ -92,6 +92,27 @@ test('Alt with keypad digits types the composed character', async () => {
   await page.close();
 });
 
+// Ctrl+NumLock is the PC's Pause: the system toggles its NumLock (the keypad
+// now types digits), the PC's stays off until the canvas has the focus
+// again. The key's auto-repeat toggles nothing more.
+test('Ctrl+NumLock leaves the PC\'s NumLock alone until the focus comes back', async () => {
+  const page = await web.openPage(browser, demoPage);
+  await web.press(page, 'Space');
+  const client = await page.createCDPSession();
+  const numLock = { code: 'NumLock', key: 'NumLock', windowsVirtualKeyCode: 144, modifiers: 2 };
+  await client.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...numLock });
+  await client.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', autoRepeat: true, ...numLock });
+  await client.send('Input.dispatchKeyEvent', { type: 'keyUp', ...numLock });
+  await client.detach();
+  await web.pressKeypad(page, 'Numpad6', { numLock: true });
+  await expectFrame(page, web.demoWorld, 'x', 'keypad 6 after Ctrl+NumLock: an arrow key');
+  await page.evaluate(() => document.getElementById('screen').blur());
+  await page.click('#focus');
+  await web.pressKeypad(page, 'Numpad6', { numLock: true });
+  await expectFrame(page, web.demoWorld, 'x6', 'keypad 6 with the focus again: a digit');
+  await page.close();
+});
+
 test('a key the PC keyboard lacks is not a key; Esc ends the walk', async () => {
   const page = await web.openPage(browser, demoPage);
   await web.press(page, 'Space');
