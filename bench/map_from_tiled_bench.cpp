@@ -25,7 +25,7 @@ const fs::path& Scratch() {
   static const fs::path dir = [] {
     std::string pattern = (fs::temp_directory_path() / "varnholt-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    const fs::path made = pattern;
+    fs::path made = pattern;
     tool::MapToTiled(fs::path(VARNHOLT_SOURCE_DIR) / "world", {made / "world.tmx", {}, {}});
     std::atexit([] { fs::remove_all(Scratch()); });
     return made;

@@ -111,6 +111,10 @@ def main() -> int:
         out.write(echoed)
         out.flush()
         while True:
+            # Whatever the child wrote before it ended is in the terminal's
+            # buffer by then: stop only after a look that began after its end
+            # found nothing more to read.
+            ended_before_this_look = status is not None
             fds = [master] + ([fifo] if fifo is not None else [])
             ready, _, _ = select.select(fds, [], [], 0.05)
             if master in ready:
@@ -132,7 +136,7 @@ def main() -> int:
                 done, st = os.waitpid(pid, os.WNOHANG)
                 if done:
                     status = st
-            if status is not None and master not in ready:
+            if ended_before_this_look and master not in ready:
                 break
     after = termios.tcgetattr(slave)
     code = os.waitstatus_to_exitcode(status)

@@ -28,7 +28,7 @@ TEST(ConvertCli, BadInputsGiveOneMessageStatusOneAndLeaveTheOutputAlone) {
   std::string tmx = EncodeTmx(testing::FixtureMap(), "w.tsx");
   WriteText(dir / "ok.tmx", tmx);
   std::string small = tmx;
-  small.replace(small.find("width=\"320\" height=\"200\""), 24, "width=\"32\" height=\"20\"");
+  small.replace(small.find(R"(width="320" height="200")"), 24, R"(width="32" height="20")");
   WriteText(dir / "small.tmx", small);
   const std::string zlib =
       testing::Base64(testing::Deflate(testing::GidBytes(testing::FixtureGids()), 15));
@@ -36,12 +36,12 @@ TEST(ConvertCli, BadInputsGiveOneMessageStatusOneAndLeaveTheOutputAlone) {
   const std::size_t end = tmx.find("</data>") + 7;
   WriteText(dir / "b64.tmx",
             std::string(tmx).replace(begin, end - begin,
-                                     "<data encoding=\"base64\" compression=\"zlib\">" +
+                                     R"(<data encoding="base64" compression="zlib">)" +
                                          zlib.substr(0, 100) + "!" + zlib.substr(101) + "</data>"));
   WriteText(dir / "zlib.tmx",
-            std::string(tmx).replace(begin, end - begin,
-                                     "<data encoding=\"base64\" compression=\"zlib\">AAAA" +
-                                         zlib.substr(4) + "</data>"));
+            std::string(tmx).replace(
+                begin, end - begin,
+                R"(<data encoding="base64" compression="zlib">AAAA)" + zlib.substr(4) + "</data>"));
   std::string many = "16,16,1\r\n128,16\r\n";
   for (int i = 6; i <= 300; ++i) many += "0\r\n";
   WriteText(dir / "many.til", many);
@@ -58,9 +58,9 @@ TEST(ConvertCli, BadInputsGiveOneMessageStatusOneAndLeaveTheOutputAlone) {
       {"map-from-tiled " + d + "/small.tmx -o " + d + "/out",
        d + "/small.tmx: line 2: <map> is 32 x 20 cells; a world is 320 x 200", "out"},
       {"map-from-tiled " + d + "/b64.tmx -o " + d + "/out",
-       d + "/b64.tmx: line 9: layer \"map\": broken base64 at character 101 of the data", "out"},
+       d + R"(/b64.tmx: line 9: layer "map": broken base64 at character 101 of the data)", "out"},
       {"map-from-tiled " + d + "/zlib.tmx -o " + d + "/out",
-       d + "/zlib.tmx: line 9: layer \"map\": the zlib data are broken", "out"},
+       d + R"(/zlib.tmx: line 9: layer "map": the zlib data are broken)", "out"},
       {"picture-to-png " + d + "/many.til -o " + d + "/out",
        d + "/many.til:131:1: item 134: a picture file holds 133 items", "out"},
       {"map-from-tiled " + d + "/adir -o " + d + "/out", d + "/adir: is a directory", "out"},

@@ -25,7 +25,6 @@ using testing::GidBytes;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
-using testing::WriteText;
 
 std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 std::span<const std::uint8_t> Span(const std::string& s) {
@@ -96,12 +95,12 @@ TEST(MapToTiled, FixtureGoesToTmxAndBackByteForByte) {
   EXPECT_TRUE(MapToTiled(dir.path(), {dir / "w.tmx", {}, {}}).empty());
 
   const std::string tmx = Text(ReadBytes(dir / "w.tmx"));
-  EXPECT_NE(tmx.find("<tileset firstgid=\"1\" source=\"w.tsx\"/>"), std::string::npos);
-  EXPECT_NE(tmx.find("name=\"bsv-segment\" type=\"int\" value=\"36864\""), std::string::npos);
-  EXPECT_NE(tmx.find("name=\"bsv-offset\" type=\"int\" value=\"4660\""), std::string::npos);
+  EXPECT_NE(tmx.find(R"(<tileset firstgid="1" source="w.tsx"/>)"), std::string::npos);
+  EXPECT_NE(tmx.find(R"(name="bsv-segment" type="int" value="36864")"), std::string::npos);
+  EXPECT_NE(tmx.find(R"(name="bsv-offset" type="int" value="4660")"), std::string::npos);
   // Row 0 starts with the gids of tiles 1 and 2, row 1 with tile 3.
   EXPECT_NE(tmx.find("<data encoding=\"csv\">\n2,3,"), std::string::npos);
-  EXPECT_NE(Text(ReadBytes(dir / "w.tsx")).find("<image source=\"tiles.png\" width=\"64\""),
+  EXPECT_NE(Text(ReadBytes(dir / "w.tsx")).find(R"(<image source="tiles.png" width="64")"),
             std::string::npos);
 
   // The tileset picture is the four tiles side by side.
@@ -155,8 +154,8 @@ TEST(MapToTiled, CellsAboveThreeBecomeEmptyCellsWithOneWarning) {
                              "cell (5, 2), value 7; they are written as empty cells, which read "
                              "back as 0");
   const std::string tmx = Text(ReadBytes(dir / "w.tmx"));
-  EXPECT_NE(tmx.find("source=\"ts/set.tsx\""), std::string::npos);
-  EXPECT_NE(Text(ReadBytes(dir / "ts" / "set.tsx")).find("source=\"img/t.png\""),
+  EXPECT_NE(tmx.find(R"(source="ts/set.tsx")"), std::string::npos);
+  EXPECT_NE(Text(ReadBytes(dir / "ts" / "set.tsx")).find(R"(source="img/t.png")"),
             std::string::npos);
 
   const MapFile back = ReadTiledMapFile(dir / "w.tmx", "");
@@ -183,8 +182,9 @@ TEST(MapToTiled, RefusesToOverwriteItsInputOrToNameOneFileTwice) {
 TEST(MapFromTiled, EveryLayerEncodingGivesTheFixture) {
   const std::vector<std::uint8_t> raw = GidBytes(FixtureGids());
   std::string xml_tiles = "<data>\n";
-  for (const std::uint32_t g : FixtureGids())
-    xml_tiles += "<tile gid=\"" + std::to_string(g) + "\"/>\n";
+  for (const std::uint32_t g : FixtureGids()) {
+    xml_tiles += R"(<tile gid=")" + std::to_string(g) + "\"/>\n";
+  }
   xml_tiles += "</data>";
   const std::vector<std::uint8_t> zstd = testing::Zstd(raw);
   const struct {
@@ -193,10 +193,10 @@ TEST(MapFromTiled, EveryLayerEncodingGivesTheFixture) {
   } cases[] = {
       {"base64", "<data encoding=\"base64\">\n   " + Base64(raw) + "\n  </data>"},
       {"zlib",
-       "<data encoding=\"base64\" compression=\"zlib\">" + Base64(Deflate(raw, 15)) + "</data>"},
+       R"(<data encoding="base64" compression="zlib">)" + Base64(Deflate(raw, 15)) + "</data>"},
       {"gzip",
-       "<data encoding=\"base64\" compression=\"gzip\">" + Base64(Deflate(raw, 31)) + "</data>"},
-      {"zstd", "<data encoding=\"base64\" compression=\"zstd\">" + Base64(zstd) + "</data>"},
+       R"(<data encoding="base64" compression="gzip">)" + Base64(Deflate(raw, 31)) + "</data>"},
+      {"zstd", R"(<data encoding="base64" compression="zstd">)" + Base64(zstd) + "</data>"},
       {"xml", xml_tiles},
   };
   const std::vector<std::uint8_t> expected = EncodeMapFile(FixtureMap());
@@ -207,9 +207,9 @@ TEST(MapFromTiled, EveryLayerEncodingGivesTheFixture) {
   std::vector<std::uint32_t> gids = FixtureGids();
   for (std::uint32_t& g : gids) g += 9;  // firstgid 10
   gids[7] = 0;
-  std::string tmx = TmxWithData("<data encoding=\"base64\" compression=\"zlib\">" +
+  std::string tmx = TmxWithData(R"(<data encoding="base64" compression="zlib">)" +
                                 Base64(Deflate(GidBytes(gids), 15)) + "</data>");
-  tmx.replace(tmx.find("firstgid=\"1\""), 12, "firstgid=\"10\"");
+  tmx.replace(tmx.find(R"(firstgid="1")"), 12, R"(firstgid="10")");
   MapFile want = FixtureMap();
   want.cells[7] = 0;
   EXPECT_EQ(DecodeTmx(tmx).cells, want.cells);
@@ -217,22 +217,21 @@ TEST(MapFromTiled, EveryLayerEncodingGivesTheFixture) {
 
 TEST(MapFromTiled, TmjInEachFormGivesTheFixture) {
   const auto tmj = [](const std::string& layer_fields, const std::string& properties) {
-    return "{\"type\":\"map\",\"width\":320,\"height\":200,\"infinite\":false,"
-           "\"tilewidth\":16,\"tileheight\":16,\"orientation\":\"orthogonal\"," +
+    return R"({"type":"map","width":320,"height":200,"infinite":false,)"
+           R"("tilewidth":16,"tileheight":16,"orientation":"orthogonal",)" +
            properties +
-           "\"tilesets\":[{\"firstgid\":1,\"source\":\"w.tsx\"}],"
-           "\"layers\":[{\"type\":\"group\",\"name\":\"g\",\"layers\":[{\"type\":\"tilelayer\","
-           "\"name\":\"map\",\"width\":320,\"height\":200," +
-           layer_fields + "}]},{\"type\":\"objectgroup\",\"name\":\"o\"}]}";
+           R"("tilesets":[{"firstgid":1,"source":"w.tsx"}],)"
+           R"("layers":[{"type":"group","name":"g","layers":[{"type":"tilelayer",)"
+           R"("name":"map","width":320,"height":200,)" +
+           layer_fields + R"(}]},{"type":"objectgroup","name":"o"}]})";
   };
-  std::string csv = "\"data\":[";
+  std::string csv = R"("data":[)";
   for (const std::uint32_t g : FixtureGids()) csv += std::to_string(g) + ",";
   csv.back() = ']';
-  const std::string zlib = "\"encoding\":\"base64\",\"compression\":\"zlib\",\"data\":\"" +
-                           Base64(Deflate(GidBytes(FixtureGids()), 15)) + "\"";
-  const std::string header =
-      "\"properties\":[{\"name\":\"bsv-segment\",\"type\":\"int\",\"value\":36864},"
-      "{\"name\":\"bsv-offset\",\"type\":\"int\",\"value\":4660}],";
+  const std::string zlib = R"("encoding":"base64","compression":"zlib","data":")" +
+                           Base64(Deflate(GidBytes(FixtureGids()), 15)) + R"(")";
+  const std::string header = R"("properties":[{"name":"bsv-segment","type":"int","value":36864},)"
+                             R"({"name":"bsv-offset","type":"int","value":4660}],)";
   for (const std::string& fields : {csv, zlib}) {
     const std::string text = tmj(fields, header);
     EXPECT_EQ(EncodeMapFile(DecodeTiledMap(Span(text), "w.tmj", TiledFormat::kTmj, "")),
@@ -251,10 +250,10 @@ TEST(MapFromTiled, TmjInEachFormGivesTheFixture) {
               const std::string text = tmj(flipped, "");
               DecodeTiledMap(Span(text), "w.tmj", TiledFormat::kTmj, "");
             }),
-            "w.tmj: layers[0].layers[0] \"map\".data[0], cell (0, 0): the tile is flipped or "
+            R"(w.tmj: layers[0].layers[0] "map".data[0], cell (0, 0): the tile is flipped or )"
             "rotated (flags 0x80000000); the engine draws tiles only as they are");
   EXPECT_EQ(ErrorOf([&] {
-              const std::string text = "{\"type\":\"map\",\"width\":320,\"height\":200,";
+              const std::string text = R"({"type":"map","width":320,"height":200,)";
               DecodeTiledMap(Span(text), "w.tmj", TiledFormat::kTmj, "");
             }).substr(0, 14),
             "w.tmj: byte 40");
@@ -279,12 +278,17 @@ TEST(MapFromTiled, BadMapsNameTheElementOrTheCell) {
     rows.replace(at, rows.find(',', at) - at, value);
     return csv(rows);
   };
+  const auto crlf = [](const std::string& text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+  };
   std::vector<std::uint8_t> raw = GidBytes(FixtureGids());
   const std::string zlib64 = Base64(Deflate(raw, 15));
   std::string two_layers = csv(csv_rows);
   two_layers.replace(two_layers.find("</map>"), 6,
                      " <layer id=\"2\" name=\"top\" width=\"320\" height=\"200\">\n"
-                     "  <data encoding=\"base64\">" +
+                     R"(  <data encoding="base64">)" +
                          Base64(GidBytes(std::vector<std::uint32_t>(64000, 4))) +
                          "</data>\n </layer>\n</map>\n");
   std::string other_tileset = with_cell(321, "6");
@@ -299,59 +303,63 @@ TEST(MapFromTiled, BadMapsNameTheElementOrTheCell) {
   } cases[] = {
       {"size",
        TmxWithData(csv_begin + csv_rows + "</data>")
-           .replace(TmxWithData("").find("width=\"320\""), 11, "width=\"100\""),
+           .replace(TmxWithData("").find(R"(width="320")"), 11, R"(width="100")"),
        "", "w.tmx: line 2: <map> is 100 x 200 cells; a world is 320 x 200"},
-      {"infinite", TmxWithData(csv_begin + csv_rows + "</data>", "infinite=\"1\""), "",
+      {"infinite", TmxWithData(csv_begin + csv_rows + "</data>", R"(infinite="1")"), "",
        "w.tmx: line 2: <map> is infinite; a world is a fixed 320 x 200 cells (turn off Infinite "
        "in the map's properties)"},
       {"flip", with_cell(323, "3221225473"), "",
-       "w.tmx: line 11: layer \"map\", cell (3, 1): the tile is flipped or rotated (flags "
+       R"(w.tmx: line 11: layer "map", cell (3, 1): the tile is flipped or rotated (flags )"
        "0xC0000000); the engine draws tiles only as they are"},
       {"tile 4", with_cell(640, "5"), "",
-       "w.tmx: line 12: layer \"map\", cell (0, 2): tile 4 of tileset \"world.tsx\" has no "
+       R"(w.tmx: line 12: layer "map", cell (0, 2): tile 4 of tileset "world.tsx" has no )"
+       "engine tile; the engine has tiles 0 to 3"},
+      {"tile 4, CR LF", crlf(with_cell(640, "5")), "",
+       R"(w.tmx: line 12: layer "map", cell (0, 2): tile 4 of tileset "world.tsx" has no )"
        "engine tile; the engine has tiles 0 to 3"},
       {"other tileset", other_tileset, "",
-       "w.tmx: line 12: layer \"map\", cell (1, 1): tile id 6 is a tile of tileset \"o.tsx\"; "
-       "only the map's first tileset \"world.tsx\" holds the engine's tiles"},
+       R"(w.tmx: line 12: layer "map", cell (1, 1): tile id 6 is a tile of tileset "o.tsx"; )"
+       R"(only the map's first tileset "world.tsx" holds the engine's tiles)"},
       {"two layers", two_layers, "",
-       "w.tmx: the map has 2 tile layers (\"map\" at line 8, \"top\" at line 212); choose one "
+       R"(w.tmx: the map has 2 tile layers ("map" at line 8, "top" at line 212); choose one )"
        "with --layer NAME"},
       {"no such layer", two_layers, "nope",
-       "w.tmx: no tile layer is named \"nope\" (there are \"map\" at line 8, \"top\" at line "
+       R"(w.tmx: no tile layer is named "nope" (there are "map" at line 8, "top" at line )"
        "212)"},
       {"csv short", csv(csv_rows.substr(0, csv_rows.rfind(','))), "",
-       "w.tmx: line 209: layer \"map\": the CSV data hold 63999 numbers; 320 x 200 cells take "
+       R"(w.tmx: line 209: layer "map": the CSV data hold 63999 numbers; 320 x 200 cells take )"
        "64000"},
       {"csv word", with_cell(2, "x7"), "",
-       "w.tmx: line 10: layer \"map\", cell (2, 0): \"x7\" is not a tile id"},
+       R"(w.tmx: line 10: layer "map", cell (2, 0): "x7" is not a tile id)"},
       {"base64",
-       TmxWithData("<data encoding=\"base64\" compression=\"zlib\">" + zlib64.substr(0, 10) + "*" +
+       TmxWithData(R"(<data encoding="base64" compression="zlib">)" + zlib64.substr(0, 10) + "*" +
                    zlib64.substr(11) + "</data>"),
-       "", "w.tmx: line 9: layer \"map\": broken base64 at character 11 of the data"},
+       "", R"(w.tmx: line 9: layer "map": broken base64 at character 11 of the data)"},
       {"zlib",
-       TmxWithData("<data encoding=\"base64\" compression=\"zlib\">" + Base64(Deflate(raw, 31)) +
+       TmxWithData(R"(<data encoding="base64" compression="zlib">)" + Base64(Deflate(raw, 31)) +
                    "</data>"),
-       "", "w.tmx: line 9: layer \"map\": the zlib data are broken: incorrect header check"},
+       "", R"(w.tmx: line 9: layer "map": the zlib data are broken: incorrect header check)"},
       {"zlib cut",
-       TmxWithData("<data encoding=\"base64\" compression=\"zlib\">" + Base64([&] {
+       TmxWithData(R"(<data encoding="base64" compression="zlib">)" + Base64([&] {
                      auto d = Deflate(raw, 15);
                      d.resize(d.size() / 2);
                      return d;
                    }()) +
                    "</data>"),
-       "", "w.tmx: line 9: layer \"map\": the zlib data end early"},
-      {"raw size", TmxWithData("<data encoding=\"base64\">" + Base64({1, 0, 0, 0}) + "</data>"), "",
-       "w.tmx: line 9: layer \"map\": the base64 data hold 4 bytes; 320 x 200 cells take "
+       "", R"(w.tmx: line 9: layer "map": the zlib data end early)"},
+      {"raw size", TmxWithData(R"(<data encoding="base64">)" + Base64({1, 0, 0, 0}) + "</data>"),
+       "",
+       R"(w.tmx: line 9: layer "map": the base64 data hold 4 bytes; 320 x 200 cells take )"
        "256000"},
       {"chunks",
-       TmxWithData("<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"16\" "
-                   "height=\"16\">1</chunk></data>"),
-       "", "w.tmx: line 9: layer \"map\" is stored in chunks"},
-      {"not xml", "<map width=\"320\"", "", "w.tmx: line 1: not well-formed XML"},
+       TmxWithData(R"(<data encoding="csv"><chunk x="0" y="0" width="16" )"
+                   R"(height="16">1</chunk></data>)"),
+       "", R"(w.tmx: line 9: layer "map" is stored in chunks)"},
+      {"not xml", R"(<map width="320")", "", "w.tmx: line 1: not well-formed XML"},
       {"firstgid",
        std::string(csv(csv_rows))
-           .replace(csv(csv_rows).find("firstgid=\"1\""), 12, "firstgid=\"0\""),
-       "", "w.tmx: line 7: <tileset> has firstgid \"0\"; tile ids start at 1"},
+           .replace(csv(csv_rows).find(R"(firstgid="1")"), 12, R"(firstgid="0")"),
+       "", R"(w.tmx: line 7: <tileset> has firstgid "0"; tile ids start at 1)"},
   };
   for (const auto& c : cases) {
     const std::string message = ErrorOf([&] { DecodeTmx(c.tmx, c.layer); });
@@ -376,12 +384,10 @@ TEST(MapFromTiled, GroupsNestedDeepAreWalkedWithoutRecursion) {
   std::string csv = "[";
   for (const std::uint32_t g : FixtureGids()) csv += std::to_string(g) + ",";
   csv.back() = ']';
-  std::string tmj =
-      "{\"type\":\"map\",\"width\":320,\"height\":200,\"tilesets\":[{\"firstgid\":1,"
-      "\"source\":\"w.tsx\"}],\"layers\":";
-  for (int i = 0; i < kDepth; ++i) tmj += "[{\"type\":\"group\",\"layers\":";
-  tmj += "[{\"type\":\"tilelayer\",\"name\":\"deep\",\"width\":320,\"height\":200,\"data\":" + csv +
-         "}]";
+  std::string tmj = R"({"type":"map","width":320,"height":200,"tilesets":[{"firstgid":1,)"
+                    R"("source":"w.tsx"}],"layers":)";
+  for (int i = 0; i < kDepth; ++i) tmj += R"([{"type":"group","layers":)";
+  tmj += R"([{"type":"tilelayer","name":"deep","width":320,"height":200,"data":)" + csv + "}]";
   for (int i = 0; i < kDepth; ++i) tmj += "}]";
   tmj += "}";
   EXPECT_EQ(DecodeTiledMap(Span(tmj), "w.tmj", TiledFormat::kTmj, "deep").cells,
@@ -394,12 +400,12 @@ TEST(MapFromTiled, HeaderPropertiesAreCheckedAndTheIdByteComesBack) {
   odd.id = 7;
   const std::string with_id = EncodeTmx(odd, "w.tsx");
   EXPECT_EQ(DecodeTmx(with_id).id, 7);
-  tmx.replace(tmx.find("value=\"36864\""), 13, "value=\"65536\"");
+  tmx.replace(tmx.find(R"(value="36864")"), 13, R"(value="65536")");
   EXPECT_EQ(ErrorOf([&] { DecodeTmx(tmx); }),
-            "w.tmx: line 2: map property \"bsv-segment\" is 65536; it must lie in 0 to 65535");
-  tmx.replace(tmx.find("value=\"65536\""), 13, "value=\"9x\"");
+            R"(w.tmx: line 2: map property "bsv-segment" is 65536; it must lie in 0 to 65535)");
+  tmx.replace(tmx.find(R"(value="65536")"), 13, R"(value="9x")");
   EXPECT_EQ(ErrorOf([&] { DecodeTmx(tmx); }),
-            "w.tmx: line 5: map property \"bsv-segment\" is \"9x\", not a whole number");
+            R"(w.tmx: line 5: map property "bsv-segment" is "9x", not a whole number)");
 }
 
 TEST(MapPng, MapToPngAndBackKeepTheCells) {

@@ -19,7 +19,6 @@ using testing::ErrorOf;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
-using testing::WriteText;
 
 std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 

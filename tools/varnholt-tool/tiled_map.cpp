@@ -40,7 +40,7 @@ struct HeaderProperties {
   std::optional<long long> id;
 };
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quote(std::string_view s) { return R"(")" + std::string(s) + R"(")"; }
 
 void ApplyHeader(const HeaderProperties& header, MapFile& map, const std::string& where) {
   const auto check = [&where](const std::optional<long long>& value, const char* property,
@@ -80,7 +80,7 @@ class GidMapper {
 
   // The tile of cell i; a ToolError at place(i) when its id has none. One
   // unsigned compare for a tile of ours.
-  std::uint8_t Tile(std::uint32_t gid, std::size_t i, const CellPlace& place) const {
+  [[nodiscard]] std::uint8_t Tile(std::uint32_t gid, std::size_t i, const CellPlace& place) const {
     const std::uint32_t local = gid - ours_;
     if (local < tiles_ && (gid & kFlipFlags) == 0) return static_cast<std::uint8_t>(local);
     if (gid == 0) return 0;  // an empty cell
@@ -205,7 +205,7 @@ class TmxReader {
   }
 
  private:
-  std::size_t LineOf(std::size_t offset) const {
+  [[nodiscard]] std::size_t LineOf(std::size_t offset) const {
     return static_cast<std::size_t>(std::lower_bound(line_ends_.begin(), line_ends_.end(), offset) -
                                     line_ends_.begin()) +
            1;
@@ -213,16 +213,17 @@ class TmxReader {
   // The line of position `at` of an element's text that starts at
   // `text_offset` of the file: the parser may have shortened the text's
   // line ends, so its own LFs are counted.
-  std::string AtInText(std::string_view text, std::size_t text_offset, std::size_t at) const {
+  [[nodiscard]] std::string AtInText(std::string_view text, std::size_t text_offset,
+                                     std::size_t at) const {
     const std::string_view before = text.substr(0, at);
     return name_ + ": line " +
            std::to_string(LineOf(text_offset) +
                           static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')));
   }
-  std::string At(std::size_t offset) const {
+  [[nodiscard]] std::string At(std::size_t offset) const {
     return name_ + ": line " + std::to_string(LineOf(offset));
   }
-  std::string At(const pugi::xml_node node) const {
+  [[nodiscard]] std::string At(const pugi::xml_node node) const {
     return At(static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0)));
   }
 
@@ -251,8 +252,8 @@ class TmxReader {
     }
   }
 
-  pugi::xml_node ChooseLayer(const std::vector<pugi::xml_node>& layers,
-                             const std::string& wanted) const {
+  [[nodiscard]] pugi::xml_node ChooseLayer(const std::vector<pugi::xml_node>& layers,
+                                           const std::string& wanted) const {
     // The layers and their lines, for a message.
     const auto list_layers = [&] {
       std::string list;
@@ -478,12 +479,11 @@ class TmjReader {
       throw ToolError{name_ + ": byte " + std::to_string(e.byte) + ": not well-formed JSON"};
     }
     if (!root.is_object() || root.value("type", std::string()) != "map") {
-      throw ToolError{name_ + ": not a Tiled map (no \"type\": \"map\")"};
+      throw ToolError{name_ + R"(: not a Tiled map (no "type": "map"))"};
     }
     if (root.value("infinite", false)) {
-      throw ToolError{name_ +
-                      ": map: \"infinite\" is true; a world is a fixed 320 x 200 cells "
-                      "(turn off Infinite in the map's properties)"};
+      throw ToolError{name_ + R"(: map: "infinite" is true; a world is a fixed 320 x 200 cells )"
+                              "(turn off Infinite in the map's properties)"};
     }
     CheckSize(root, "map");
 
@@ -536,7 +536,7 @@ class TmjReader {
     std::vector<std::uint32_t> gids;
     if (data.is_array()) {
       if (data.size() != kMapCellCount) {
-        throw ToolError{where + ": \"data\" holds " + std::to_string(data.size()) +
+        throw ToolError{where + R"(: "data" holds )" + std::to_string(data.size()) +
                         " numbers; 320 x 200 cells take 64000"};
       }
       gids.resize(kMapCellCount);
@@ -550,13 +550,13 @@ class TmjReader {
     } else if (data.is_string()) {
       const std::string encoding = String(*layer.node, "encoding");
       if (encoding != "base64") {
-        throw ToolError{where + ": \"data\" is a string but \"encoding\" is " + Quote(encoding) +
-                        ", not \"base64\""};
+        throw ToolError{where + R"(: "data" is a string but "encoding" is )" + Quote(encoding) +
+                        R"(, not "base64")"};
       }
       gids = GidsFromBytes(Decompress(DecodeBase64(data.get_ref<const std::string&>(), where),
                                       String(*layer.node, "compression"), kLayerBytes, where));
     } else {
-      throw ToolError{where + ": no \"data\" of cells"};
+      throw ToolError{where + R"(: no "data" of cells)"};
     }
     GidMapper(tilesets).Map(
         gids,
@@ -644,7 +644,8 @@ class TmjReader {
     }
   }
 
-  const Layer& ChooseLayer(const std::vector<Layer>& layers, const std::string& wanted) const {
+  [[nodiscard]] const Layer& ChooseLayer(const std::vector<Layer>& layers,
+                                         const std::string& wanted) const {
     std::string list;
     for (const Layer& layer : layers) {
       if (!list.empty()) list += ", ";
@@ -721,20 +722,20 @@ std::string EncodeTmx(const MapFile& map, const std::string& tileset_source) {
   out.reserve(kMapCellCount * 2 + 1024);
   out +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" "
-      "width=\"320\" height=\"200\" tilewidth=\"16\" tileheight=\"16\" infinite=\"0\" "
+      R"(<map version="1.8" orientation="orthogonal" renderorder="right-down" )"
+      R"(width="320" height="200" tilewidth="16" tileheight="16" infinite="0" )"
       "nextlayerid=\"2\" nextobjectid=\"1\">\n"
       " <properties>\n";
   if (map.id != kMemoryImageId) {
-    out += "  <property name=\"" + std::string(kIdProperty) + "\" type=\"int\" value=\"" +
+    out += R"(  <property name=")" + std::string(kIdProperty) + R"(" type="int" value=")" +
            std::to_string(map.id) + "\"/>\n";
   }
-  out += "  <property name=\"" + std::string(kOffsetProperty) + "\" type=\"int\" value=\"" +
+  out += R"(  <property name=")" + std::string(kOffsetProperty) + R"(" type="int" value=")" +
          std::to_string(map.offset) + "\"/>\n";
-  out += "  <property name=\"" + std::string(kSegmentProperty) + "\" type=\"int\" value=\"" +
+  out += R"(  <property name=")" + std::string(kSegmentProperty) + R"(" type="int" value=")" +
          std::to_string(map.segment) + "\"/>\n";
   out += " </properties>\n";
-  out += " <tileset firstgid=\"1\" source=\"" + EscapeXml(tileset_source) + "\"/>\n";
+  out += R"( <tileset firstgid="1" source=")" + EscapeXml(tileset_source) + "\"/>\n";
   out += " <layer id=\"1\" name=\"map\" width=\"320\" height=\"200\">\n  <data encoding=\"csv\">\n";
   for (std::size_t y = 0; y < kMapRows; ++y) {
     for (std::size_t x = 0; x < kMapColumns; ++x) {
@@ -750,10 +751,10 @@ std::string EncodeTmx(const MapFile& map, const std::string& tileset_source) {
 
 std::string EncodeTsx(const std::string& name, const std::string& image_source) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<tileset version=\"1.8\" name=\"" +
+         R"(<tileset version="1.8" name=")" +
          EscapeXml(name) +
          "\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\" columns=\"4\">\n"
-         " <image source=\"" +
+         R"( <image source=")" +
          EscapeXml(image_source) +
          "\" width=\"64\" height=\"16\"/>\n"
          "</tileset>\n";
