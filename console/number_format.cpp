@@ -1,9 +1,10 @@
 #include "console/number_format.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+
+#include "base/compat.h"
 
 namespace varnholt {
 namespace {
@@ -74,7 +75,7 @@ class BigNumber {
 
 // A finite float other than zero, exactly.
 Decimal ExactDecimal(float magnitude) {
-  const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+  const auto bits = BitCast<std::uint32_t>(magnitude);
   const auto biased = static_cast<int>((bits >> 23) & 0xFF);
   std::uint32_t mantissa = bits & 0x7FFFFF;
   int power_of_two = -149;

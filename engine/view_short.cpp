@@ -1,11 +1,11 @@
 #include "engine/view_short.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "assets/asset_buffers.h"
+#include "base/compat.h"
 #include "console/block16.h"
 #include "console/machine.h"
 #include "console/short_routes.h"
@@ -44,8 +44,8 @@ const Placements& CurrentPlacements(const World& world, const GraphicsState& gra
   // One per thread, as runs on two threads share nothing; keyed on all it
   // depends on, so runs one after another on a thread may share it.
   constinit thread_local Placements placements;
-  const auto x_bits = std::bit_cast<std::uint32_t>(ManScreenX);
-  const auto y_bits = std::bit_cast<std::uint32_t>(ManScreenY);
+  const auto x_bits = BitCast<std::uint32_t>(ManScreenX);
+  const auto y_bits = BitCast<std::uint32_t>(ManScreenY);
   const std::int16_t clip[4] = {graphics.clip_min_x, graphics.clip_max_x, graphics.clip_min_y,
                                 graphics.clip_max_y};
   Placements& p = placements;

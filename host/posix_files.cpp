@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/compat.h"
 #include "base/error_numbers.h"
 
 namespace varnholt {
@@ -85,7 +86,7 @@ ErrorNumber ReadError(int error) {
 constexpr char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
+  return EqualRanges(a, b, [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
 }
 
 // The entry equal to the name ignoring ASCII case that sorts first
@@ -177,7 +178,7 @@ OpenResult PosixFiles::Open(std::string_view name) {
 }
 
 ReadResult PosixFiles::Read(int handle, std::span<std::byte> buffer) {
-  if (std::ranges::find(open_, handle) == open_.end()) return {0, kBadFileNameOrNumber};
+  if (FindIn(open_, handle) == open_.end()) return {0, kBadFileNameOrNumber};
   std::size_t done = 0;
   while (done < buffer.size()) {
     const ssize_t got = ::read(handle, buffer.data() + done, buffer.size() - done);
@@ -192,7 +193,7 @@ ReadResult PosixFiles::Read(int handle, std::span<std::byte> buffer) {
 }
 
 void PosixFiles::Close(int handle) {
-  const auto it = std::ranges::find(open_, handle);
+  const auto it = FindIn(open_, handle);
   if (it == open_.end()) return;
   ::close(handle);
   open_.erase(it);

@@ -12,17 +12,19 @@
 #include <string>
 
 #include "engine/run.h"
+#include "host/dos_screen.h"
 #include "host/frame.h"
 #include "host/scripted_host.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fputs("usage: framedump WORLD_DIR OUT.ppm (--title | KEYS)\n", stderr);
+  const bool prompt = argc == 5 && std::string(argv[4]) == "--prompt";
+  if (argc != 4 && !prompt) {
+    std::fputs("usage: framedump WORLD_DIR OUT.ppm (--title | KEYS [--prompt])\n", stderr);
     return 2;
   }
   const std::string keys = argv[3];
   varnholt::ScriptedHost host(argv[1]);
-  host.SetStdoutRedirected(true);
+  host.SetStdoutRedirected(!prompt);
   if (keys != "--title") {
     host.QueueKey(static_cast<varnholt::KeyWord>(' '));
     for (const char c : keys) {
@@ -38,7 +40,19 @@ int main(int argc, char** argv) {
   } catch (const varnholt::ScriptEnded&) {
     // idle: the picture stands
   }
-  const auto frame = varnholt::RenderLogicalFrame(run->machine.Video);
+  if (prompt && host.PromptWaits() == 0) {
+    std::fputs("framedump: the program did not stop at an error prompt\n", stderr);
+    return 1;
+  }
+  if (prompt) std::fwrite(host.Stdout().data(), 1, host.Stdout().size(), stdout);
+  varnholt::DisplayMemory shown = run->machine.Video;
+  if (prompt && !host.DisplayOpen()) {
+    varnholt::DosScreen dos;
+    for (const char c : host.Stdout()) dos.Write(static_cast<std::uint8_t>(c));
+    shown = varnholt::DisplayMemory{};
+    shown.text = dos.Text();
+  }
+  const auto frame = varnholt::RenderLogicalFrame(shown);
   if (!varnholt::WritePpm(argv[2], frame, varnholt::kLogicalWidth, varnholt::kLogicalHeight)) {
     std::fputs("framedump: cannot write the picture\n", stderr);
     return 1;

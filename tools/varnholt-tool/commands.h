@@ -14,5 +14,6 @@ void AddPictureCommands(
 void AddMapCommands(CLI::App& app);  // map-to-tiled, map-from-tiled, map-from-png, map-to-png
 // tiled-extension
 void AddTiledExtensionCommand(CLI::App& app);
+void AddWebCommand(CLI::App& app);  // web
 
 }  // namespace varnholt::tool

@@ -51,6 +51,7 @@ int Main(int argc, char** argv) {
   varnholt::tool::AddPictureCommands(app);
   varnholt::tool::AddMapCommands(app);
   varnholt::tool::AddTiledExtensionCommand(app);
+  varnholt::tool::AddWebCommand(app);
 
   try {
     app.parse(argc, argv);

@@ -1,0 +1,104 @@
+// The machine in a web page: a canvas for the monitor, the page's key
+// events for the keyboard, performance.now() for the timer tick and
+// emscripten's in-memory file system for the world's files.
+//
+// The program runs on the page's one thread. Its waits (the idle poll, the
+// title page's pause, the error prompt) hand the thread back to the browser
+// through Asyncify and resume when a key event or the deadline comes; the
+// key handlers only put keys into the type-ahead buffer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/dos_screen.h"
+#include "host/host.h"
+#include "host/pc_keyboard.h"
+#include "host/posix_files.h"
+#include "host/type_ahead.h"
+
+namespace varnholt {
+
+class WebHost final : public Host {
+ public:
+  // Files are opened in `directory` of the in-memory file system.
+  explicit WebHost(std::string directory);
+
+  // --- From the page's key handlers -----------------------------------------
+  // A key going down or up, by KeyboardEvent.code and the WebModifier bits;
+  // `repeat` for the browser's auto-repeat. Returns true when the key is one
+  // of the PC keyboard's.
+  bool KeyEvent(bool down, std::string_view code, std::uint32_t modifiers, bool repeat = false);
+  // The canvas lost the keyboard focus: no modifier or Alt code sticks.
+  void FocusLost() { keyboard_.Reset(); }
+  // The canvas has the focus again: NumLock is the system's once more (a
+  // Ctrl+NumLock, which the system toggled and the PC did not, is forgotten).
+  void FocusGained() { keyboard_.ResyncNumLock(); }
+
+  // --- For the page ------------------------------------------------------------
+  // The 640 x 400 picture last presented, as RGBA bytes for an ImageData.
+  [[nodiscard]] const std::uint8_t* FrameRgba() const {
+    return reinterpret_cast<const std::uint8_t*>(frame_.data());
+  }
+  [[nodiscard]] std::uint64_t Presents() const { return presents_; }
+  [[nodiscard]] const std::string& Transcript() const { return transcript_; }
+  [[nodiscard]] const DosScreen& Dos() const { return dos_; }
+  // The mode of the open display, or -1 without one.
+  [[nodiscard]] int DisplayMode() const { return memory_ == nullptr ? -1 : memory_->mode; }
+
+  // --- Host --------------------------------------------------------------------
+  [[nodiscard]] bool StdinRedirected() const override { return false; }
+  [[nodiscard]] bool StdoutRedirected() const override { return false; }
+  void WriteStdout(std::uint8_t byte) override;
+  bool OpenDisplay(const DisplayMemory& memory) override;
+  [[nodiscard]] bool DisplayOpen() const override { return memory_ != nullptr; }
+  void CloseDisplay() override;
+  void Present() override;
+  std::optional<KeyWord> TakeKey() override;
+  void WaitForEvent() override;
+  std::optional<std::uint8_t> ReadStdinByte() override { return std::nullopt; }
+  void DiscardTypeAhead() override { buffer_.Clear(); }
+  std::uint64_t TickCount() override;
+  void WaitForKeyDown(std::optional<std::uint64_t> until_tick) override;
+  void Delay(unsigned milliseconds) override;
+  void WaitForPromptKey() override;
+  OpenResult OpenFile(std::string_view name) override { return files_.Open(name); }
+  ReadResult ReadFile(int handle, std::span<std::byte> buffer) override {
+    return files_.Read(handle, buffer);
+  }
+  void CloseFile(int handle) override { files_.Close(handle); }
+  void CloseAllFiles() override { files_.CloseAll(); }
+  void RestoreMachine() override {}
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  double ElapsedMilliseconds() const;
+  // Hands the thread to the browser until an event arrives or `timeout_ms`
+  // has passed (negative: no time-out).
+  void Wait(double timeout_ms);
+  bool PresentDue() const;
+
+  PosixFiles files_;
+  DosScreen dos_;
+  std::string transcript_;
+  TypeAheadBuffer buffer_;
+  PcKeyboard keyboard_;
+  std::uint64_t key_downs_ = 0;
+  std::uint64_t events_ = 0;
+  const double start_ms_;
+
+  const DisplayMemory* memory_ = nullptr;
+  std::vector<std::uint32_t> frame_;  // RGBA in memory order
+  // What the frame shows: the engine's display or the DOS screen, and the
+  // version it was drawn from.
+  bool framed_display_ = false;
+  std::int16_t framed_mode_ = -1;
+  std::uint64_t framed_version_ = ~std::uint64_t{0};
+  double last_present_ms_ = -1e9;
+  std::uint64_t presents_ = 0;
+};
+
+}  // namespace varnholt

@@ -1,0 +1,69 @@
+// The page's program: the engine on the web host, with the world's files in
+// /world of the in-memory file system (put there by page.js before main).
+#include <emscripten.h>
+
+#include <string_view>
+
+#include "engine/engine.h"
+#include "engine/run.h"
+#include "host/web/web_host.h"
+
+// Tells the page that the program has ended (host/web/page.js).
+EM_JS(void, varnholt_ended, (int code), { Module.varnholtEnded(code); });
+
+namespace {
+varnholt::WebHost* web_host = nullptr;
+}  // namespace
+
+// Called by page.js. They never wait, so they may run while the program is
+// suspended in one of its waits.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int varnholt_key(int down, const char* code, int modifiers, int repeat) {
+  if (web_host == nullptr || code == nullptr) return 0;
+  return web_host->KeyEvent(down != 0, std::string_view(code),
+                            static_cast<std::uint32_t>(modifiers), repeat != 0)
+             ? 1
+             : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void varnholt_focus_lost() {
+  if (web_host != nullptr) web_host->FocusLost();
+}
+
+EMSCRIPTEN_KEEPALIVE void varnholt_focus_gained() {
+  if (web_host != nullptr) web_host->FocusGained();
+}
+
+// For the page's benchmark (bench/web_bench.mjs): `count` whole redraws of
+// the graphics screen, DrawView then DrawMan as the main loop makes them, in
+// nanoseconds each. Only while the program idles on the graphics screen.
+EMSCRIPTEN_KEEPALIVE double varnholt_bench_redraw(int count) {
+  if (web_host == nullptr || web_host->DisplayMode() != 13 || count <= 0) return -1;
+  const double start = emscripten_get_now();
+  for (int i = 0; i < count; ++i) {
+    varnholt::DrawView();
+    varnholt::DrawMan();
+  }
+  return (emscripten_get_now() - start) * 1e6 / count;
+}
+
+// The program's standard output so far (the error report), for the page's
+// tests.
+EMSCRIPTEN_KEEPALIVE const char* varnholt_transcript() {
+  return web_host == nullptr ? "" : web_host->Transcript().c_str();
+}
+
+}  // extern "C"
+
+int main() {
+  static varnholt::WebHost host("/world");
+  web_host = &host;
+  // The run stays bound while the program waits, so the page's calls above
+  // reach its state.
+  static varnholt::Run run(host);
+  const int code = varnholt::RunEngine(run);
+  host.Present();
+  varnholt_ended(code);
+  return code;
+}

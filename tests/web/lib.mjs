@@ -1,0 +1,215 @@
+// What the page's tests share: the browser, the pages they build with
+// varnholt-tool, the reference frames of tools/framedump, and pictures.
+//
+// Paths come from the environment, with the usual build directories as
+// defaults: VARNHOLT_BUILD (the native build with varnholt-tool and
+// framedump) and VARNHOLT_WEB_PAGE (the built page, build-web/varnholt-web.html).
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import puppeteer from 'puppeteer-core';
+
+export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const buildDir = process.env.VARNHOLT_BUILD || path.join(sourceDir, 'build');
+export const webPage =
+  process.env.VARNHOLT_WEB_PAGE || path.join(sourceDir, 'build-web', 'varnholt-web.html');
+export const demoWorld = path.join(sourceDir, 'world');
+export const width = 640;
+export const height = 400;
+
+function tool(name) {
+  for (const candidate of [path.join(buildDir, name), path.join(buildDir, 'tools', name, name)]) {
+    if (fs.existsSync(candidate)) return candidate;
+  }
+  throw new Error(`${name} is not built in ${buildDir}`);
+}
+
+export function scratchDir(prefix = 'varnholt-web-') {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+// --- The browser ------------------------------------------------------------
+
+export function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+}
+
+// Debian's chromium, headless, with nothing of its own going to the network
+// and a profile of its own that is removed afterwards.
+export async function launch() {
+  const profile = scratchDir('varnholt-chromium-');
+  const args = [
+    '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
+  ];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(), headless: true, args, ignoreDefaultArgs: ['--headless=new'],
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// A page of the browser at a viewport of its own, failing the test on any
+// JavaScript error in it.
+export async function openPage(browser, file, { viewport = { width: 800, height: 500 } } = {}) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.errors = errors;
+  await page.setViewport({ ...viewport, deviceScaleFactor: 1 });
+  await page.goto('file://' + file, { waitUntil: 'load' });
+  await waitFor(page, () => Module.varnholtStats && Module.varnholtStats.frames > 0);
+  return page;
+}
+
+export async function waitFor(page, predicate, { timeout = 10000 } = {}) {
+  await page.waitForFunction(predicate, { timeout, polling: 20 });
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export async function stats(page) {
+  return page.evaluate(() => Module.varnholtStats);
+}
+
+// Resolves when the program has waited again (it is idle or at a prompt)
+// and the canvas holds every frame it presented before that.
+export async function settled(page) {
+  await sleep(50);
+  await waitFor(page, () => {
+    const s = Module.varnholtStats;
+    return (s.ended || s.waiting) && !Module.varnholtFramePending();
+  });
+}
+
+// --- Keys: real input events through the DevTools protocol -----------------
+
+// Presses one key of puppeteer's US layout ("Digit6", "Escape", "KeyQ").
+export async function press(page, code) {
+  await page.keyboard.press(code);
+  await settled(page);
+}
+
+// A keypad digit key with NumLock on or off: the browser reports the key as
+// the digit or as the cursor key, as the host's keyboard gives it (a digit
+// when NumLock is on, unless Shift is held).
+const keypadOff = {
+  Numpad8: ['ArrowUp', 38], Numpad2: ['ArrowDown', 40], Numpad4: ['ArrowLeft', 37],
+  Numpad6: ['ArrowRight', 39], Numpad5: ['Clear', 12],
+};
+export async function pressKeypad(page, code, { numLock, modifiers = 0 }) {
+  const digit = code.slice(-1);
+  const shift = (modifiers & 8) !== 0;
+  const typesDigit = numLock !== shift;
+  const [key, keyCode] = typesDigit ? [digit, 96 + Number(digit)] : keypadOff[code];
+  const client = await page.createCDPSession();
+  const event = { code, key, windowsVirtualKeyCode: keyCode, location: 3, modifiers };
+  await client.send('Input.dispatchKeyEvent', {
+    type: typesDigit && !(modifiers & 1) ? 'keyDown' : 'rawKeyDown', ...event,
+    ...(typesDigit && !(modifiers & 1) ? { text: digit } : {}),
+  });
+  await client.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
+  await client.detach();
+  await settled(page);
+}
+
+// --- Pages and reference frames ---------------------------------------------
+
+export function makePage(worldDir, outFile) {
+  execFileSync(tool('varnholt-tool'), ['web', worldDir, '-o', outFile, '--page', webPage], {
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+  return outFile;
+}
+
+// RGB bytes of a binary PPM.
+export function readPpm(bytes) {
+  let offset = 0;
+  const fields = [];
+  while (fields.length < 4) {
+    while (/\s/.test(String.fromCharCode(bytes[offset]))) offset++;
+    let field = '';
+    while (!/\s/.test(String.fromCharCode(bytes[offset]))) field += String.fromCharCode(bytes[offset++]);
+    fields.push(field);
+  }
+  offset++;
+  if (fields[0] !== 'P6' || fields[3] !== '255') throw new Error('not an 8-bit PPM');
+  return { width: Number(fields[1]), height: Number(fields[2]), rgb: bytes.subarray(offset) };
+}
+
+// The frame tools/framedump draws on the scripted host: the title page
+// (keys "--title"), the graphics screen after the title's key and `keys`,
+// or the screen at the error prompt, with the program's standard output up
+// to the prompt.
+export function referenceFrame(worldDir, keys, { prompt = false } = {}) {
+  const out = path.join(scratchDir(), 'frame.ppm');
+  const stdout = execFileSync(tool('framedump'), [worldDir, out, keys, ...(prompt ? ['--prompt'] : [])], {
+    stdio: ['ignore', 'pipe', 'inherit'], encoding: 'latin1',
+  });
+  const frame = readPpm(fs.readFileSync(out));
+  frame.stdout = stdout;
+  fs.rmSync(path.dirname(out), { recursive: true, force: true });
+  return frame;
+}
+
+// The canvas as the screen shows it, as RGB.
+export async function screenshotCanvas(page) {
+  const canvas = await page.$('#screen');
+  const png = await canvas.screenshot({ type: 'png' });
+  const ppm = execFileSync('convert', ['png:-', '-depth', '8', 'ppm:-'], {
+    input: png, maxBuffer: 1 << 28,
+  });
+  return readPpm(ppm);
+}
+
+// Each pixel repeated `factor` times both ways.
+export function scaleFrame(frame, factor) {
+  const w = frame.width * factor;
+  const h = frame.height * factor;
+  const rgb = Buffer.alloc(w * h * 3);
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) {
+      const from = ((Math.floor(y / factor) * frame.width) + Math.floor(x / factor)) * 3;
+      const to = (y * w + x) * 3;
+      rgb[to] = frame.rgb[from];
+      rgb[to + 1] = frame.rgb[from + 1];
+      rgb[to + 2] = frame.rgb[from + 2];
+    }
+  }
+  return { width: w, height: h, rgb };
+}
+
+// Null when the pictures are equal, otherwise what differs (the pictures are
+// kept in a directory named in the message).
+export function differences(actual, expected, label = 'frame') {
+  if (actual.width !== expected.width || actual.height !== expected.height) {
+    return `${label}: ${actual.width} x ${actual.height}, expected ${expected.width} x ${expected.height}`;
+  }
+  let count = 0;
+  let first = -1;
+  for (let i = 0; i < expected.rgb.length; i += 3) {
+    if (actual.rgb[i] !== expected.rgb[i] || actual.rgb[i + 1] !== expected.rgb[i + 1] ||
+        actual.rgb[i + 2] !== expected.rgb[i + 2]) {
+      if (first < 0) first = i / 3;
+      count++;
+    }
+  }
+  if (count === 0) return null;
+  const keep = scratchDir('varnholt-web-diff-');
+  for (const [name, frame] of [['actual', actual], ['expected', expected]]) {
+    const header = Buffer.from(`P6\n${frame.width} ${frame.height}\n255\n`);
+    fs.writeFileSync(path.join(keep, `${label}-${name}.ppm`), Buffer.concat([header, frame.rgb]));
+  }
+  const x = first % expected.width;
+  const y = Math.floor(first / expected.width);
+  return `${label}: ${count} pixels differ, the first at (${x}, ${y}); pictures in ${keep}`;
+}

@@ -1,0 +1,134 @@
+#include "tools/varnholt-tool/web_page.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "tools/varnholt-tool/output_file.h"
+#include "tools/varnholt-tool/tool_error.h"
+
+namespace varnholt::tool {
+namespace {
+
+// The world block of the page (host/web/shell.html): its text is replaced.
+constexpr std::string_view kBlockStart = R"(<script type="application/json" id="varnholt-world">)";
+constexpr std::string_view kBlockEnd = "</script>";
+
+// The engine reads 64,007 bytes of the map and 133 numbers of a picture;
+// a file far beyond that is no world file.
+constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{16} << 20;
+
+constexpr char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> NameTheEngineOpens(const std::filesystem::path& directory,
+                                              std::string_view name) {
+  std::error_code error;
+  if (std::filesystem::exists(directory / std::string(name), error)) return std::string(name);
+  std::optional<std::string> best;
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string candidate = it->path().filename().string();
+    if (!EqualIgnoringAsciiCase(candidate, name)) continue;
+    if (!best || candidate < *best) best = candidate;
+  }
+  return best;
+}
+
+std::vector<WorldFile> ReadWorldFiles(const std::filesystem::path& directory) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(directory, error)) {
+    throw ToolError{directory.string() + ": not a directory"};
+  }
+  std::vector<WorldFile> files;
+  for (const std::string_view name : kWorldFileNames) {
+    const std::optional<std::string> found = NameTheEngineOpens(directory, name);
+    if (!found) {
+      throw ToolError{(directory / std::string(name)).string() +
+                      ": missing (a world needs map.bsv, t0.til to t3.til, man.chr and man.msk)"};
+    }
+    const std::filesystem::path path = directory / *found;
+    if (!std::filesystem::is_regular_file(path, error)) {
+      throw ToolError{path.string() + ": not a regular file"};
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > kMaxFileBytes) {
+      throw ToolError{path.string() + ": too large for a world file (" + std::to_string(size) +
+                      " bytes)"};
+    }
+    files.push_back({*found, ReadWholeFile(path)});
+  }
+  return files;
+}
+
+std::string Base64(const std::vector<std::uint8_t>& bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const unsigned v = (unsigned{bytes[i]} << 16) | (unsigned{bytes[i + 1]} << 8) | bytes[i + 2];
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+    out += kDigits[(v >> 6) & 63];
+    out += kDigits[v & 63];
+  }
+  if (const std::size_t left = bytes.size() - i; left > 0) {
+    const unsigned v = (unsigned{bytes[i]} << 16) | (left == 2 ? unsigned{bytes[i + 1]} << 8 : 0U);
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+    out += left == 2 ? kDigits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string EmbedWorld(std::string_view page, const std::vector<WorldFile>& files) {
+  const std::size_t start = page.find(kBlockStart);
+  if (start == std::string_view::npos ||
+      page.find(kBlockStart, start + kBlockStart.size()) != std::string_view::npos) {
+    throw ToolError{"the page template is not the varnholt web page (no single world block)"};
+  }
+  const std::size_t content = start + kBlockStart.size();
+  const std::size_t end = page.find(kBlockEnd, content);
+  if (end == std::string_view::npos) {
+    throw ToolError{"the page template is not the varnholt web page (the world block is open)"};
+  }
+  // Names are the seven world names in some letter case and base64 has
+  // neither quotes nor '<': the block needs no escaping.
+  std::string block = R"({"files":{)";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i > 0) block += ',';
+    block += '"' + files[i].name + "\":\"" + Base64(files[i].bytes) + '"';
+  }
+  block += "}}";
+  std::string out;
+  out.reserve(page.size() + block.size());
+  out.append(page.substr(0, content));
+  out.append(block);
+  out.append(page.substr(end));
+  return out;
+}
+
+std::optional<std::filesystem::path> FindBuiltPage() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  const std::filesystem::path dir = self.parent_path();
+  for (const std::filesystem::path& candidate :
+       {dir / "varnholt-web.html", dir.parent_path() / "build-web" / "varnholt-web.html"}) {
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  }
+  return std::nullopt;
+}
+
+}  // namespace varnholt::tool

@@ -1,0 +1,44 @@
+// One page of one world: the built web page (build-web/varnholt-web.html,
+// made by scripts/web) with the world's seven files embedded, so the file
+// works on its own from file:// or any web server.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnholt::tool {
+
+// The files a world consists of, in the order the engine reads them.
+inline constexpr std::string_view kWorldFileNames[] = {"map.bsv", "t0.til",  "t1.til", "t2.til",
+                                                       "t3.til",  "man.chr", "man.msk"};
+
+struct WorldFile {
+  std::string name;  // as found in the directory
+  std::vector<std::uint8_t> bytes;
+};
+
+// The entry of `directory` that the engine opens for `name`: the entry with
+// exactly that name, otherwise the one equal to it ignoring ASCII case that
+// sorts first byte-wise; nullopt when there is none.
+std::optional<std::string> NameTheEngineOpens(const std::filesystem::path& directory,
+                                              std::string_view name);
+
+// The seven files of the world in `directory`; a ToolError names the first
+// one missing, unreadable, not a regular file, or too large for a page.
+std::vector<WorldFile> ReadWorldFiles(const std::filesystem::path& directory);
+
+// The page with the files in its world block; a ToolError when `page` is
+// not the varnholt web page (it has no world block, or more than one).
+std::string EmbedWorld(std::string_view page, const std::vector<WorldFile>& files);
+
+std::string Base64(const std::vector<std::uint8_t>& bytes);
+
+// The built page, looked for next to the tool and in the web build beside
+// the tool's build directory; nullopt when it is in neither.
+std::optional<std::filesystem::path> FindBuiltPage();
+
+}  // namespace varnholt::tool
