@@ -50,7 +50,7 @@ TEST(PngIo, IndexedRoundTripKeepsEveryIndexIncludingTheBlackDuplicates) {
   IndexedImage image{16, 17, {}};
   for (int i = 0; i < 16 * 17; ++i) {
     image.pixels.push_back(static_cast<std::uint8_t>((i * 7) % 256));
-}
+  }
   image.pixels[0] = 0;
   for (std::uint8_t k = 0; k < 8; ++k) image.pixels[1U + k] = static_cast<std::uint8_t>(248 + k);
   const auto png = EncodeIndexedPng(image);
