@@ -225,7 +225,7 @@ TEST(NumberDifferential, DecimalsRoundToWordsHalvesToEven) {
     const int places = 1 + static_cast<int>(random() % 10);
     const std::int64_t scale = Power10(places);
     const auto whole = static_cast<std::int64_t>(random() % 65540) - 32770;
-    std::int64_t part = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(scale));
+    auto part = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(scale));
     if (random() % 4 == 0) part = scale / 2;  // a half exactly
     const std::int64_t s = whole * scale + (whole < 0 ? -part : part);
     const int digits = static_cast<int>(std::to_string(s < 0 ? -s : s).size());
@@ -295,11 +295,12 @@ RandomDecimal MakeDecimal(std::mt19937_64& random, int significant, bool blanks)
 
 // The single that the double rounds to, or nothing where it overflows.
 std::optional<float> NearestSingle(double value) {
-  constexpr double kLargest = std::numeric_limits<float>::max();
+  constexpr auto kLargest = static_cast<double>(std::numeric_limits<float>::max());
   const double magnitude = std::fabs(value);
   if (magnitude >= 0x1.ffffffp+127) return std::nullopt;
-  if (magnitude > kLargest)
+  if (magnitude > kLargest) {
     return value > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+  }
   return static_cast<float>(value);
 }
 

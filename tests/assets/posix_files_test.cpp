@@ -43,7 +43,7 @@ class PosixFilesTest : public ::testing::Test {
 
   // A write lock on the whole file through a descriptor of its own, as
   // another program that writes the file would take it. -1 when refused.
-  int TakeWriteLock(const std::string& name) const {
+  [[nodiscard]] int TakeWriteLock(const std::string& name) const {
     const int fd = ::open((directory_ / name).c_str(), O_RDWR | O_CLOEXEC);
     struct flock lock {};
     lock.l_type = F_WRLCK;

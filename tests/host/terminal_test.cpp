@@ -36,13 +36,13 @@ class PtyStdin : public ::testing::Test {
       if (fd >= 0) close(fd);
     }
   }
-  termios Current() const {
+  [[nodiscard]] termios Current() const {
     termios now{};
     tcgetattr(slave_, &now);
     return now;
   }
   // Waits until the terminal has left line editing (the read is in raw mode).
-  bool WaitForRaw() const {
+  [[nodiscard]] bool WaitForRaw() const {
     for (int i = 0; i < 2000; ++i) {
       if ((Current().c_lflag & ICANON) == 0) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
