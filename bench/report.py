@@ -181,8 +181,9 @@ def main():
     row(f"Redraws per second, {whole.get('keys', '?')} keys on standard input",
         "n/a" if rate is None else f"{rate:,.0f}/s",
         "n/a" if bench_rate is None else f"redraw alone (bench): {bench_rate:,.0f}/s",
-        None if rate is None or bench_rate is None else bench_rate / rate, "≥ 200,000/s",
-        None if rate is None else rate >= 200000)
+        None if rate is None or bench_rate is None else rate / bench_rate,
+        "≥ 600,000/s and ≥ 0.7x",
+        None if rate is None or bench_rate is None else rate >= 600000 and rate >= 0.7 * bench_rate)
     hwm = num(whole.get("engine_hwm_kb"))
     floor_hwm = num(whole.get("minimal_hwm_kb"))
     surface_hwm = num(whole.get("minimal_surface_hwm_kb"))
