@@ -22,6 +22,7 @@
 #include "engine/engine.h"
 #include "engine/run.h"
 #include "engine/world.h"
+#include "host/forwarding_host.h"
 #include "tests/engine/world_fixture.h"
 
 namespace varnholt::testing {
@@ -67,49 +68,27 @@ Frame TakeFrame() {
 // The scripted host, keeping a frame at every poll for a key (the program
 // has finished a redraw there) and one as the end found the console, before
 // the end resets it.
-class RecordingHost final : public Host {
+class RecordingHost final : public ForwardingHost {
  public:
-  explicit RecordingHost(const std::string& dir) : inner_(dir) {}
-  ScriptedHost& Script() { return inner_; }
+  explicit RecordingHost(const std::string& dir) : ForwardingHost(script_), script_(dir) {}
+  ScriptedHost& Script() { return script_; }
   std::vector<Frame> frames;
 
-  [[nodiscard]] bool StdinRedirected() const override { return inner_.StdinRedirected(); }
-  [[nodiscard]] bool StdoutRedirected() const override { return inner_.StdoutRedirected(); }
-  void WriteStdout(std::uint8_t byte) override { inner_.WriteStdout(byte); }
-  bool OpenDisplay(const DisplayMemory& memory) override { return inner_.OpenDisplay(memory); }
-  [[nodiscard]] bool DisplayOpen() const override { return inner_.DisplayOpen(); }
   void CloseDisplay() override {
     frames.push_back(TakeFrame());
     inner_.CloseDisplay();
   }
-  void Present() override { inner_.Present(); }
   std::optional<KeyWord> TakeKey() override {
     frames.push_back(TakeFrame());
     return inner_.TakeKey();
   }
-  void WaitForEvent() override { inner_.WaitForEvent(); }
   std::optional<std::uint8_t> ReadStdinByte() override {
     frames.push_back(TakeFrame());
     return inner_.ReadStdinByte();
   }
-  void DiscardTypeAhead() override { inner_.DiscardTypeAhead(); }
-  std::uint64_t TickCount() override { return inner_.TickCount(); }
-  void WaitForKeyDown(std::optional<std::uint64_t> until_tick) override {
-    inner_.WaitForKeyDown(until_tick);
-  }
-  void Delay(unsigned milliseconds) override { inner_.Delay(milliseconds); }
-  void WaitForPromptKey() override { inner_.WaitForPromptKey(); }
-  OpenResult OpenFile(std::string_view name) override { return inner_.OpenFile(name); }
-  ReadResult ReadFile(int handle, std::span<std::byte> buffer) override {
-    return inner_.ReadFile(handle, buffer);
-  }
-  void CloseFile(int handle) override { inner_.CloseFile(handle); }
-  void CloseAllFiles() override { inner_.CloseAllFiles(); }
-  void RestoreMachine() override { inner_.RestoreMachine(); }
-  [[noreturn]] void Exit(int code) override { inner_.Exit(code); }
 
  private:
-  ScriptedHost inner_;
+  ScriptedHost script_;
 };
 
 struct Scenario {

@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "engine/run.h"
 #include "engine/world.h"
+#include "host/forwarding_host.h"
 #include "host/scripted_host.h"
 #include "tools/varnholt-tool/tool_error.h"
 
@@ -88,42 +89,6 @@ Screen CurrentScreen() {
   screen.pos_y = static_cast<int>(TheWorld().PosY);
   return screen;
 }
-
-// The scripted host behind a front that passes every call on; the hosts
-// below watch some of them on the way.
-class ForwardingHost : public Host {
- public:
-  explicit ForwardingHost(ScriptedHost& inner) : inner_(inner) {}
-
-  [[nodiscard]] bool StdinRedirected() const override { return inner_.StdinRedirected(); }
-  [[nodiscard]] bool StdoutRedirected() const override { return inner_.StdoutRedirected(); }
-  void WriteStdout(std::uint8_t byte) override { inner_.WriteStdout(byte); }
-  bool OpenDisplay(const DisplayMemory& memory) override { return inner_.OpenDisplay(memory); }
-  [[nodiscard]] bool DisplayOpen() const override { return inner_.DisplayOpen(); }
-  void CloseDisplay() override { inner_.CloseDisplay(); }
-  void Present() override { inner_.Present(); }
-  std::optional<KeyWord> TakeKey() override { return inner_.TakeKey(); }
-  void WaitForEvent() override { inner_.WaitForEvent(); }
-  std::optional<std::uint8_t> ReadStdinByte() override { return inner_.ReadStdinByte(); }
-  void DiscardTypeAhead() override { inner_.DiscardTypeAhead(); }
-  std::uint64_t TickCount() override { return inner_.TickCount(); }
-  void WaitForKeyDown(std::optional<std::uint64_t> until_tick) override {
-    inner_.WaitForKeyDown(until_tick);
-  }
-  void Delay(unsigned milliseconds) override { inner_.Delay(milliseconds); }
-  void WaitForPromptKey() override { inner_.WaitForPromptKey(); }
-  OpenResult OpenFile(std::string_view name) override { return inner_.OpenFile(name); }
-  ReadResult ReadFile(int handle, std::span<std::byte> buffer) override {
-    return inner_.ReadFile(handle, buffer);
-  }
-  void CloseFile(int handle) override { inner_.CloseFile(handle); }
-  void CloseAllFiles() override { inner_.CloseAllFiles(); }
-  void RestoreMachine() override { inner_.RestoreMachine(); }
-  [[noreturn]] void Exit(int code) override { inner_.Exit(code); }
-
- protected:
-  ScriptedHost& inner_;
-};
 
 // A camera on the display: every time the program polls the keyboard
 // after changing the graphics plane, the plane is one frame.
