@@ -72,7 +72,9 @@ start_engine() {
   (cd "$work/world" && python3 "$src/tests/e2e/pty_run.py" "$work/terminal.out" \
     "$build/varnholt" >"$work/runner.out") &
   runner_pid=$!
-  for _ in $(seq 100); do
+  # Generous, as wait_window is: python and the program start slowly on a
+  # loaded machine.
+  for _ in $(seq 300); do
     [ -s "$work/engine.pid" ] && break
     sleep 0.05
   done
@@ -94,7 +96,7 @@ wait_window() {
   if [ -z "$id" ]; then
     local alive=no
     [ -n "$engine_pid" ] && kill -0 "$engine_pid" 2>/dev/null && alive=yes
-    fail "no window appeared (engine running: $alive; terminal: $(od -c "$work/terminal.out" 2>/dev/null | head -5))"
+    fail "${case_name:-}: no window appeared (engine running: $alive; runner: $(tr '\n' ' ' <"$work/runner.out" 2>/dev/null); terminal: $(od -c "$work/terminal.out" 2>/dev/null | head -5))"
   fi
   xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
   echo "$id"
