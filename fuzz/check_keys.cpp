@@ -77,8 +77,12 @@ void CheckPollResult(const std::string& got) {
 bool Plain(const PcShiftState& s) { return !s.shift && !s.ctrl && !s.alt; }
 
 // What the engine relies on: the moves on the main row and on the keypad by
-// NumLock (Shift inverting it), and the keys the program's hook takes.
-void CheckTranslation(SDL_Scancode code, std::uint16_t mod, std::optional<KeyWord> word) {
+// the PC's NumLock (Shift inverting it), and the keys the program's hook
+// takes. The PC's NumLock is the host's, except that each Ctrl+NumLock since
+// the window last gained the focus left the PC's as it was while the host
+// toggled its own: `pc_differs` says whether an odd number of them came.
+void CheckTranslation(SDL_Scancode code, std::uint16_t mod, std::optional<KeyWord> word,
+                      bool pc_differs) {
   const PcShiftState state = ShiftStateOf(mod);
   if (!PcKeyOf(code)) Require(!word, "keys: a word for a key the keyboard lacks");
   if (code == SDL_SCANCODE_NUMLOCKCLEAR) Require(!word, "keys: a word for NumLock");
@@ -100,7 +104,7 @@ void CheckTranslation(SDL_Scancode code, std::uint16_t mod, std::optional<KeyWor
       Require(word && (*word & 0xFF) == static_cast<unsigned>(move.digit), "keys: a main-row move");
     }
     if (code == move.keypad && !state.ctrl && !state.alt) {
-      const bool digit = state.num_lock != state.shift;
+      const bool digit = (state.num_lock != pc_differs) != state.shift;
       const KeyWord want = digit ? static_cast<KeyWord>(move.keypad_scan << 8 | move.digit)
                                  : static_cast<KeyWord>(move.keypad_scan << 8);
       Require(word == want, "keys: a keypad move by NumLock and Shift");
@@ -117,6 +121,7 @@ void CheckKeys(Bytes data) {
   StartUpSettings();
   PcKeyboard keyboard;
   std::deque<KeyWord> model;
+  bool pc_num_lock_differs = false;
 
   const auto put = [&](std::optional<KeyWord> word) {
     if (!word) return;
@@ -149,8 +154,10 @@ void CheckKeys(Bytes data) {
       case 3:
         poll();
         break;
-      case 4:
-        keyboard.Reset();  // the focus left the window
+      case 4:  // the focus left the window and came back
+        keyboard.Reset();
+        keyboard.ResyncNumLock();
+        pc_num_lock_differs = false;
         break;
       case 5:
         while (!model.empty()) poll();
@@ -160,7 +167,10 @@ void CheckKeys(Bytes data) {
         const std::optional<PcKey> key = PcKeyOf(code);
         const std::optional<KeyWord> word =
             key ? keyboard.KeyDown(*key, ShiftStateOf(mod)) : std::nullopt;
-        CheckTranslation(code, mod, word);
+        if (code == SDL_SCANCODE_NUMLOCKCLEAR && ShiftStateOf(mod).ctrl) {
+          pc_num_lock_differs = !pc_num_lock_differs;
+        }
+        CheckTranslation(code, mod, word, pc_num_lock_differs);
         put(word);
         break;
       }
