@@ -26,18 +26,24 @@ namespace varnholt {
 // The display memory of the emulated VGA. The console services own it and
 // write it directly, as the program wrote B800h and A000h; the host only
 // reads it to present it.
-struct DisplayMemory {
+//
+// The plane starts 8 bytes past a 64-byte cache line: the view window's
+// tiles land at x = 56 + 16 n, so each of their 16-byte rows is then 16-byte
+// aligned and no store of a redraw splits a cache line.
+struct alignas(64) DisplayMemory {
   static constexpr std::size_t kTextBytes = std::size_t{80} * 25 * 2;
   static constexpr std::size_t kPlaneBytes = std::size_t{320} * 200;
 
-  std::array<std::uint8_t, kTextBytes> text{};               // character, attribute
-  std::array<std::uint8_t, kPlaneBytes> plane{};             // palette index per pixel
-  std::array<std::uint8_t, std::size_t{256} * 3> palette{};  // 6-bit red, green, blue
-  std::int16_t mode = 0;                                     // 0: text page, 13: plane
   // Bumped by every service call that changes what the monitor would show;
   // the host presents when it differs from the value it last presented.
   std::uint64_t version = 0;
+  std::array<std::uint8_t, kPlaneBytes> plane{};             // palette index per pixel
+  std::array<std::uint8_t, kTextBytes> text{};               // character, attribute
+  std::array<std::uint8_t, std::size_t{256} * 3> palette{};  // 6-bit red, green, blue
+  std::int16_t mode = 0;                                     // 0: text page, 13: plane
 };
+static_assert(offsetof(DisplayMemory, plane) % 64 == 8,
+              "the plane starts 8 bytes past a cache line");
 
 // A key as the BIOS keyboard service returns it: scan code in the high byte,
 // character code in the low byte. 0x0000 is the null code of Ctrl+Break.

@@ -284,9 +284,15 @@ void SdlHost::DiscardTypeAhead() {
 
 std::optional<std::uint8_t> SdlHost::ReadStdinByte() {
   if (stdin_position_ < stdin_chunk_.size()) {
-    if (ElapsedNanoseconds() - last_serve_ns_ >= kServeIntervalNs) {
-      ServeEvents();
-      if (PresentDue()) Present();
+    // Each byte is a redraw of a microsecond or so: the clock is read once
+    // every few bytes, which keeps the window served and the presents
+    // following within a fraction of a millisecond of when they fall due.
+    if (--bytes_until_clock_ == 0) {
+      bytes_until_clock_ = kBytesPerClockRead;
+      if (ElapsedNanoseconds() - last_serve_ns_ >= kServeIntervalNs) {
+        ServeEvents();
+        if (PresentDue()) Present();
+      }
     }
     return stdin_chunk_[stdin_position_++];
   }

@@ -101,6 +101,9 @@ class SdlHost final : public Host {
   std::unique_ptr<StdinReader> reader_;
   std::vector<std::uint8_t> stdin_chunk_;
   std::size_t stdin_position_ = 0;
+  // Bytes taken from the chunk before the clock is read again.
+  static constexpr int kBytesPerClockRead = 16;
+  int bytes_until_clock_ = kBytesPerClockRead;
   bool stdin_redirected_ = false;
   bool stdout_redirected_ = false;
 

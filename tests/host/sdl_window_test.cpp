@@ -377,6 +377,107 @@ TEST_F(SdlWindow, CloseButtonIsTheNormalEnd) {
   EXPECT_EQ(end_requests, 1);
 }
 
+// Standard input on a pipe filled by a thread, for floods of redirected
+// bytes while the window is open. The host's reader thread drains the pipe
+// on its own, so the writer finishes whatever the test reads.
+class PipeFlood {
+ public:
+  explicit PipeFlood(std::size_t bytes) {
+    if (pipe(pipe_) != 0) return;
+    saved_stdin_ = dup(0);
+    dup2(pipe_[0], 0);
+    writer_ = std::thread([this, bytes] {
+      const std::string data(bytes, '6');
+      std::size_t done = 0;
+      while (done < data.size()) {
+        const ssize_t n = write(pipe_[1], data.data() + done, data.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      close(pipe_[1]);
+    });
+  }
+  PipeFlood(const PipeFlood&) = delete;
+  PipeFlood& operator=(const PipeFlood&) = delete;
+  // Call after the host is gone, so that its reader no longer reads fd 0.
+  ~PipeFlood() {
+    if (writer_.joinable()) writer_.join();
+    if (saved_stdin_ >= 0) {
+      dup2(saved_stdin_, 0);
+      close(saved_stdin_);
+    }
+    if (pipe_[0] >= 0) close(pipe_[0]);
+  }
+  [[nodiscard]] bool Ready() const { return saved_stdin_ >= 0; }
+
+ private:
+  int pipe_[2] = {-1, -1};
+  int saved_stdin_ = -1;
+  std::thread writer_;
+};
+
+// About a microsecond of the program's own work per byte, as a redraw takes.
+void WorkAMicrosecond() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1);
+  while (std::chrono::steady_clock::now() < until) {
+  }
+}
+
+TEST_F(SdlWindow, AFloodOfRedirectedBytesIsPresentedAtMostOncePerRefresh) {
+  constexpr std::size_t kBytes = 150'000;
+  PipeFlood flood(kBytes);
+  ASSERT_TRUE(flood.Ready());
+  SDL_DisplayMode mode{};
+  const std::int64_t refresh_ns = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0
+                                      ? 1'000'000'000 / mode.refresh_rate
+                                      : 16'666'667;
+  const int presents_before = host_->Presents();
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t read = 0;
+  while (const auto byte = host_->ReadStdinByte()) {
+    ++read;
+    memory_.text[0] = static_cast<std::uint8_t>(*byte + read % 2);  // a new screen each byte
+    ++memory_.version;
+    WorkAMicrosecond();
+  }
+  const auto elapsed_ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+          .count();
+  const int presents = host_->Presents() - presents_before;
+  host_.reset();
+  EXPECT_EQ(read, kBytes);
+  EXPECT_GE(presents, 2) << "the screen follows the keys while they flow, in "
+                         << elapsed_ns / 1'000'000 << " ms";
+  EXPECT_LE(presents, elapsed_ns / refresh_ns + 1)
+      << "presents in " << elapsed_ns / 1'000'000 << " ms";
+}
+
+TEST_F(SdlWindow, CloseButtonEndsAFloodOfRedirectedBytes) {
+  constexpr std::size_t kBytes = 200'000;
+  PipeFlood flood(kBytes);
+  ASSERT_TRUE(flood.Ready());
+  std::size_t read = 0;
+  bool ended = false;
+  try {
+    while (host_->ReadStdinByte()) {
+      if (++read == 1000) {
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        close.window.windowID = SDL_GetWindowID(host_->Window());
+        SDL_PushEvent(&close);
+      }
+      WorkAMicrosecond();
+    }
+  } catch (const ProgramExit& exit) {
+    ended = exit.code == 0;
+  }
+  host_.reset();
+  EXPECT_TRUE(ended) << "all " << read << " bytes read, the close never served";
+  EXPECT_EQ(end_requests, 1);
+  EXPECT_LT(read, kBytes);
+}
+
 TEST_F(SdlWindow, CloseDisplayAndOpenAgain) {
   host_->CloseDisplay();
   EXPECT_FALSE(host_->DisplayOpen());
