@@ -19,21 +19,12 @@
 #include <string_view>
 
 #include "assets/number_reader.h"
+#include "tests/sanitizer_build.h"
 
 namespace varnholt {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing::kSanitized;
 
 // The random sections run a tenth as many cases under the sanitizers, which
 // make every conversion many times slower; the sweeps always run whole.

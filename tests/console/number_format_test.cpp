@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/sanitizer_build.h"
+
 namespace varnholt {
 namespace {
 
@@ -88,17 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, NumberFormat,
   return ::testing::AssertionSuccess();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing::kSanitized;
 
 // All twenty million floats of the short route (about 2.5 s optimised); the
 // sanitizers, which make the exact route many times slower, take every 97th
