@@ -86,6 +86,7 @@ void Draw(PutAction action, std::uint8_t* plane, const std::uint8_t* pixels, int
 void EnterMode13() {
   Machine& m = TheMachine();
   m.Video.plane.fill(0);
+  m.Damage.Add(kWholePlane);
   m.Graphics = GraphicsState{};
   m.Video.palette = DefaultVgaPalette();
   ++m.Video.version;
@@ -124,6 +125,7 @@ void PutImage(float x, float y, std::span<const std::int16_t> block, PutAction a
   }
 
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(block.data()) + 4;
+  m.Damage.Add({at_x, at_y, at_x + w - 1, at_y + h - 1});
   std::uint8_t* plane =
       m.Video.plane.data() + static_cast<std::ptrdiff_t>(at_y) * kPlaneWidth + at_x;
   if (w == 16) {

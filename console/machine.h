@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/plane_damage.h"
 #include "host/host.h"
 
 namespace varnholt {
@@ -80,6 +81,11 @@ struct Machine {
   ConsoleState Console;
   GraphicsState Graphics;
   DisplayMemory Video;
+  // Where the services have written Video.plane since the view window's
+  // redraw last cleared it (console/plane_damage.h). Every writer of the
+  // plane adds to it; it stays out of the display memory, which the host
+  // sees.
+  PlaneDamage Damage;
   StartUpRecord StartUp;
   FileTable Files;
 };

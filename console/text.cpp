@@ -35,6 +35,12 @@ Machine& BeginService(CallSite where) {
   return m;
 }
 
+// The plane pixels of character rows first..last (from 1), all 320 wide.
+PlaneRect RowBand(std::size_t first, std::size_t last) {
+  return {0, static_cast<int>((first - 1) * kCellHeight), static_cast<int>(kPlaneWidth) - 1,
+          static_cast<int>(last * kCellHeight) - 1};
+}
+
 bool InByte(int value) { return value >= 0 && value <= 255; }
 
 // Rows first..last (from 1) become blanks in the attribute: spaces in mode 0,
@@ -44,6 +50,7 @@ void BlankRows(Machine& m, std::size_t first, std::size_t last) {
   if (console.mode == 13) {
     std::memset(m.Video.plane.data() + (first - 1) * kCellHeight * kPlaneWidth, console.attribute,
                 (last - first + 1) * kCellHeight * kPlaneWidth);
+    m.Damage.Add(RowBand(first, last));
   } else {
     for (std::size_t i = (first - 1) * kTextStride; i < last * kTextStride; i += 2) {
       m.Video.text[i] = kSpace;
@@ -62,6 +69,7 @@ void ScrollUp(Machine& m) {
       const std::size_t row_bytes = kCellHeight * kPlaneWidth;
       std::memmove(m.Video.plane.data() + (top - 1) * row_bytes,
                    m.Video.plane.data() + top * row_bytes, (bottom - top) * row_bytes);
+      m.Damage.Add(RowBand(top, bottom - 1));
     } else {
       std::memmove(m.Video.text.data() + (top - 1) * kTextStride,
                    m.Video.text.data() + top * kTextStride, (bottom - top) * kTextStride);
@@ -98,6 +106,9 @@ void DrawCell(Machine& m, std::uint8_t code) {
     } else {
       DrawGlyph8x8(pixel, code, console.foreground);
     }
+    const int x = static_cast<int>(column * 8);
+    const int y = static_cast<int>(row * kCellHeight);
+    m.Damage.Add({x, y, x + 7, y + static_cast<int>(kCellHeight) - 1});
   } else {
     std::uint8_t* cell = m.Video.text.data() + row * kTextStride + column * 2;
     cell[0] = code;

@@ -2,20 +2,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "assets/asset_buffers.h"
 #include "base/compat.h"
 #include "console/block16.h"
 #include "console/machine.h"
+#include "console/plane_damage.h"
 #include "console/short_routes.h"
+#include "engine/drawn_window.h"
 #include "engine/world.h"
 
 namespace varnholt {
 namespace {
 
-constexpr int kColumns = 13;  // column offsets -6 to 6
-constexpr int kRows = 11;     // row offsets -5 to 5
+constexpr int kColumns = kWindowColumns;
+constexpr int kRows = kWindowRows;
 constexpr std::ptrdiff_t kMapRow = 320;
 
 // Where the window's columns and rows and the figure land on the plane, from
@@ -31,6 +34,7 @@ struct Placements {
   bool window_inside = false;  // every column and every row inside the clip
   int column_x[kColumns] = {};
   std::ptrdiff_t row_offset[kRows] = {};  // 320 * y
+  int row_y[kRows] = {};
   int last_row_y = 0;
 
   bool man_inside = false;
@@ -70,6 +74,7 @@ const Placements& CurrentPlacements(const World& world, const GraphicsState& gra
   int row = 0;
   for (float b = -5; b <= 5; b = b + 1) {
     const SidePlace place = PlaceSide16(16 * b + ManScreenY, clip[2], clip[3]);
+    p.row_y[row] = place.at;
     p.row_offset[row++] = kMapRow * place.at;
     p.last_row_y = place.at;
     p.window_inside = p.window_inside && place.inside;
@@ -100,11 +105,48 @@ std::span<const std::int16_t> Slot(const std::int16_t* array, std::size_t slots,
   return {array + kBlockWords * slot, kBlockWords * (slots - slot)};
 }
 
-}  // namespace
+// Whether the window last drawn lies where this one goes, from the same
+// tile pictures, on the same machine.
+bool SameWindow(const DrawnWindow& drawn, const Machine& machine, const Placements& at,
+                const std::int16_t* TileImages) {
+  return drawn.valid && drawn.machine == &machine && drawn.man_x_bits == at.man_x_bits &&
+         drawn.man_y_bits == at.man_y_bits && drawn.clip[0] == at.clip[0] &&
+         drawn.clip[1] == at.clip[1] && drawn.clip[2] == at.clip[2] &&
+         drawn.clip[3] == at.clip[3] &&
+         std::memcmp(drawn.tiles.data(), TileImages, sizeof drawn.tiles) == 0;
+}
 
-bool DrawWindowShort() {
-  Machine& machine = TheMachine();
-  const World& world = TheWorld();
+// For each column, a bit per row whose spot meets a rectangle the plane has
+// been written in since the last redraw.
+void MarkDamaged(const PlaneDamage& damage, const Placements& at,
+                 std::uint16_t (&stale)[kColumns]) {
+  for (std::size_t i = 0; i < damage.Count(); ++i) {
+    const PlaneRect& rect = damage[i];
+    std::uint16_t rows = 0;
+    for (int row = 0; row < kRows; ++row) {
+      if (at.row_y[row] <= rect.y1 && at.row_y[row] + kBlock16Side - 1 >= rect.y0) {
+        rows = static_cast<std::uint16_t>(rows | (1U << row));
+      }
+    }
+    if (rows == 0) continue;
+    for (int column = 0; column < kColumns; ++column) {
+      if (at.column_x[column] <= rect.x1 && at.column_x[column] + kBlock16Side - 1 >= rect.x0) {
+        stale[column] = static_cast<std::uint16_t>(stale[column] | rows);
+      }
+    }
+  }
+}
+
+void Remember(DrawnWindow& drawn, const Machine& machine, const Placements& at,
+              const std::int16_t* TileImages) {
+  drawn.machine = &machine;
+  drawn.man_x_bits = at.man_x_bits;
+  drawn.man_y_bits = at.man_y_bits;
+  for (std::size_t i = 0; i < 4; ++i) drawn.clip[i] = at.clip[i];
+  std::memcpy(drawn.tiles.data(), TileImages, sizeof drawn.tiles);
+}
+
+bool DrawWindowShortOnce(Machine& machine, const World& world, DrawnWindow& drawn) {
   const std::int16_t* const TileImages = world.TileImages.get();
   if (!PlaneReady(machine) || world.MapBuffer == nullptr || TileImages == nullptr) return false;
   for (std::size_t t = 0; t < kTileSlots; ++t) {
@@ -114,22 +156,49 @@ bool DrawWindowShort() {
   const Placements& at = CurrentPlacements(world, machine.Graphics);
   if (!at.window_inside) return false;
 
+  // The spots to draw whatever their cells: all of them unless the last
+  // window lies under this one, else those the plane was written in since.
+  std::uint16_t stale[kColumns];
+  const bool same = SameWindow(drawn, machine, at, TileImages);
+  for (std::uint16_t& rows : stale) rows = same ? 0 : 0xFFFF;
+  if (same) MarkDamaged(machine.Damage, at, stale);
+  drawn.valid = false;  // until the whole window is drawn
+
   // Map cell (PosX + a, PosY + b) for the window's top-left tile, a = -6,
   // b = -5; then column by column, each from its top tile down.
   const auto* map = reinterpret_cast<const std::uint8_t*>(world.MapBuffer.get()) +
                     kMapRow * (static_cast<int>(world.PosY) - 5) +
                     (static_cast<int>(world.PosX) - 6);
+  std::uint8_t* was = drawn.cells.data();
   for (int column = 0; column < kColumns; ++column) {
     const std::uint8_t* cells = map + column;
     std::uint8_t* top = PlaneAt(machine, at.column_x[column], 0);
-    for (int row = 0; row < kRows; ++row) {
+    for (int row = 0; row < kRows; ++row, ++was) {
       const std::uint8_t cell = cells[kMapRow * row];
       if (cell >= kTileSlots) return false;  // error 9, by the general route
+      if (cell == *was && ((stale[column] >> row) & 1U) == 0) continue;
+      *was = cell;
       CopyBlock16(top + at.row_offset[row], TileImages + kBlockWords * cell);
     }
   }
+  if (!same) Remember(drawn, machine, at, TileImages);
+  drawn.valid = true;
+  machine.Damage.Clear();
   NoteBlocksDrawn(machine, at.column_x[kColumns - 1], at.last_row_y);
   return true;
+}
+
+}  // namespace
+
+bool DrawWindowShort() {
+  Machine& machine = TheMachine();
+  World& world = TheWorld();
+  DrawnWindow& drawn = world.LastDrawn;
+  if (DrawWindowShortOnce(machine, world, drawn)) return true;
+  // The general route draws next, and whatever it leaves is drawn whole by
+  // the next short redraw.
+  drawn.valid = false;
+  return false;
 }
 
 bool DrawManShort() {
@@ -143,6 +212,8 @@ bool DrawManShort() {
   const Placements& at = CurrentPlacements(world, machine.Graphics);
   if (!at.man_inside) return false;
   MaskBlock16(PlaneAt(machine, at.man_x, at.man_y), mask.data(), figure.data());
+  machine.Damage.Add(
+      {at.man_x, at.man_y, at.man_x + kBlock16Side - 1, at.man_y + kBlock16Side - 1});
   NoteBlocksDrawn(machine, at.man_x, at.man_y);
   return true;
 }

@@ -9,6 +9,13 @@
 // returns false part-way: the tiles before that cell are then drawn a second
 // time, with the same pixels, and the general route stops at the cell with
 // its own error and failing address.
+//
+// The window's short route draws again only the tiles that may differ from
+// what it last drew (World::LastDrawn, engine/drawn_window.h): a spot keeps
+// its tile when its cell value, the tile pictures and the placement are
+// those last drawn and no service has written the plane there since
+// (Machine::Damage). Whenever it returns false, the next window it draws is
+// drawn whole.
 #pragma once
 
 namespace varnholt {

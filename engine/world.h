@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assets/asset_buffers.h"
+#include "engine/drawn_window.h"
 
 namespace varnholt {
 
@@ -16,6 +17,9 @@ struct World : AssetBuffers {
   float ManScreenX = 151.5F;  // screen x of the figure and the middle tile
   float ManScreenY = 91.5F;
   std::string LastKey;
+  // The redraw's memory of what it last drew in the view window, so that a
+  // step redraws only the tiles that changed (engine/drawn_window.h).
+  DrawnWindow LastDrawn;
 };
 
 namespace detail {

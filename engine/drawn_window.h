@@ -1,0 +1,37 @@
+// The view window's redraw keeps, per run, what it last drew: with it the
+// short route (engine/view_short.h) draws again only the tiles that may now
+// differ on the plane.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "assets/asset_buffers.h"
+
+namespace varnholt {
+
+struct Machine;
+
+inline constexpr int kWindowColumns = 13;  // column offsets -6 to 6
+inline constexpr int kWindowRows = 11;     // row offsets -5 to 5
+
+// The redraw's memory of what it last drew: valid only after a window drawn
+// whole by the short route, on this machine, and until a redraw does not
+// complete that way. A tile at a spot may be left as it is when the spot
+// shows the same cell value with the same tile pixels at the same place,
+// and nothing has written the plane there since (Machine::Damage).
+struct DrawnWindow {
+  bool valid = false;
+  const Machine* machine = nullptr;
+  // Where it drew: ManScreenX and ManScreenY bit for bit, the clip rectangle.
+  std::uint32_t man_x_bits = 0;
+  std::uint32_t man_y_bits = 0;
+  std::array<std::int16_t, 4> clip{};
+  // The cell value drawn at each spot, column by column, each from the top.
+  std::array<std::uint8_t, std::size_t{kWindowColumns} * kWindowRows> cells{};
+  // The four tile slots, header and pixels, as they were drawn.
+  std::array<std::int16_t, kTileSlots * kBlockWords> tiles{};
+};
+
+}  // namespace varnholt
