@@ -16,7 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "assets/file_services.h"
+#include "assets/map_file.h"
+#include "assets/picture_files.h"
 #include "console/console.h"
+#include "console/ending.h"
+#include "console/graphics.h"
 #include "console/machine.h"
 #include "console/short_routes.h"
 #include "engine/engine.h"
@@ -101,6 +106,10 @@ struct Scenario {
   std::function<void()> then_redraw;
 };
 
+// The frames of the scenario running on this thread, for a then_redraw that
+// redraws more than once.
+thread_local std::vector<Frame>* kept_frames = nullptr;
+
 struct Outcome {
   std::vector<Frame> frames;
   std::string stdout_text;
@@ -123,6 +132,7 @@ Outcome RunScenario(const Scenario& scenario, const TestWorld& world, bool gener
   }
   if (idle && scenario.then_redraw && run.machine.Video.mode == 13) {
     ActiveRun bind(run);
+    kept_frames = &host.frames;
     try {
       scenario.then_redraw();
       DrawView();
@@ -133,6 +143,7 @@ Outcome RunScenario(const Scenario& scenario, const TestWorld& world, bool gener
     }
   }
   GeneralRoutesOnly = false;
+  kept_frames = nullptr;
 
   Outcome outcome;
   outcome.frames = std::move(host.frames);
@@ -412,6 +423,166 @@ TEST(ShortRoute, OddFigurePositionsClipRectanglesAndTheTextModeAsTheGeneralRoute
     world.PosY = 111;
   }));
   RunAll(scenarios);
+}
+
+// --- Writes between redraws --------------------------------------------------------
+
+// A picture of w x h pixels in colours no tile of the worlds here uses.
+void Put(float x, float y, int w, int h, PutAction action = PutAction::Copy) {
+  std::vector<std::int16_t> block{static_cast<std::int16_t>(8 * w), static_cast<std::int16_t>(h)};
+  for (int i = 0; i < (w * h + 1) / 2; ++i) {
+    block.push_back(static_cast<std::int16_t>(0x0B0A + 0x0101 * (i % 5)));
+  }
+  PutImage(x, y, block, action);
+}
+
+void Print(int row, int column, const std::string& text, bool end_line = false) {
+  MoveCursor(row, column);
+  PrintText(text, end_line);
+}
+
+// Writes and changes made on the graphics screen between redraws after a
+// short walk; each followed by a redraw whose frame is kept.
+Scenario Steps(const std::string& name, std::vector<std::function<void()>> steps) {
+  return {name, RandomCells(5), {Key('6'), Key('2')}, {}, [steps = std::move(steps)] {
+            for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+              steps[i]();
+              DrawView();
+              DrawMan();
+              kept_frames->push_back(TakeFrame());
+            }
+            steps.back()();  // and the redraw of every then_redraw
+          }};
+}
+
+const std::function<void()> kNothing = [] {};
+const std::function<void()> kRight = [] { TheWorld().PosX = TheWorld().PosX + 1; };
+const std::function<void()> kLeft = [] { TheWorld().PosX = TheWorld().PosX + -1; };
+const std::function<void()> kDown = [] { TheWorld().PosY = TheWorld().PosY + 1; };
+
+std::function<void()> Both(std::function<void()> first, std::function<void()> second) {
+  return [first = std::move(first), second = std::move(second)] {
+    first();
+    second();
+  };
+}
+
+std::int16_t& TilePixels(std::size_t tile, std::size_t word) {
+  return TheWorld().TileImages[kBlockWords * tile + 2 + word];
+}
+
+TEST(ShortRoute, WritesBetweenRedrawsAreDrawnOverAsByTheGeneralRoute) {
+  // The window spans x 56 to 263 and y 12 to 187; the figure is at (152, 92).
+  const std::vector<Scenario> scenarios = {
+      Steps("the same position, again and again", {kNothing, kNothing, kNothing}),
+      Steps("a walk back and forth", {kRight, kLeft, kRight, kDown, kLeft, kLeft}),
+      Steps("pictures inside the window",
+            {[] { Put(100, 50, 16, 16); }, [] { Put(61.5F, 13, 37, 5, PutAction::Xor); },
+             [] { Put(152, 92, 16, 16, PutAction::Invert); },
+             Both([] { Put(200, 150, 3, 3); }, kRight),
+             [] { Put(248, 172, 16, 16, PutAction::Or); }}),
+      Steps("single pixels all over the window, more than the record keeps apart",
+            {[] {
+               for (int i = 0; i < 14; ++i)
+                 Put(static_cast<float>(57 + 15 * i), static_cast<float>(13 + 13 * i), 1, 1);
+             },
+             kNothing, kLeft}),
+      Steps("a picture beside the window", {[] { Put(0, 120, 40, 40); }, kNothing, kRight}),
+      Steps("text inside the window",
+            {[] { Print(12, 10, "inside"); }, [] { Print(3, 30, "the top row of tiles"); },
+             Both([] { Print(22, 7, "and the bottom"); }, kDown)}),
+      Steps("text beside and below the window",
+            {[] { Print(20, 1, "out"); }, [] { Print(25, 1, "row 25"); }, kRight}),
+      Steps("text that scrolls the plane", {[] { Print(24, 1, "scroll", true); }, kNothing,
+                                            [] { Print(24, 38, "wraps and scrolls"); }}),
+      Steps("ClearScreen", {[] { ClearScreen(); }, kNothing, Both([] { ClearScreen(); }, kRight)}),
+      Steps("the text mode and back", {[] {
+                                         SetScreenMode(0);
+                                         SetScreenMode(13);
+                                       },
+                                       kNothing}),
+      Steps("a tile's pixels changed and changed back",
+            {[] { TilePixels(1, 40) ^= 0x5A5A; }, [] { TilePixels(1, 40) ^= 0x5A5A; },
+             Both([] { TilePixels(3, 0) = -1; }, kRight), [] { TilePixels(0, 127) = 0x0102; }}),
+      Steps("a cell changed under the window",
+            {[] {
+               World& world = TheWorld();
+               auto* cells = reinterpret_cast<std::uint8_t*>(world.MapBuffer.get());
+               const auto at = static_cast<std::size_t>(world.PosX + 3 + 320 * (world.PosY - 2));
+               cells[at] = static_cast<std::uint8_t>((cells[at] + 1) % 4);
+             },
+             kNothing}),
+      Steps("the figure moved and moved back",
+            {[] { TheWorld().ManScreenX = 150.5F; }, [] { TheWorld().ManScreenX = 151.5F; },
+             [] { TheWorld().ManScreenY = 99.5F; }, [] { TheWorld().ManScreenY = 91.5F; }}),
+      Steps("a clip rectangle that still holds the window, and the whole plane again",
+            {[] { TheMachine().Graphics.clip_min_x = 50; },
+             [] { TheMachine().Graphics.clip_min_x = 0; }}),
+      Steps("one redraw by the general route between two by the short", {kNothing,
+                                                                         [] {
+                                                                           const bool was =
+                                                                               GeneralRoutesOnly;
+                                                                           GeneralRoutesOnly = true;
+                                                                           kRight();
+                                                                           DrawView();
+                                                                           DrawMan();
+                                                                           kLeft();
+                                                                           GeneralRoutesOnly = was;
+                                                                         },
+                                                                         kNothing}),
+  };
+  for (const Scenario& scenario : scenarios) {
+    const Agreed agreed = ExpectSameOnBothRoutes(scenario);
+    EXPECT_TRUE(agreed.last_redraw_short) << scenario.name;
+    EXPECT_EQ(agreed.stdout_text, "") << scenario.name;
+  }
+  // A step onto a cell above 3 after redraws that left most tiles as they
+  // were: the same tiles, the same error at the same tile.
+  const Agreed stopped = ExpectSameOnBothRoutes(
+      Steps("a step onto a cell above 3",
+            {kNothing, [] { Put(100, 50, 16, 16); },
+             Both(
+                 [] {
+                   World& world = TheWorld();
+                   const auto at = static_cast<std::size_t>(world.PosX + 7 + 320 * world.PosY);
+                   reinterpret_cast<std::uint8_t*>(world.MapBuffer.get())[at] = 4;
+                 },
+                 kRight),
+             kLeft}));
+  EXPECT_NE(stopped.stdout_text.find("Subscript out of range"), std::string::npos)
+      << stopped.stdout_text;
+}
+
+// The short route leaves a tile alone when nothing has written over it since
+// it drew it, and draws it again when a service has.
+TEST(ShortRoute, OnlyTilesWrittenOverSinceTheLastRedrawAreDrawnAgain) {
+  TestWorld world;
+  world.WriteAll();
+  ScriptedHost host(world.dir.string());
+  host.SetStdoutRedirected(true);
+  const BoundRun bound(host);
+  StartUpSettings();
+  SetUpWorld();
+  LoadMap();
+  LoadTiles();
+  LoadMan();
+  SetScreenMode(13);
+  DrawView();
+  DrawMan();
+  const Plane drawn = world.ExpectedPlane(7, 6);
+  ASSERT_TRUE(TheMachine().Video.plane == drawn);
+
+  // A pixel changed behind the console's back in the tile at (72, 28)
+  // stays; one that a service wrote goes.
+  auto& plane = TheMachine().Video.plane;
+  plane[72 + 320 * 28] ^= 0xFF;
+  DrawView();
+  DrawMan();
+  EXPECT_NE(plane[72 + 320 * 28], drawn[72 + 320 * 28]);
+  TheMachine().Damage.Add({72, 28, 72, 28});
+  DrawView();
+  DrawMan();
+  EXPECT_TRUE(plane == drawn);
 }
 
 }  // namespace
