@@ -515,6 +515,17 @@ TEST(ShortRoute, WritesBetweenRedrawsAreDrawnOverAsByTheGeneralRoute) {
       Steps("the figure moved and moved back",
             {[] { TheWorld().ManScreenX = 150.5F; }, [] { TheWorld().ManScreenX = 151.5F; },
              [] { TheWorld().ManScreenY = 99.5F; }, [] { TheWorld().ManScreenY = 91.5F; }}),
+      // Drawing the same figure over itself changes nothing; another one
+      // must be drawn over the tile alone. Row 7 of the figure opens to
+      // show the tile under it, then the figure's pixels change.
+      Steps("the figure's pictures changed",
+            {[] {
+               for (std::size_t word = 58; word < 62; ++word) {
+                 TheWorld().ManImages[word] = 0;
+                 TheWorld().ManImages[kBlockWords + word] = -1;
+               }
+             },
+             [] { TheWorld().ManImages[2 + 100] ^= 0x3C3C; }, kNothing}),
       Steps("a clip rectangle that still holds the window, and the whole plane again",
             {[] { TheMachine().Graphics.clip_min_x = 50; },
              [] { TheMachine().Graphics.clip_min_x = 0; }}),
