@@ -1,11 +1,12 @@
-// A fixed amount of work for callgrind: N whole redraws of the graphics
-// screen and M conversions of the plane to 32-bit colour (the colour table
-// made afresh each time, as the host's upload makes it), each loop in a
-// function of its own, so that --toggle-collect can count one of them alone.
+// A fixed amount of work for callgrind: N redraws of the graphics screen on
+// a walk, N more with every tile drawn, and M conversions of the plane to
+// 32-bit colour (the colour table made afresh each time, as the host's
+// upload makes it), each loop in a function of its own, so that
+// --toggle-collect can count one of them alone.
 //
 //     count_redraw [N [M]]      (defaults 1000 and 200)
 //
-// Both loops are deterministic; divided by N or M, the instruction totals
+// The loops are deterministic; divided by N or M, the instruction totals
 // are the cost of one redraw and of one conversion.
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 
 #include "bench/bench_world.h"
 #include "console/console.h"
+#include "console/machine.h"
+#include "console/plane_damage.h"
 #include "engine/engine.h"
 #include "engine/world.h"
 #include "host/frame.h"
@@ -27,6 +30,21 @@ __attribute__((noinline)) void count_redraws(long n) {
   for (long i = 0; i < n; ++i) {
     world.PosX = world.PosX + step;
     step = -step;
+    varnholt::DrawView();
+    varnholt::DrawMan();
+  }
+}
+
+// The same walk with the whole plane recorded as written before each
+// redraw: every one of the window's 143 tiles is drawn.
+__attribute__((noinline)) void count_whole_redraws(long n) {
+  varnholt::World& world = varnholt::TheWorld();
+  varnholt::PlaneDamage& damage = varnholt::TheMachine().Damage;
+  float step = 1;
+  for (long i = 0; i < n; ++i) {
+    world.PosX = world.PosX + step;
+    step = -step;
+    damage.Add(varnholt::kWholePlane);
     varnholt::DrawView();
     varnholt::DrawMan();
   }
@@ -54,11 +72,13 @@ int main(int argc, char** argv) {
 
   // Warm: the first calls resolve library symbols and touch the pages.
   count_redraws(4);
+  count_whole_redraws(4);
   count_conversions(2, out.data());
 
   count_redraws(redraws);
+  count_whole_redraws(redraws);
   count_conversions(conversions, out.data());
-  std::printf("%ld redraws, %ld conversions, pixel 0 = %08x\n", redraws, conversions,
-              static_cast<unsigned>(out[0]));
+  std::printf("%ld redraws, %ld whole, %ld conversions, pixel 0 = %08x\n", redraws, redraws,
+              conversions, static_cast<unsigned>(out[0]));
   return 0;
 }

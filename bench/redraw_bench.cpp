@@ -1,9 +1,14 @@
 // The whole redraw of the graphics screen (DrawView, then DrawMan) on the
 // demo world, against its floor: the 2,288 16-byte stores of the window's
 // 143 tiles of 16 rows, in the loop's order, with no logic at all. Beside
-// them, a memcpy of the bytes the redraw writes: the tiles, the mask and the
-// figure, and the two status lines' characters. Allocations are counted by
-// replacing the global operator new.
+// them, a memcpy of the bytes a whole redraw writes: the tiles, the mask and
+// the figure, and the two status lines' characters. Allocations are counted
+// by replacing the global operator new.
+//
+// BM_Redraw walks 6, 4, 6, 4 ..., so that the window draws again only the
+// tiles whose cells changed; BM_RedrawWhole makes it draw all 143 every
+// time, by recording the whole plane as written before each redraw, and is
+// the figure to hold against the floor.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +19,8 @@
 #include "bench/bench_support.h"
 #include "console/console.h"
 #include "console/graphics.h"
+#include "console/machine.h"
+#include "console/plane_damage.h"
 #include "engine/engine.h"
 #include "engine/world.h"
 
@@ -72,18 +79,22 @@ __attribute__((noinline)) void StoreTheWindow(std::uint8_t* plane, const std::ui
   }
 }
 
-void BM_Redraw(benchmark::State& state) {
+// A walk of 6, 4, 6, 4 ...: every redraw prints a new X. With `whole`, the
+// plane is recorded as written all over before each redraw, so that every
+// tile is drawn.
+void Redraw(benchmark::State& state, bool whole) {
   World();
   float& PosX = TheWorld().PosX;
   TheWorld().PosY = 111;
   PosX = 100;
   float step = 1;
+  PlaneDamage& damage = TheMachine().Damage;
   const std::uint64_t allocated_before = allocations.load();
   const std::uint64_t start = NowNs();
   for (auto _ : state) {
-    // A walk of 6, 4, 6, 4 ...: every redraw prints a new X.
     PosX = PosX + step;
     step = -step;
+    if (whole) damage.Add(kWholePlane);
     DrawView();
     DrawMan();
     benchmark::DoNotOptimize(TheMachine().Video.plane.data());
@@ -116,7 +127,11 @@ void BM_Redraw(benchmark::State& state) {
   state.counters["redraws_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_Redraw(benchmark::State& state) { Redraw(state, false); }
+void BM_RedrawWhole(benchmark::State& state) { Redraw(state, true); }
 BENCHMARK(BM_Redraw);
+BENCHMARK(BM_RedrawWhole);
 
 // One 16 x 16 block at the window's centre with each put action, against
 // moving its 16 rows of 16 bytes with memcpy.

@@ -28,8 +28,9 @@ struct DrawnWindow {
   std::uint32_t man_x_bits = 0;
   std::uint32_t man_y_bits = 0;
   std::array<std::int16_t, 4> clip{};
-  // The cell value drawn at each spot, column by column, each from the top.
-  std::array<std::uint8_t, std::size_t{kWindowColumns} * kWindowRows> cells{};
+  // The cell value drawn at each spot, row by row from the top, each row
+  // from the left: 13 bytes used of 16, so that a row compares as two words.
+  std::array<std::array<std::uint8_t, 16>, kWindowRows> cells{};
   // The four tile slots, header and pixels, as they were drawn.
   std::array<std::int16_t, kTileSlots * kBlockWords> tiles{};
 };

@@ -1,5 +1,7 @@
 #include "engine/view_short.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,7 +33,8 @@ struct Placements {
   std::uint32_t man_y_bits = 0;
   std::int16_t clip[4] = {};
 
-  bool window_inside = false;  // every column and every row inside the clip
+  bool window_inside = false;   // every column and every row inside the clip
+  bool window_regular = false;  // columns and rows 16 pixels apart: no tile over another
   int column_x[kColumns] = {};
   std::ptrdiff_t row_offset[kRows] = {};  // 320 * y
   int row_y[kRows] = {};
@@ -80,6 +83,14 @@ const Placements& CurrentPlacements(const World& world, const GraphicsState& gra
     p.window_inside = p.window_inside && place.inside;
   }
 
+  p.window_regular = true;
+  for (int i = 1; i < kColumns; ++i) {
+    p.window_regular = p.window_regular && p.column_x[i] == p.column_x[0] + kBlock16Side * i;
+  }
+  for (int i = 1; i < kRows; ++i) {
+    p.window_regular = p.window_regular && p.row_y[i] == p.row_y[0] + kBlock16Side * i;
+  }
+
   const SidePlace man_x = PlaceSide16(ManScreenX, clip[0], clip[1]);
   const SidePlace man_y = PlaceSide16(ManScreenY, clip[2], clip[3]);
   p.man_x = man_x.at;
@@ -116,25 +127,40 @@ bool SameWindow(const DrawnWindow& drawn, const Machine& machine, const Placemen
          std::memcmp(drawn.tiles.data(), TileImages, sizeof drawn.tiles) == 0;
 }
 
-// For each column, a bit per row whose spot meets a rectangle the plane has
+constexpr unsigned kAllColumns = (1U << kColumns) - 1;
+
+// The spots of a regular window, 16 pixels apart from `first`, that the
+// pixels low .. high of an axis meet, as a bit per spot.
+unsigned SpotsMet(int low, int high, int first, int count) {
+  const int from = std::max(0, (low - first) >> 4);  // the spot holding `low`, or the first
+  const int to = std::min(count - 1, (high - first) >> 4);
+  if (from > to) return 0;
+  return ((2U << to) - 1) & ~((1U << from) - 1);
+}
+
+// For each row, a bit per column whose spot meets a rectangle the plane has
 // been written in since the last redraw.
-void MarkDamaged(const PlaneDamage& damage, const Placements& at,
-                 std::uint16_t (&stale)[kColumns]) {
+void MarkDamaged(const PlaneDamage& damage, const Placements& at, unsigned (&stale)[kRows]) {
   for (std::size_t i = 0; i < damage.Count(); ++i) {
     const PlaneRect& rect = damage[i];
-    std::uint16_t rows = 0;
-    for (int row = 0; row < kRows; ++row) {
-      if (at.row_y[row] <= rect.y1 && at.row_y[row] + kBlock16Side - 1 >= rect.y0) {
-        rows = static_cast<std::uint16_t>(rows | (1U << row));
-      }
-    }
-    if (rows == 0) continue;
-    for (int column = 0; column < kColumns; ++column) {
-      if (at.column_x[column] <= rect.x1 && at.column_x[column] + kBlock16Side - 1 >= rect.x0) {
-        stale[column] = static_cast<std::uint16_t>(stale[column] | rows);
-      }
-    }
+    const unsigned columns = SpotsMet(rect.x0, rect.x1, at.column_x[0], kColumns);
+    const unsigned rows = SpotsMet(rect.y0, rect.y1, at.row_y[0], kRows);
+    if (columns == 0) continue;
+    for (unsigned r = rows; r != 0; r &= r - 1) stale[std::countr_zero(r)] |= columns;
   }
+}
+
+// Eight bytes as eight bits, bit i set where byte i is not zero.
+unsigned NonZeroBytes(std::uint64_t bytes) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t high = (((bytes & kLow7) + kLow7) | bytes) & ~kLow7;
+  return static_cast<unsigned>(((high >> 7) * 0x0102040810204080ULL) >> 56);
+}
+
+std::uint64_t Load64(const std::uint8_t* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
 }
 
 void Remember(DrawnWindow& drawn, const Machine& machine, const Placements& at,
@@ -154,31 +180,48 @@ bool DrawWindowShortOnce(Machine& machine, const World& world, DrawnWindow& draw
   }
   if (!WholeIn(world.PosX, 7, 312) || !WholeIn(world.PosY, 6, 193)) return false;
   const Placements& at = CurrentPlacements(world, machine.Graphics);
-  if (!at.window_inside) return false;
+  if (!at.window_inside || !at.window_regular) return false;
 
   // The spots to draw whatever their cells: all of them unless the last
   // window lies under this one, else those the plane was written in since.
-  std::uint16_t stale[kColumns];
   const bool same = SameWindow(drawn, machine, at, TileImages);
-  for (std::uint16_t& rows : stale) rows = same ? 0 : 0xFFFF;
-  if (same) MarkDamaged(machine.Damage, at, stale);
+  unsigned draw[kRows];
+  for (unsigned& columns : draw) columns = same ? 0U : kAllColumns;
+  if (same) MarkDamaged(machine.Damage, at, draw);
   drawn.valid = false;  // until the whole window is drawn
 
   // Map cell (PosX + a, PosY + b) for the window's top-left tile, a = -6,
-  // b = -5; then column by column, each from its top tile down.
+  // b = -5. First every cell, a row of 13 as two words (the three bytes
+  // past them lie inside the map, which has rows below the last one shown),
+  // and with them the spots whose cell is not the one drawn there: a cell
+  // above 3 leaves the whole window to the general route, which draws it up
+  // to that cell and stops there.
   const auto* map = reinterpret_cast<const std::uint8_t*>(world.MapBuffer.get()) +
                     kMapRow * (static_cast<int>(world.PosY) - 5) +
                     (static_cast<int>(world.PosX) - 6);
-  std::uint8_t* was = drawn.cells.data();
-  for (int column = 0; column < kColumns; ++column) {
-    const std::uint8_t* cells = map + column;
-    std::uint8_t* top = PlaneAt(machine, at.column_x[column], 0);
-    for (int row = 0; row < kRows; ++row, ++was) {
-      const std::uint8_t cell = cells[kMapRow * row];
-      if (cell >= kTileSlots) return false;  // error 9, by the general route
-      if (cell == *was && ((stale[column] >> row) & 1U) == 0) continue;
-      *was = cell;
-      CopyBlock16(top + at.row_offset[row], TileImages + kBlockWords * cell);
+  constexpr std::uint64_t kFiveBytes = 0xFF'FFFF'FFFFULL;  // columns 8 to 12 of the second word
+  std::uint64_t seen = 0;
+  for (int row = 0; row < kRows; ++row) {
+    const std::uint8_t* cells = map + kMapRow * row;
+    std::uint8_t* was = drawn.cells[static_cast<std::size_t>(row)].data();
+    const std::uint64_t left = Load64(cells);
+    const std::uint64_t right = Load64(cells + 8) & kFiveBytes;
+    seen |= left | right;
+    draw[row] |= NonZeroBytes(left ^ Load64(was)) | NonZeroBytes(right ^ Load64(was + 8)) << 8;
+    std::memcpy(was, &left, sizeof left);
+    std::memcpy(was + 8, &right, sizeof right);
+  }
+  constexpr std::uint64_t kAboveThree = 0xFCFC'FCFC'FCFC'FCFCULL;
+  if ((seen & kAboveThree) != 0) return false;  // error 9, by the general route
+
+  // Then the tiles to draw. No two overlap, so the order is free: row by row.
+  std::uint8_t* const left = PlaneAt(machine, at.column_x[0], 0);
+  for (int row = 0; row < kRows; ++row) {
+    const std::uint8_t* cells = drawn.cells[static_cast<std::size_t>(row)].data();
+    std::uint8_t* const line = left + at.row_offset[row];
+    for (unsigned columns = draw[row]; columns != 0; columns &= columns - 1) {
+      const int column = std::countr_zero(columns);
+      CopyBlock16(line + kBlock16Side * column, TileImages + kBlockWords * cells[column]);
     }
   }
   if (!same) Remember(drawn, machine, at, TileImages);

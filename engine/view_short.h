@@ -6,9 +6,8 @@
 // have drawn, byte for byte, with the same graphics state left behind; and
 // false when the short route does not apply, after which the caller draws
 // the same thing by the general route. A window that meets a cell above 3
-// returns false part-way: the tiles before that cell are then drawn a second
-// time, with the same pixels, and the general route stops at the cell with
-// its own error and failing address.
+// returns false before it draws a tile: the general route draws the tiles
+// up to that cell and stops there with its own error and failing address.
 //
 // The window's short route draws again only the tiles that may differ from
 // what it last drew (World::LastDrawn, engine/drawn_window.h): a spot keeps
