@@ -80,19 +80,27 @@ def main():
     def row(name, figure, floor, ratio, goal="—", ok=None):
         rows.append((name, figure, floor, fmt_ratio(ratio), goal, "—" if goal == "—" else met(ok)))
 
+    # BM_Redraw walks 6, 4, 6, 4 ... and draws again only the tiles that
+    # changed; BM_RedrawWhole draws all 143 every time, and is the one held
+    # against the floor of their stores.
     redraw_ns = counter("BM_Redraw", "figure_ns")
-    floor_ns = counter("BM_Redraw", "floor_ns")
-    ratio = counter("BM_Redraw", "ratio")
-    memcpy_ns = counter("BM_Redraw", "memcpy_ns")
-    row("Redraw: DrawView + DrawMan", fmt_time(redraw_ns),
-        f"the window's 2,288 16-byte stores: {fmt_time(floor_ns)}", ratio, "≤ 1.3x",
-        None if ratio is None else ratio <= 1.3)
-    row("… the redraw against a memcpy of its 37,280 B", fmt_time(redraw_ns),
+    row("Redraw: DrawView + DrawMan, a walk of 6, 4, 6, 4 … (changed tiles only)",
+        fmt_time(redraw_ns),
+        f"the window's 2,288 16-byte stores: {fmt_time(counter('BM_Redraw', 'floor_ns'))}",
+        counter("BM_Redraw", "ratio"))
+    whole_ns = counter("BM_RedrawWhole", "figure_ns")
+    ratio = counter("BM_RedrawWhole", "ratio")
+    memcpy_ns = counter("BM_RedrawWhole", "memcpy_ns")
+    row("Redraw: DrawView + DrawMan, the same walk with every tile drawn", fmt_time(whole_ns),
+        f"the window's 2,288 16-byte stores: {fmt_time(counter('BM_RedrawWhole', 'floor_ns'))}",
+        ratio, "≤ 1.3x", None if ratio is None else ratio <= 1.3)
+    row("… every tile drawn, against a memcpy of its 37,280 B", fmt_time(whole_ns),
         f"memcpy: {fmt_time(memcpy_ns)}",
-        None if redraw_ns is None or not memcpy_ns else redraw_ns / memcpy_ns)
-    allocs = counter("BM_Redraw", "allocs_per_redraw")
-    row("Allocations per redraw", "n/a" if allocs is None else f"{allocs:g}", "0", None, "0",
-        None if allocs is None else allocs == 0)
+        None if whole_ns is None or not memcpy_ns else whole_ns / memcpy_ns)
+    for name, what in (("BM_Redraw", "the walk"), ("BM_RedrawWhole", "every tile drawn")):
+        allocs = counter(name, "allocs_per_redraw")
+        row(f"Allocations per redraw, {what}", "n/a" if allocs is None else f"{allocs:g}", "0",
+            None, "0", None if allocs is None else allocs == 0)
     for index, action in enumerate(["Or", "And", "Invert", "Copy", "Xor"]):
         name = f"BM_PutImage/{index}"
         row(f"PutImage 16×16, {action}", fmt_time(counter(name, "figure_ns")),
@@ -180,7 +188,7 @@ def main():
     bench_rate = None if redraw_ns is None else 1e9 / redraw_ns
     row(f"Redraws per second, {whole.get('keys', '?')} keys on standard input",
         "n/a" if rate is None else f"{rate:,.0f}/s",
-        "n/a" if bench_rate is None else f"redraw alone (bench): {bench_rate:,.0f}/s",
+        "n/a" if bench_rate is None else f"the same walk redrawn alone (BM_Redraw): {bench_rate:,.0f}/s",
         None if rate is None or bench_rate is None else rate / bench_rate,
         "≥ 600,000/s and ≥ 0.7x",
         None if rate is None or bench_rate is None else rate >= 600000 and rate >= 0.7 * bench_rate)
