@@ -104,8 +104,9 @@ TEST_F(PlaneDamageTest, EveryServiceThatWritesThePlaneRecordsWhereItWrote) {
       {"LineEnd on the last row", at_row(24, 5), [] { LineEnd(); }},
       {"console bytes that scroll", at_row(24, 38),
        [] {
-         for (const char c : std::string("ab\r\ncd"))
+         for (const char c : std::string("ab\r\ncd")) {
            WriteConsoleByte(static_cast<std::uint8_t>(c));
+         }
        }},
       {"the text mode and back",
        {},

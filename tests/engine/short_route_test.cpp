@@ -483,8 +483,9 @@ TEST(ShortRoute, WritesBetweenRedrawsAreDrawnOverAsByTheGeneralRoute) {
              [] { Put(248, 172, 16, 16, PutAction::Or); }}),
       Steps("single pixels all over the window, more than the record keeps apart",
             {[] {
-               for (int i = 0; i < 14; ++i)
+               for (int i = 0; i < 14; ++i) {
                  Put(static_cast<float>(57 + 15 * i), static_cast<float>(13 + 13 * i), 1, 1);
+               }
              },
              kNothing, kLeft}),
       Steps("a picture beside the window", {[] { Put(0, 120, 40, 40); }, kNothing, kRight}),
