@@ -567,18 +567,22 @@ TEST(ShortRoute, WritesBetweenRedrawsAreDrawnOverAsByTheGeneralRoute) {
 
 // The short route leaves a tile alone when nothing has written over it since
 // it drew it, and draws it again when a service has.
-TEST(ShortRoute, OnlyTilesWrittenOverSinceTheLastRedrawAreDrawnAgain) {
-  TestWorld world;
-  world.WriteAll();
-  ScriptedHost host(world.dir.string());
-  host.SetStdoutRedirected(true);
-  const BoundRun bound(host);
+void LoadAndEnterGraphics() {
   StartUpSettings();
   SetUpWorld();
   LoadMap();
   LoadTiles();
   LoadMan();
   SetScreenMode(13);
+}
+
+TEST(ShortRoute, OnlyTilesWrittenOverSinceTheLastRedrawAreDrawnAgain) {
+  TestWorld world;
+  world.WriteAll();
+  ScriptedHost host(world.dir.string());
+  host.SetStdoutRedirected(true);
+  const BoundRun bound(host);
+  LoadAndEnterGraphics();
   DrawView();
   DrawMan();
   const Plane drawn = world.ExpectedPlane(7, 6);
@@ -595,6 +599,39 @@ TEST(ShortRoute, OnlyTilesWrittenOverSinceTheLastRedrawAreDrawnAgain) {
   DrawView();
   DrawMan();
   EXPECT_TRUE(plane == drawn);
+}
+
+// The figure's pass, by either route, records where it drew, as the console
+// services do (tests/console/plane_damage_test.cpp): every pixel it changes
+// lies in the damage.
+TEST(ShortRoute, TheFigureRecordsWhereItDrew) {
+  for (const bool general : {false, true}) {
+    SCOPED_TRACE(general ? "general route" : "short route");
+    TestWorld world;
+    world.WriteAll();
+    ScriptedHost host(world.dir.string());
+    host.SetStdoutRedirected(true);
+    const BoundRun bound(host);
+    LoadAndEnterGraphics();
+    DrawView();
+    TheMachine().Damage.Clear();
+    const auto before = TheMachine().Video.plane;
+    GeneralRoutesOnly = general;
+    DrawMan();
+    GeneralRoutesOnly = false;
+    int changed = 0;
+    int outside = 0;
+    for (int i = 0; i < 320 * 200; ++i) {
+      if (TheMachine().Video.plane[static_cast<std::size_t>(i)] ==
+          before[static_cast<std::size_t>(i)]) {
+        continue;
+      }
+      ++changed;
+      if (!TheMachine().Damage.Holds(i % 320, i / 320)) ++outside;
+    }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(outside, 0);
+  }
 }
 
 }  // namespace
