@@ -1,5 +1,6 @@
 #define VARNHOLT_CODE_UNIT 0x0021
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "console/glyph_rows.h"
 #include "console/graphics.h"
 #include "console/number_format.h"
+#include "console/plane_damage.h"
 #include "console/short_routes.h"
 
 namespace varnholt {
@@ -95,7 +97,25 @@ void EndLine(Machine& m) {
   NextRow(m);
 }
 
-void DrawCell(Machine& m, std::uint8_t code) {
+// The character cells one service call has drawn on the plane, as one
+// rectangle of plane pixels: added to the damage once, at the call's end.
+struct DrawnCells {
+  PlaneRect pixels{kPlaneWidth, kPlaneWidth, -1, -1};
+
+  void Note(std::size_t row, std::size_t column) {
+    const int x = static_cast<int>(column * 8);
+    const int y = static_cast<int>(row * kCellHeight);
+    pixels.x0 = std::min(pixels.x0, x);
+    pixels.y0 = std::min(pixels.y0, y);
+    pixels.x1 = std::max(pixels.x1, x + 7);
+    pixels.y1 = std::max(pixels.y1, y + static_cast<int>(kCellHeight) - 1);
+  }
+  void AddTo(PlaneDamage& damage) const {
+    if (pixels.x1 >= 0) damage.Add(pixels);
+  }
+};
+
+void DrawCell(Machine& m, std::uint8_t code, DrawnCells& drawn) {
   const ConsoleState& console = m.Console;
   const std::size_t row = console.cursor_row - 1u;
   const std::size_t column = console.cursor_column - 1u;
@@ -106,9 +126,7 @@ void DrawCell(Machine& m, std::uint8_t code) {
     } else {
       DrawGlyph8x8(pixel, code, console.foreground);
     }
-    const int x = static_cast<int>(column * 8);
-    const int y = static_cast<int>(row * kCellHeight);
-    m.Damage.Add({x, y, x + 7, y + static_cast<int>(kCellHeight) - 1});
+    drawn.Note(row, column);
   } else {
     std::uint8_t* cell = m.Video.text.data() + row * kTextStride + column * 2;
     cell[0] = code;
@@ -119,9 +137,9 @@ void DrawCell(Machine& m, std::uint8_t code) {
 
 // One character at the cursor: from the wrap-pending position a line end
 // comes first.
-void PutCharacter(Machine& m, std::uint8_t code) {
+void PutCharacter(Machine& m, std::uint8_t code, DrawnCells& drawn) {
   if (m.Console.cursor_column > m.Console.columns) EndLine(m);
-  DrawCell(m, code);
+  DrawCell(m, code, drawn);
   ++m.Console.cursor_column;
 }
 
@@ -206,7 +224,9 @@ void PrintText(std::string_view text, bool end_line, CallSite where) {
   // unless it already starts in column 1.
   const std::size_t room = m.Console.columns + 1u - m.Console.cursor_column;
   if (text.size() > room && m.Console.cursor_column > 1) EndLine(m);
-  for (const char c : text) PutCharacter(m, static_cast<std::uint8_t>(c));
+  DrawnCells drawn;
+  for (const char c : text) PutCharacter(m, static_cast<std::uint8_t>(c), drawn);
+  drawn.AddTo(m.Damage);
   if (end_line) EndLine(m);
   Publish(m);
 }
@@ -236,9 +256,12 @@ void WriteConsoleByte(std::uint8_t byte) {
     case '\b':
       if (m.Console.cursor_column > 1) --m.Console.cursor_column;
       break;
-    default:
-      PutCharacter(m, byte);
+    default: {
+      DrawnCells drawn;
+      PutCharacter(m, byte, drawn);
+      drawn.AddTo(m.Damage);
       break;
+    }
   }
   Publish(m);
 }
