@@ -23,7 +23,8 @@
 
 extern "C" {
 
-// A walk of 6, 4, 6, 4 ... from X 100, Y 111: every redraw prints a new X.
+// A walk of 6, 4, 6, 4 ... from X 7, Y 6, as the flood of bench/run walks:
+// every redraw prints a new X.
 __attribute__((noinline)) void count_redraws(long n) {
   varnholt::World& world = varnholt::TheWorld();
   float step = 1;
@@ -66,8 +67,8 @@ int main(int argc, char** argv) {
   const auto run = std::make_unique<varnholt::Run>(host);
   const varnholt::ActiveRun bind(*run);
   varnholt::bench::EnterGraphicsScreen(host, *run);
-  run->world.PosX = 100;
-  run->world.PosY = 111;
+  run->world.PosX = 7;
+  run->world.PosY = 6;
   std::vector<std::uint32_t> out(std::size_t{varnholt::kPlaneWidth} * varnholt::kPlaneHeight);
 
   // Warm: the first calls resolve library symbols and touch the pages.

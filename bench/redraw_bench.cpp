@@ -79,14 +79,16 @@ __attribute__((noinline)) void StoreTheWindow(std::uint8_t* plane, const std::ui
   }
 }
 
-// A walk of 6, 4, 6, 4 ...: every redraw prints a new X. With `whole`, the
-// plane is recorded as written all over before each redraw, so that every
-// tile is drawn.
+// A walk of 6, 4, 6, 4 ... from the start of the world (X 7 and 8, Y 6),
+// the walk of the whole-process flood of bench/run, so that both redraw the
+// same tiles: every redraw prints a new X. With `whole`, the plane is
+// recorded as written all over before each redraw, so that every tile is
+// drawn.
 void Redraw(benchmark::State& state, bool whole) {
   World();
   float& PosX = TheWorld().PosX;
-  TheWorld().PosY = 111;
-  PosX = 100;
+  TheWorld().PosY = 6;
+  PosX = 7;
   float step = 1;
   PlaneDamage& damage = TheMachine().Damage;
   const std::uint64_t allocated_before = allocations.load();
