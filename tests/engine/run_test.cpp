@@ -22,17 +22,6 @@
 namespace varnholt::testing {
 namespace {
 
-// The run bound to the thread loads its world and enters the graphics
-// screen, as the driver does before the title page.
-void LoadAndEnterGraphics() {
-  StartUpSettings();
-  SetUpWorld();
-  LoadMap();
-  LoadTiles();
-  LoadMan();
-  SetScreenMode(13);
-}
-
 // A world other than TestWorld's: other cells, other tile colours.
 void MakeOther(TestWorld& world) {
   for (std::size_t i = 0; i < world.cells.size(); ++i) {

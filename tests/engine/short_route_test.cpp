@@ -567,15 +567,6 @@ TEST(ShortRoute, WritesBetweenRedrawsAreDrawnOverAsByTheGeneralRoute) {
 
 // The short route leaves a tile alone when nothing has written over it since
 // it drew it, and draws it again when a service has.
-void LoadAndEnterGraphics() {
-  StartUpSettings();
-  SetUpWorld();
-  LoadMap();
-  LoadTiles();
-  LoadMan();
-  SetScreenMode(13);
-}
-
 TEST(ShortRoute, OnlyTilesWrittenOverSinceTheLastRedrawAreDrawnAgain) {
   TestWorld world;
   world.WriteAll();

@@ -3,7 +3,12 @@
 #include <fstream>
 #include <random>
 
+#include "assets/map_file.h"
+#include "assets/picture_files.h"
 #include "base/rom_font.h"
+#include "console/console.h"
+#include "console/ending.h"
+#include "engine/engine.h"
 #include "engine/run.h"
 
 namespace varnholt::testing {
@@ -134,6 +139,15 @@ RunOutcome RunWorld(ScriptedHost& host) {
     outcome.idle = true;
   }
   return outcome;
+}
+
+void LoadAndEnterGraphics() {
+  StartUpSettings();
+  SetUpWorld();
+  LoadMap();
+  LoadTiles();
+  LoadMan();
+  SetScreenMode(13);
 }
 
 }  // namespace varnholt::testing

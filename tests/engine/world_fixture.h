@@ -64,6 +64,10 @@ struct BoundRun {
   ActiveRun bind;
 };
 
+// The run bound to the thread loads its world and enters the graphics
+// screen, as the driver does before the title page.
+void LoadAndEnterGraphics();
+
 // Key words as the keyboard service gives them.
 constexpr KeyWord Key(char c, std::uint8_t scan = 0) {
   return static_cast<KeyWord>((scan << 8) | static_cast<std::uint8_t>(c));
