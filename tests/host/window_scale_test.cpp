@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -135,12 +137,89 @@ TEST(WindowScale, ScaleIndexedDrawsItsPartAsTheWholeWouldBe) {
   }
 }
 
+// The plane's scaling against the pixel rule itself, at every factor a
+// window gives the plane (twice the window's scale) and a few more, with
+// the target's rows and first pixel on and off 16-byte boundaries, the
+// letterbox's offsets, and parts at the plane's edges cut by the target's
+// right and bottom.
+TEST(WindowScale, ScaleIndexedFollowsThePixelRule) {
+  constexpr int kWidth = 40;
+  constexpr int kHeight = 25;
+  std::vector<std::uint8_t> indices(kWidth * kHeight);
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    indices[i] = static_cast<std::uint8_t>(i * 29 + i / kWidth);
+  }
+  std::vector<std::uint32_t> colours(256);
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = 0xFF000000U | static_cast<std::uint32_t>(i * 0x030507);
+  }
+  struct Placing {
+    int x = 0;
+    int y = 0;
+    int spare_width = 0;  // target beyond the scaled picture; < 0 cuts it
+    int spare_height = 0;
+    std::size_t padding = 0;  // pitch beyond the target's width
+    std::size_t shift = 0;    // pixels from a 16-byte boundary to the target
+  };
+  const Placing placings[] = {
+      {0, 0, 0, 0, 0, 0}, {4, 2, 8, 4, 4, 0},   {1, 3, 2, 6, 0, 0},
+      {2, 0, 4, 0, 3, 1}, {0, 0, -5, -3, 0, 0}, {8, 1, -1, -1, 2, 3},
+  };
+  const IndexRect parts[] = {
+      {0, kWidth, 0, kHeight},    // the whole plane
+      {4, 12, 8, 16},             // inside
+      {36, kWidth, 0, 4},         // the top right corner
+      {0, 4, 21, kHeight},        // the bottom left corner
+      {28, kWidth, 20, kHeight},  // the bottom right, cut by a small target
+      {13, 14, 5, 6},             // one index
+  };
+  constexpr std::uint32_t kUntouched = 0x12345678;
+  for (const int factor : {1, 2, 3, 4, 5, 6, 8, 12}) {
+    for (const Placing& p : placings) {
+      const int width = p.x + kWidth * factor + p.spare_width;
+      const int height = p.y + kHeight * factor + p.spare_height;
+      const std::size_t pitch = static_cast<std::size_t>(width) + p.padding;
+      std::vector<std::uint32_t> storage(pitch * static_cast<std::size_t>(height) + 8, kUntouched);
+      std::uint32_t* base = storage.data();
+      while ((reinterpret_cast<std::uintptr_t>(base) & 15U) != 0) ++base;
+      base += p.shift;
+      for (const IndexRect& part : parts) {
+        std::fill(storage.begin(), storage.end(), kUntouched);
+        ScaleIndexed(indices.data(), kWidth, colours.data(), part, factor,
+                     {base, width, height, pitch}, p.x, p.y);
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+          for (std::size_t x = 0; x < pitch; ++x) {
+            const int sx = (static_cast<int>(x) - p.x) / factor;
+            const int sy = (y - p.y) / factor;
+            const bool inside = static_cast<int>(x) >= p.x && y >= p.y &&
+                                static_cast<int>(x) < width && sx >= part.first_column &&
+                                sx < part.end_column && sy >= part.first_row && sy < part.end_row;
+            const std::uint32_t want =
+                inside ? colours[indices[static_cast<std::size_t>(sy * kWidth + sx)]] : kUntouched;
+            if (base[static_cast<std::size_t>(y) * pitch + x] != want) ++wrong;
+          }
+        }
+        // Nothing before the target or after its last row either.
+        for (std::uint32_t* at = storage.data(); at < base; ++at) wrong += *at != kUntouched;
+        for (std::uint32_t* at = base + pitch * static_cast<std::size_t>(height);
+             at < storage.data() + storage.size(); ++at) {
+          wrong += *at != kUntouched;
+        }
+        EXPECT_EQ(wrong, 0) << "factor " << factor << ", part " << part.first_column << "-"
+                            << part.end_column << " x " << part.first_row << "-" << part.end_row
+                            << ", at " << p.x << "," << p.y << " in " << width << "x" << height
+                            << " (pitch " << pitch << ", shift " << p.shift << ")";
+      }
+    }
+  }
+}
+
 // Every differing byte in exactly one rectangle; no rectangle holds a square
 // without a change; squares that line up are joined.
 TEST(WindowScale, ChangedRectsCoverEveryDifferenceOnce) {
   constexpr int kWidth = 43;  // not a whole number of squares
   constexpr int kHeight = 21;
-  constexpr int kBlock = 8;
   const std::vector<std::uint8_t> before(kWidth * kHeight, 5);
   struct Case {
     const char* what;
@@ -156,37 +235,44 @@ TEST(WindowScale, ChangedRectsCoverEveryDifferenceOnce) {
       {"scattered", {{3, 3}, {30, 4}, {20, 12}, {5, 19}, {6, 10}, {40, 11}}, 6},
   };
   std::vector<IndexRect> rects;
-  for (const Case& c : cases) {
-    std::vector<std::uint8_t> after = before;
-    for (const auto& [x, y] : c.changes) after[static_cast<std::size_t>(y * kWidth + x)] = 6;
-    ChangedRects(before.data(), after.data(), kWidth, kHeight, kBlock, rects);
-    EXPECT_LE(rects.size(), c.most_rects) << c.what;
-    std::vector<int> cover(kWidth * kHeight, 0);
-    for (const IndexRect& r : rects) {
-      ASSERT_LT(r.first_column, r.end_column) << c.what;
-      ASSERT_LT(r.first_row, r.end_row) << c.what;
-      ASSERT_LE(r.end_column, kWidth) << c.what;
-      ASSERT_LE(r.end_row, kHeight) << c.what;
-      for (int y = r.first_row; y < r.end_row; ++y) {
-        for (int x = r.first_column; x < r.end_column; ++x) {
-          ++cover[static_cast<std::size_t>(y * kWidth + x)];
-        }
+  // The host's squares of 8 and two other sizes, one that does not divide
+  // a word; the joining is counted at 8, where the cases are laid out for it.
+  for (const int kBlock : {8, 4, 5}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("squares of " + std::to_string(kBlock));
+      std::vector<std::uint8_t> after = before;
+      for (const auto& [x, y] : c.changes) after[static_cast<std::size_t>(y * kWidth + x)] = 6;
+      ChangedRects(before.data(), after.data(), kWidth, kHeight, kBlock, rects);
+      if (kBlock == 8) {
+        EXPECT_LE(rects.size(), c.most_rects) << c.what;
       }
-      // Each square of the rectangle holds a change.
-      for (int by = r.first_row; by < r.end_row; by += kBlock) {
-        for (int bx = r.first_column; bx < r.end_column; bx += kBlock) {
-          bool changed = false;
-          for (const auto& [x, y] : c.changes) {
-            changed |= x >= bx && x < bx + kBlock && y >= by && y < by + kBlock;
+      std::vector<int> cover(kWidth * kHeight, 0);
+      for (const IndexRect& r : rects) {
+        ASSERT_LT(r.first_column, r.end_column) << c.what;
+        ASSERT_LT(r.first_row, r.end_row) << c.what;
+        ASSERT_LE(r.end_column, kWidth) << c.what;
+        ASSERT_LE(r.end_row, kHeight) << c.what;
+        for (int y = r.first_row; y < r.end_row; ++y) {
+          for (int x = r.first_column; x < r.end_column; ++x) {
+            ++cover[static_cast<std::size_t>(y * kWidth + x)];
           }
-          EXPECT_TRUE(changed) << c.what << ": square " << bx << "," << by << " sent unchanged";
+        }
+        // Each square of the rectangle holds a change.
+        for (int by = r.first_row; by < r.end_row; by += kBlock) {
+          for (int bx = r.first_column; bx < r.end_column; bx += kBlock) {
+            bool changed = false;
+            for (const auto& [x, y] : c.changes) {
+              changed |= x >= bx && x < bx + kBlock && y >= by && y < by + kBlock;
+            }
+            EXPECT_TRUE(changed) << c.what << ": square " << bx << "," << by << " sent unchanged";
+          }
         }
       }
-    }
-    for (std::size_t i = 0; i < cover.size(); ++i) {
-      EXPECT_LE(cover[i], 1) << c.what << ": twice at " << i;
-      if (after[i] != before[i]) {
-        EXPECT_EQ(cover[i], 1) << c.what << ": missed at " << i;
+      for (std::size_t i = 0; i < cover.size(); ++i) {
+        EXPECT_LE(cover[i], 1) << c.what << ": twice at " << i;
+        if (after[i] != before[i]) {
+          EXPECT_EQ(cover[i], 1) << c.what << ": missed at " << i;
+        }
       }
     }
   }
