@@ -568,15 +568,10 @@ TEST(ShortRoute, WritesBetweenRedrawsAreDrawnOverAsByTheGeneralRoute) {
 // The short route leaves a tile alone when nothing has written over it since
 // it drew it, and draws it again when a service has.
 TEST(ShortRoute, OnlyTilesWrittenOverSinceTheLastRedrawAreDrawnAgain) {
-  TestWorld world;
-  world.WriteAll();
-  ScriptedHost host(world.dir.string());
-  host.SetStdoutRedirected(true);
-  const BoundRun bound(host);
-  LoadAndEnterGraphics();
+  const GraphicsRun run;
   DrawView();
   DrawMan();
-  const Plane drawn = world.ExpectedPlane(7, 6);
+  const Plane drawn = run.world.ExpectedPlane(7, 6);
   ASSERT_TRUE(TheMachine().Video.plane == drawn);
 
   // A pixel changed behind the console's back in the tile at (72, 28)
@@ -598,12 +593,7 @@ TEST(ShortRoute, OnlyTilesWrittenOverSinceTheLastRedrawAreDrawnAgain) {
 TEST(ShortRoute, TheFigureRecordsWhereItDrew) {
   for (const bool general : {false, true}) {
     SCOPED_TRACE(general ? "general route" : "short route");
-    TestWorld world;
-    world.WriteAll();
-    ScriptedHost host(world.dir.string());
-    host.SetStdoutRedirected(true);
-    const BoundRun bound(host);
-    LoadAndEnterGraphics();
+    const GraphicsRun run;
     DrawView();
     TheMachine().Damage.Clear();
     const auto before = TheMachine().Video.plane;

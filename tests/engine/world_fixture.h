@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,21 @@ struct BoundRun {
 // The run bound to the thread loads its world and enters the graphics
 // screen, as the driver does before the title page.
 void LoadAndEnterGraphics();
+
+// TestWorld's files written out, a scripted host on them with standard
+// output redirected, and a run bound to the thread that has loaded the
+// world and entered the graphics screen.
+struct GraphicsRun {
+  GraphicsRun() : host(world.dir.string()) {
+    world.WriteAll();
+    host.SetStdoutRedirected(true);
+    bound.emplace(host);
+    LoadAndEnterGraphics();
+  }
+  TestWorld world;
+  ScriptedHost host;
+  std::optional<BoundRun> bound;
+};
 
 // Key words as the keyboard service gives them.
 constexpr KeyWord Key(char c, std::uint8_t scan = 0) {
