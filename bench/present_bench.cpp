@@ -497,7 +497,9 @@ void BM_Route(benchmark::State& state, Route route, bool plane_mode) {
 // present of the route the host chose, on its window. With `idle_ms`, the
 // process sleeps that long before each of the two, as between keys typed at
 // 20 ms: caches and the X server are cold then, as for the keys of bench/run.
-void BM_HostPresent(benchmark::State& state, bool plane_mode, int idle_ms) {
+// With `one_square`, the plane changes in one 4 x 4 square only: the
+// present is then little more than the X server's round trip.
+void BM_HostPresent(benchmark::State& state, bool plane_mode, int idle_ms, bool one_square) {
   DisplayMemory memory = plane_mode ? GraphicsFrame() : TitleFrame();
   const DisplayMemory& other = plane_mode ? StepFrame() : TitleFrame();
   if (plane_mode && other.plane == memory.plane) {
@@ -520,14 +522,7 @@ void BM_HostPresent(benchmark::State& state, bool plane_mode, int idle_ms) {
     ++memory.version;
     host.Present();
   }
-  SDL_Renderer* renderer = SDL_GetRenderer(host.Window());
-  const auto bare = [&host, renderer] {
-    if (renderer != nullptr) {
-      SDL_RenderPresent(renderer);
-    } else {
-      SDL_UpdateWindowSurface(host.Window());
-    }
-  };
+  const auto bare = [&host] { host.Screen().BarePresent(); };
   std::uint64_t present_ns = 0;
   std::uint64_t bare_ns = 0;
   const auto idle = [&state, idle_ms] {
@@ -538,7 +533,11 @@ void BM_HostPresent(benchmark::State& state, bool plane_mode, int idle_ms) {
   };
   for (auto _ : state) {
     at_step = !at_step;
-    memory.plane = at_step ? other.plane : GraphicsFrame().plane;
+    if (one_square) {
+      memory.plane[0] = static_cast<std::uint8_t>(memory.plane[0] ^ 1U);
+    } else {
+      memory.plane = at_step ? other.plane : GraphicsFrame().plane;
+    }
     ++memory.version;
     idle();
     std::uint64_t t0 = NowNs();
@@ -586,9 +585,14 @@ int main(int argc, char** argv) {
             ->UseRealTime();
       }
     }
-    benchmark::RegisterBenchmark("BM_HostPresent/plane", BM_HostPresent, true, 0)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_HostPresent/text", BM_HostPresent, false, 0)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_HostPresent/plane_after_20ms", BM_HostPresent, true, 20)
+    benchmark::RegisterBenchmark("BM_HostPresent/plane", BM_HostPresent, true, 0, false)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_HostPresent/text", BM_HostPresent, false, 0, false)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_HostPresent/square_after_20ms", BM_HostPresent, true, 20, true)
+        ->UseRealTime()
+        ->Iterations(100);
+    benchmark::RegisterBenchmark("BM_HostPresent/plane_after_20ms", BM_HostPresent, true, 20, false)
         ->UseRealTime()
         ->Iterations(100);
   } else {

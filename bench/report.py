@@ -146,7 +146,8 @@ def main():
                 fmt_time(counter(name, "figure_ns")),
                 f"its bare present: {fmt_time(counter(name, 'floor_ns'))}", counter(name, "ratio"))
     for mode, what in (("plane", "a step of the walk"), ("text", "the title page"),
-                       ("plane_after_20ms", "a step, each after 20 ms idle")):
+                       ("plane_after_20ms", "a step, each after 20 ms idle"),
+                       ("square_after_20ms", "one changed 4 x 4 square, each after 20 ms idle")):
         name = f"BM_HostPresent/{mode}"
         label = bench.get(name, {}).get("label", "") or "no display"
         row(f"The host's Present of {what} ({label})", fmt_time(counter(name, "figure_ns")),
@@ -231,6 +232,13 @@ def main():
     row("Key to present returned, p50, against a bare present after 20 ms idle", fmt_time(value),
         f"bare present after 20 ms ({route}): {fmt_time(cold_floor)}",
         None if value is None or not cold_floor else value / cold_floor)
+    # ... and against the least a present costs at that cadence: one changed
+    # square, found, drawn, sent and waited for, after 20 ms idle (mostly the
+    # X server's wake-up and its reply).
+    square_floor = counter("BM_HostPresent/square_after_20ms", "figure_ns")
+    row("Key to present returned, p50, against a one-square present after 20 ms idle",
+        fmt_time(value), f"one-square present after 20 ms ({route}): {fmt_time(square_floor)}",
+        None if value is None or not square_floor else value / square_floor)
 
     seconds = whole.get("idle_seconds", "?")
     for screen in ("graphics", "title"):

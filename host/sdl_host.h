@@ -75,6 +75,7 @@ class SdlHost final : public Host {
   [[nodiscard]] std::uint64_t KeyDowns() const { return key_downs_; }
   [[nodiscard]] SDL_Window* Window() const { return screen_.Window(); }
   [[nodiscard]] const SdlScreen& Screen() const { return screen_; }
+  [[nodiscard]] SdlScreen& Screen() { return screen_; }
   [[nodiscard]] int Presents() const { return presents_; }
   // Timestamps for a measuring build; nullptr (the default) for none.
   void SetTimingHook(TimingHook* hook) { timing_ = hook; }

@@ -18,6 +18,15 @@
 namespace varnholt {
 namespace {
 
+// The changed parts of the plane are found, drawn and sent in squares of
+// this many pixels a side. On our own image, whose parts go packed, smaller
+// squares send fewer pixels (a tile that scrolled differs from its
+// neighbour in part only); SDL's surface sends each rectangle of the
+// window-shaped image on its own, and there the server's cost of more,
+// smaller rectangles outweighs the pixels saved.
+constexpr int kPackedSquare = 4;
+constexpr int kSurfaceSquare = 8;
+
 bool Set(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
@@ -100,6 +109,18 @@ bool SdlScreen::OpenSurface() {
   // unless SDL_FRAMEBUFFER_ACCELERATION in the environment says otherwise:
   // a hint set here does not override it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  uploaded_ = false;
+  route_ = PresentRoute::kSurface;
+  // On X11 our own image, unless the user named SDL's framebuffer.
+  if (!Set("SDL_FRAMEBUFFER_ACCELERATION")) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (image_.Open(window_, width, height)) {
+      route_name_ = "surface_x11";
+      return true;
+    }
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || !TakesArgb(surface)) return false;
   route_ = PresentRoute::kSurface;
@@ -176,6 +197,7 @@ bool SdlScreen::Open(std::string& why) {
 
 void SdlScreen::Close() {
   DestroyRenderer();
+  image_.Close();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   uploaded_ = false;
@@ -262,11 +284,29 @@ bool SdlScreen::PresentRenderer(const DisplayMemory& memory, bool changed) {
 }
 
 bool SdlScreen::PresentSurface(const DisplayMemory& memory, bool changed) {
-  // SDL makes the surface again after a resize; the old one is gone then.
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr || !TakesArgb(surface)) return false;
-  const bool same_surface =
-      surface == shown_surface_ && surface->w == shown_width_ && surface->h == shown_height_;
+  // Our own image on X11, SDL's window surface elsewhere. SDL makes its
+  // surface again after a resize (the old one is gone then); ours is made
+  // again at the window's new size.
+  SDL_Surface* surface = nullptr;
+  bool same_surface = false;
+  Pixels target;
+  if (image_.IsOpen()) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    same_surface = width == image_.Width() && height == image_.Height();
+    // Should the image fail at the new size, SDL's surface serves from now on.
+    if (!same_surface && !image_.Open(window_, width, height)) route_name_ = "surface";
+    target = image_.Target();
+  }
+  if (!image_.IsOpen()) {
+    surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || !TakesArgb(surface)) return false;
+    same_surface =
+        surface == shown_surface_ && surface->w == shown_width_ && surface->h == shown_height_;
+    target = Pixels{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                    static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t)};
+  }
   const bool plane = memory.mode == 13;
   // The whole window is drawn after exposure or resizing, on a new surface,
   // in text mode and when the palette changed; otherwise only the part of
@@ -274,9 +314,10 @@ bool SdlScreen::PresentSurface(const DisplayMemory& memory, bool changed) {
   const bool whole = redraw_needed_ || !same_surface || !plane || !plane_shown_ ||
                      memory.palette != shown_palette_;
   if (plane && !whole) {
-    // A step of the walk changes a fifth of the plane: only the 8 x 8
-    // squares that changed are drawn and sent.
-    ChangedRects(shown_plane_.data(), memory.plane.data(), kPlaneWidth, kPlaneHeight, 8, parts_);
+    // A step of the walk changes a fifth of the plane: only the squares
+    // that changed are drawn and sent.
+    ChangedRects(shown_plane_.data(), memory.plane.data(), kPlaneWidth, kPlaneHeight,
+                 image_.IsOpen() ? kPackedSquare : kSurfaceSquare, parts_);
     if (parts_.empty()) return true;  // the window shows it already
   } else {
     parts_.assign(1, IndexRect{0, kPlaneWidth, 0, kPlaneHeight});
@@ -285,17 +326,38 @@ bool SdlScreen::PresentSurface(const DisplayMemory& memory, bool changed) {
     picture_.resize(std::size_t{kLogicalWidth} * kLogicalHeight);
     RenderTextPage(memory.text, picture_.data(), kLogicalWidth);
   }
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  const Pixels target{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
-                      static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t)};
-  const Placement at = PlacementIn(surface->w, surface->h);
+  if (surface != nullptr && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  const Placement at = PlacementIn(target.width, target.height);
   // The plane is 320 x 200 doubled in the logical picture.
   const int factor = plane ? 2 * at.scale : at.scale;
+  const bool packed = image_.IsOpen() && !whole;
+  std::size_t offset = 0;  // into the packed parts
+  rects_.clear();
   if (plane) {
     if (whole) colours_ = MakeColourTable(memory.palette);
     for (const IndexRect& part : parts_) {
+      SDL_Rect rect{at.x + part.first_column * factor, at.y + part.first_row * factor,
+                    (part.end_column - part.first_column) * factor,
+                    (part.end_row - part.first_row) * factor};
+      rect.w = std::min(rect.w, target.width - rect.x);
+      rect.h = std::min(rect.h, target.height - rect.y);
+      if (rect.w <= 0 || rect.h <= 0) continue;
+      if (packed) {
+        // The part alone, its first index at the packed pixels' corner.
+        const IndexRect alone{0, part.end_column - part.first_column, 0,
+                              part.end_row - part.first_row};
+        const std::uint8_t* first = memory.plane.data() +
+                                    static_cast<std::size_t>(part.first_row) * kPlaneWidth +
+                                    static_cast<std::size_t>(part.first_column);
+        ScaleIndexed(first, kPlaneWidth, colours_.data(), alone, factor,
+                     image_.Packed(offset, rect.w, rect.h), 0, 0);
+        image_.PutPacked(offset, rect.x, rect.y, rect.w, rect.h);
+        offset += static_cast<std::size_t>(rect.w) * static_cast<std::size_t>(rect.h);
+        continue;
+      }
       ScaleIndexed(memory.plane.data(), kPlaneWidth, colours_.data(), part, factor, target, at.x,
                    at.y);
+      rects_.push_back(rect);
     }
   } else {
     ScaleNearest(picture_.data(), kLogicalWidth, kLogicalHeight, kLogicalWidth, factor, target,
@@ -304,28 +366,36 @@ bool SdlScreen::PresentSurface(const DisplayMemory& memory, bool changed) {
   if (whole) {
     FillLetterbox(target, at.x, at.y, kLogicalWidth * at.scale, kLogicalHeight * at.scale);
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (surface != nullptr && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
   plane_shown_ = plane;
   shown_surface_ = surface;
-  shown_width_ = surface->w;
-  shown_height_ = surface->h;
+  shown_width_ = target.width;
+  shown_height_ = target.height;
   if (plane) {
     shown_plane_.assign(memory.plane.begin(), memory.plane.end());
     shown_palette_ = memory.palette;
   }
-  if (whole) return SDL_UpdateWindowSurface(window_) == 0;
-  rects_.clear();
-  for (const IndexRect& part : parts_) {
-    SDL_Rect rect{at.x + part.first_column * factor, at.y + part.first_row * factor,
-                  (part.end_column - part.first_column) * factor,
-                  (part.end_row - part.first_row) * factor};
-    rect.w = std::min(rect.w, surface->w - rect.x);
-    rect.h = std::min(rect.h, surface->h - rect.y);
-    if (rect.w > 0 && rect.h > 0) rects_.push_back(rect);
+  if (image_.IsOpen()) {
+    if (whole) image_.PutWhole();
+    return image_.Finish();
   }
+  if (whole) return SDL_UpdateWindowSurface(window_) == 0;
   if (rects_.empty()) return true;
   return SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) == 0;
+}
+
+bool SdlScreen::BarePresent() {
+  if (window_ == nullptr) return false;
+  if (renderer_ != nullptr) {
+    SDL_RenderPresent(renderer_);
+    return true;
+  }
+  if (image_.IsOpen()) {
+    image_.PutWhole();
+    return image_.Finish();
+  }
+  return SDL_UpdateWindowSurface(window_) == 0;
 }
 
 }  // namespace varnholt

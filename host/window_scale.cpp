@@ -7,6 +7,8 @@
 #include "host/window_scale.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "host/frame.h"
@@ -68,6 +70,15 @@ void WidenRow(const std::uint32_t* in, int count, int factor, std::uint32_t* out
   }
 }
 
+// The bits of the first and the second four bytes in memory of a word
+// loaded from eight.
+std::uint32_t FirstHalf(std::uint64_t word) {
+  return static_cast<std::uint32_t>(std::endian::native == std::endian::little ? word : word >> 32);
+}
+std::uint32_t SecondHalf(std::uint64_t word) {
+  return static_cast<std::uint32_t>(std::endian::native == std::endian::little ? word >> 32 : word);
+}
+
 }  // namespace
 
 void ScaleNearest(const std::uint32_t* picture, int width, int height, std::size_t pitch,
@@ -126,7 +137,7 @@ void ChangedRects(const std::uint8_t* before, const std::uint8_t* after, int wid
   rects.clear();
   const auto w = static_cast<std::size_t>(width);
   const auto squares = (w + static_cast<std::size_t>(block) - 1) / static_cast<std::size_t>(block);
-  std::vector<bool> changed(squares);
+  std::vector<std::uint8_t> changed(squares);
   std::size_t band_start = 0;  // the first rectangle of the band above
   for (int top = 0; top < height; top += block) {
     const int bottom = std::min(top + block, height);
@@ -145,31 +156,43 @@ void ChangedRects(const std::uint8_t* before, const std::uint8_t* after, int wid
       }
       rects.push_back(rect);
     };
-    // Which squares of the band differ: whole rows compared first (most
-    // rows of a step do not change at all), then square by square in the
-    // rows that do.
-    std::fill(changed.begin(), changed.end(), false);
+    // Which squares of the band differ: for squares of 4 and 8, sixteen
+    // bytes are compared at a time and only a difference is looked into;
+    // other sizes, and the cut square at the right edge, byte by byte.
+    std::fill(changed.begin(), changed.end(), std::uint8_t{0});
+    const bool by_words = block == 4 || block == 8;
+    const std::size_t word_end = by_words ? w / 16 * 16 : 0;
     for (int r = top; r < bottom; ++r) {
       const std::uint8_t* a = before + static_cast<std::size_t>(r) * w;
       const std::uint8_t* b = after + static_cast<std::size_t>(r) * w;
-      if (std::memcmp(a, b, w) == 0) continue;
-      for (std::size_t square = 0; square < squares; ++square) {
-        const std::size_t left = square * static_cast<std::size_t>(block);
-        if (changed[square]) continue;
-        const std::size_t count = std::min(static_cast<std::size_t>(block), w - left);
-        if (count == 8) {
-          std::uint64_t x = 0;
-          std::uint64_t y = 0;
-          std::memcpy(&x, a + left, 8);
-          std::memcpy(&y, b + left, 8);
-          changed[square] = x != y;
+      for (std::size_t left = 0; left < word_end; left += 16) {
+        std::uint64_t x[2] = {};
+        std::uint64_t y[2] = {};
+        std::memcpy(x, a + left, 16);
+        std::memcpy(y, b + left, 16);
+        const std::uint64_t low = x[0] ^ y[0];
+        const std::uint64_t high = x[1] ^ y[1];
+        if ((low | high) == 0) continue;
+        std::uint8_t* mark = changed.data() + left / static_cast<std::size_t>(block);
+        if (block == 8) {
+          mark[0] |= static_cast<std::uint8_t>(low != 0);
+          mark[1] |= static_cast<std::uint8_t>(high != 0);
         } else {
-          changed[square] = std::memcmp(a + left, b + left, count) != 0;
+          mark[0] |= static_cast<std::uint8_t>(FirstHalf(low) != 0);
+          mark[1] |= static_cast<std::uint8_t>(SecondHalf(low) != 0);
+          mark[2] |= static_cast<std::uint8_t>(FirstHalf(high) != 0);
+          mark[3] |= static_cast<std::uint8_t>(SecondHalf(high) != 0);
         }
+      }
+      for (std::size_t square = word_end / static_cast<std::size_t>(block); square < squares;
+           ++square) {
+        const std::size_t left = square * static_cast<std::size_t>(block);
+        const std::size_t count = std::min(static_cast<std::size_t>(block), w - left);
+        changed[square] |= static_cast<std::uint8_t>(std::memcmp(a + left, b + left, count) != 0);
       }
     }
     for (int left = 0; left < width; left += block) {
-      const bool differs = changed[static_cast<std::size_t>(left / block)];
+      const bool differs = changed[static_cast<std::size_t>(left / block)] != 0;
       if (differs && run_start < 0) run_start = left;
       if (!differs && run_start >= 0) {
         close_run(left);

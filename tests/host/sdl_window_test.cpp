@@ -214,43 +214,90 @@ TEST_F(SdlWindow, ShowsTheTextPageAndThenThePlane) {
   EXPECT_TRUE(ShowsTheMemory());
 }
 
-// Both routes to the window, in a window that is no whole multiple of the
+// Every route to the window, in a window that is no whole multiple of the
 // picture: the server has no direct rendering under Xvfb, so by default the
-// host scales into the window surface itself; SDL_RENDER_DRIVER set by the
-// user makes it take SDL's renderer.
-TEST_F(SdlWindow, EitherRouteShowsTheMemoryLetterboxed) {
+// host scales into a shared-memory image of its own; SDL_FRAMEBUFFER_
+// ACCELERATION set by the user makes it use SDL's window surface, and
+// SDL_RENDER_DRIVER SDL's renderer. On each, the plane whole, then a change
+// in squares cut by the plane's right and bottom edges and one inside (the
+// parts a step sends alone), then the text page.
+TEST_F(SdlWindow, EveryRouteShowsTheMemoryLetterboxed) {
   if (!HaveTool("import")) GTEST_SKIP() << "no import (imagemagick)";
-  const char* saved = std::getenv("SDL_RENDER_DRIVER");
-  const std::string saved_driver = saved != nullptr ? saved : "";
-  memory_.mode = 13;
-  for (std::size_t i = 0; i < memory_.plane.size(); ++i) {
-    memory_.plane[i] = static_cast<std::uint8_t>((i % 320) ^ (i / 320));
+  struct Saved {
+    const char* name;
+    bool set;
+    std::string value;
+  };
+  Saved saved[] = {{"SDL_RENDER_DRIVER", false, ""}, {"SDL_FRAMEBUFFER_ACCELERATION", false, ""}};
+  for (Saved& s : saved) {
+    const char* value = std::getenv(s.name);
+    s.set = value != nullptr;
+    s.value = s.set ? value : "";
   }
-  for (std::size_t i = 0; i < memory_.palette.size(); ++i) {
-    memory_.palette[i] = static_cast<std::uint8_t>((i * 7) & 63);
-  }
-  for (const char* driver : {"", "opengl"}) {
-    SCOPED_TRACE(std::string("SDL_RENDER_DRIVER=") + driver);
+  const bool chosen_by_host = !saved[0].set && !saved[1].set;
+  struct Route {
+    const char* render_driver;
+    const char* framebuffer_acceleration;
+    const char* name;  // when the host chooses
+  };
+  const Route routes[] = {
+      {nullptr, nullptr, "surface_x11"}, {nullptr, "0", "surface"}, {"opengl", nullptr, "opengl"}};
+  for (const Route& route : routes) {
+    SCOPED_TRACE(std::string("SDL_RENDER_DRIVER=") +
+                 (route.render_driver ? route.render_driver : "") +
+                 " SDL_FRAMEBUFFER_ACCELERATION=" +
+                 (route.framebuffer_acceleration ? route.framebuffer_acceleration : ""));
     host_->CloseDisplay();
-    setenv("SDL_RENDER_DRIVER", driver, 1);
+    for (int i = 0; i < 2; ++i) {
+      const char* value = i == 0 ? route.render_driver : route.framebuffer_acceleration;
+      if (value != nullptr) {
+        setenv(saved[i].name, value, 1);
+      } else if (saved[i].set) {
+        setenv(saved[i].name, saved[i].value.c_str(), 1);
+      } else {
+        unsetenv(saved[i].name);
+      }
+    }
+    memory_.mode = 13;
+    for (std::size_t i = 0; i < memory_.plane.size(); ++i) {
+      memory_.plane[i] = static_cast<std::uint8_t>((i % 320) ^ (i / 320));
+    }
+    for (std::size_t i = 0; i < memory_.palette.size(); ++i) {
+      memory_.palette[i] = static_cast<std::uint8_t>((i * 7) & 63);
+    }
+    ++memory_.version;
     ASSERT_TRUE(host_->OpenDisplay(memory_));
-    if (*driver != '\0') {
+    if (route.render_driver != nullptr) {
       EXPECT_EQ(host_->Screen().Route(), PresentRoute::kRenderer);
-      EXPECT_EQ(host_->Screen().RouteName(), driver);
-    } else if (saved_driver.empty() && std::getenv("SDL_FRAMEBUFFER_ACCELERATION") == nullptr &&
-               !XServerHasDirectRendering(host_->Window())) {
+      EXPECT_EQ(host_->Screen().RouteName(), route.render_driver);
+    } else if (chosen_by_host && !XServerHasDirectRendering(host_->Window())) {
       EXPECT_EQ(host_->Screen().Route(), PresentRoute::kSurface);
+      EXPECT_EQ(host_->Screen().RouteName(), route.name);
     }
     SDL_SetWindowSize(host_->Window(), 2 * kLogicalWidth + 37, 2 * kLogicalHeight + 91);
     for (int i = 0; i < 5; ++i) host_->WaitForKeyDown(host_->TickCount() + 1);
     EXPECT_TRUE(ShowsTheMemory());
-    memory_.mode = memory_.mode == 13 ? 0 : 13;  // the other mode in the next round
+    for (std::size_t y = 0; y < 200; ++y) {
+      for (std::size_t x = 0; x < 320; ++x) {
+        const bool edge = (x >= 317 && y < 9) || (y >= 197 && x < 11);
+        const bool inside = x >= 150 && x < 157 && y >= 60 && y < 75;
+        if (edge || inside) memory_.plane[y * 320 + x] = static_cast<std::uint8_t>(200 + x % 7);
+      }
+    }
     ++memory_.version;
+    EXPECT_FALSE(host_->TakeKey());  // idle: presents
+    EXPECT_TRUE(ShowsTheMemory());
+    memory_.mode = 0;
+    ++memory_.version;
+    EXPECT_FALSE(host_->TakeKey());
+    EXPECT_TRUE(ShowsTheMemory());
   }
-  if (saved != nullptr) {
-    setenv("SDL_RENDER_DRIVER", saved_driver.c_str(), 1);
-  } else {
-    unsetenv("SDL_RENDER_DRIVER");
+  for (const Saved& s : saved) {
+    if (s.set) {
+      setenv(s.name, s.value.c_str(), 1);
+    } else {
+      unsetenv(s.name);
+    }
   }
 }
 
