@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "assets/file_services.h"
-#include "assets/map_file.h"
-#include "assets/picture_files.h"
 #include "console/console.h"
 #include "console/ending.h"
 #include "engine/engine.h"

@@ -16,11 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/file_services.h"
-#include "assets/map_file.h"
-#include "assets/picture_files.h"
 #include "console/console.h"
-#include "console/ending.h"
 #include "console/graphics.h"
 #include "console/machine.h"
 #include "console/short_routes.h"
