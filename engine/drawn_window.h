@@ -16,6 +16,17 @@ struct Machine;
 inline constexpr int kWindowColumns = 13;  // column offsets -6 to 6
 inline constexpr int kWindowRows = 11;     // row offsets -5 to 5
 
+// What the places of the window's tiles and of the figure depend on:
+// ManScreenX and ManScreenY bit for bit, and the clip rectangle (min x,
+// max x, min y, max y).
+struct WindowPlace {
+  std::uint32_t man_x_bits = 0;
+  std::uint32_t man_y_bits = 0;
+  std::array<std::int16_t, 4> clip{};
+
+  bool operator==(const WindowPlace&) const = default;
+};
+
 // The redraw's memory of what it last drew: valid only after a window drawn
 // whole by the short route, on this machine, and until a redraw does not
 // complete that way. A tile at a spot may be left as it is when the spot
@@ -24,10 +35,7 @@ inline constexpr int kWindowRows = 11;     // row offsets -5 to 5
 struct DrawnWindow {
   bool valid = false;
   const Machine* machine = nullptr;
-  // Where it drew: ManScreenX and ManScreenY bit for bit, the clip rectangle.
-  std::uint32_t man_x_bits = 0;
-  std::uint32_t man_y_bits = 0;
-  std::array<std::int16_t, 4> clip{};
+  WindowPlace place;  // where it drew
   // The cell value drawn at each spot, row by row from the top, each row
   // from the left: 13 bytes used of 16, so that a row compares as two words.
   std::array<std::array<std::uint8_t, 16>, kWindowRows> cells{};

@@ -25,20 +25,16 @@ constexpr std::ptrdiff_t kMapRow = 320;
 
 // Where the window's columns and rows and the figure land on the plane, from
 // the same single-precision sums that DrawView and DrawMan pass to PutImage,
-// made again whenever what they depend on changes: ManScreenX and ManScreenY
-// bit for bit, and the clip rectangle.
+// made again whenever what they depend on (WindowPlace: ManScreenX and
+// ManScreenY bit for bit, and the clip rectangle) changes.
 struct Placements {
   bool made = false;
-  std::uint32_t man_x_bits = 0;
-  std::uint32_t man_y_bits = 0;
-  std::int16_t clip[4] = {};
+  WindowPlace place;
 
   bool window_inside = false;   // every column and every row inside the clip
   bool window_regular = false;  // columns and rows 16 pixels apart: no tile over another
   int column_x[kColumns] = {};
-  std::ptrdiff_t row_offset[kRows] = {};  // 320 * y
   int row_y[kRows] = {};
-  int last_row_y = 0;
 
   bool man_inside = false;
   int man_x = 0;
@@ -51,20 +47,16 @@ const Placements& CurrentPlacements(const World& world, const GraphicsState& gra
   // One per thread, as runs on two threads share nothing; keyed on all it
   // depends on, so runs one after another on a thread may share it.
   constinit thread_local Placements placements;
-  const auto x_bits = BitCast<std::uint32_t>(ManScreenX);
-  const auto y_bits = BitCast<std::uint32_t>(ManScreenY);
-  const std::int16_t clip[4] = {graphics.clip_min_x, graphics.clip_max_x, graphics.clip_min_y,
-                                graphics.clip_max_y};
+  const WindowPlace key{
+      BitCast<std::uint32_t>(ManScreenX),
+      BitCast<std::uint32_t>(ManScreenY),
+      {graphics.clip_min_x, graphics.clip_max_x, graphics.clip_min_y, graphics.clip_max_y}};
   Placements& p = placements;
-  if (p.made && p.man_x_bits == x_bits && p.man_y_bits == y_bits && p.clip[0] == clip[0] &&
-      p.clip[1] == clip[1] && p.clip[2] == clip[2] && p.clip[3] == clip[3]) {
-    return p;
-  }
+  if (p.made && p.place == key) return p;
   p = Placements{};
   p.made = true;
-  p.man_x_bits = x_bits;
-  p.man_y_bits = y_bits;
-  for (int i = 0; i < 4; ++i) p.clip[i] = clip[i];
+  p.place = key;
+  const auto& clip = key.clip;
 
   // The loops of DrawView, counters and sums in single precision.
   p.window_inside = true;
@@ -77,9 +69,7 @@ const Placements& CurrentPlacements(const World& world, const GraphicsState& gra
   int row = 0;
   for (float b = -5; b <= 5; b = b + 1) {
     const SidePlace place = PlaceSide16(16 * b + ManScreenY, clip[2], clip[3]);
-    p.row_y[row] = place.at;
-    p.row_offset[row++] = kMapRow * place.at;
-    p.last_row_y = place.at;
+    p.row_y[row++] = place.at;
     p.window_inside = p.window_inside && place.inside;
   }
 
@@ -120,10 +110,7 @@ std::span<const std::int16_t> Slot(const std::int16_t* array, std::size_t slots,
 // tile pictures, on the same machine.
 bool SameWindow(const DrawnWindow& drawn, const Machine& machine, const Placements& at,
                 const std::int16_t* TileImages) {
-  return drawn.valid && drawn.machine == &machine && drawn.man_x_bits == at.man_x_bits &&
-         drawn.man_y_bits == at.man_y_bits && drawn.clip[0] == at.clip[0] &&
-         drawn.clip[1] == at.clip[1] && drawn.clip[2] == at.clip[2] &&
-         drawn.clip[3] == at.clip[3] &&
+  return drawn.valid && drawn.machine == &machine && drawn.place == at.place &&
          std::memcmp(drawn.tiles.data(), TileImages, sizeof drawn.tiles) == 0;
 }
 
@@ -166,9 +153,7 @@ std::uint64_t Load64(const std::uint8_t* at) {
 void Remember(DrawnWindow& drawn, const Machine& machine, const Placements& at,
               const std::int16_t* TileImages) {
   drawn.machine = &machine;
-  drawn.man_x_bits = at.man_x_bits;
-  drawn.man_y_bits = at.man_y_bits;
-  for (std::size_t i = 0; i < 4; ++i) drawn.clip[i] = at.clip[i];
+  drawn.place = at.place;
   std::memcpy(drawn.tiles.data(), TileImages, sizeof drawn.tiles);
 }
 
@@ -188,7 +173,6 @@ bool DrawWindowShortOnce(Machine& machine, const World& world, DrawnWindow& draw
   unsigned draw[kRows];
   for (unsigned& columns : draw) columns = same ? 0U : kAllColumns;
   if (same) MarkDamaged(machine.Damage, at, draw);
-  drawn.valid = false;  // until the whole window is drawn
 
   // Map cell (PosX + a, PosY + b) for the window's top-left tile, a = -6,
   // b = -5. First every cell, a row of 13 as two words (the three bytes
@@ -215,10 +199,10 @@ bool DrawWindowShortOnce(Machine& machine, const World& world, DrawnWindow& draw
   if ((seen & kAboveThree) != 0) return false;  // error 9, by the general route
 
   // Then the tiles to draw. No two overlap, so the order is free: row by row.
-  std::uint8_t* const left = PlaneAt(machine, at.column_x[0], 0);
+  std::uint8_t* const left = PlaneAt(machine, at.column_x[0], at.row_y[0]);
   for (int row = 0; row < kRows; ++row) {
     const std::uint8_t* cells = drawn.cells[static_cast<std::size_t>(row)].data();
-    std::uint8_t* const line = left + at.row_offset[row];
+    std::uint8_t* const line = left + std::ptrdiff_t{320 * kBlock16Side} * row;  // rows 16 apart
     for (unsigned columns = draw[row]; columns != 0; columns &= columns - 1) {
       const int column = std::countr_zero(columns);
       CopyBlock16(line + kBlock16Side * column, TileImages + kBlockWords * cells[column]);
@@ -227,7 +211,7 @@ bool DrawWindowShortOnce(Machine& machine, const World& world, DrawnWindow& draw
   if (!same) Remember(drawn, machine, at, TileImages);
   drawn.valid = true;
   machine.Damage.Clear();
-  NoteBlocksDrawn(machine, at.column_x[kColumns - 1], at.last_row_y);
+  NoteBlocksDrawn(machine, at.column_x[kColumns - 1], at.row_y[kRows - 1]);
   return true;
 }
 
