@@ -109,22 +109,20 @@ bool SdlScreen::OpenSurface() {
   // unless SDL_FRAMEBUFFER_ACCELERATION in the environment says otherwise:
   // a hint set here does not override it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  uploaded_ = false;
-  route_ = PresentRoute::kSurface;
   // On X11 our own image, unless the user named SDL's framebuffer.
+  bool own_image = false;
   if (!Set("SDL_FRAMEBUFFER_ACCELERATION")) {
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    if (image_.Open(window_, width, height)) {
-      route_name_ = "surface_x11";
-      return true;
-    }
+    own_image = image_.Open(window_, width, height);
   }
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr || !TakesArgb(surface)) return false;
+  if (!own_image) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || !TakesArgb(surface)) return false;
+  }
   route_ = PresentRoute::kSurface;
-  route_name_ = "surface";
+  route_name_ = own_image ? "surface_x11" : "surface";
   uploaded_ = false;
   return true;
 }
