@@ -24,32 +24,24 @@
 extern "C" {
 
 // A walk of 6, 4, 6, 4 ... from X 7, Y 6, as the flood of bench/run walks:
-// every redraw prints a new X.
-__attribute__((noinline)) void count_redraws(long n) {
-  varnholt::World& world = varnholt::TheWorld();
-  float step = 1;
-  for (long i = 0; i < n; ++i) {
-    world.PosX = world.PosX + step;
-    step = -step;
-    varnholt::DrawView();
-    varnholt::DrawMan();
-  }
-}
-
-// The same walk with the whole plane recorded as written before each
-// redraw: every one of the window's 143 tiles is drawn.
-__attribute__((noinline)) void count_whole_redraws(long n) {
+// every redraw prints a new X. With `whole`, the whole plane is recorded as
+// written before each redraw, so that every one of the window's 143 tiles
+// is drawn. Inlined into each counted function, where `whole` is constant.
+[[gnu::always_inline]] inline void Walk(long n, bool whole) {
   varnholt::World& world = varnholt::TheWorld();
   varnholt::PlaneDamage& damage = varnholt::TheMachine().Damage;
   float step = 1;
   for (long i = 0; i < n; ++i) {
     world.PosX = world.PosX + step;
     step = -step;
-    damage.Add(varnholt::kWholePlane);
+    if (whole) damage.Add(varnholt::kWholePlane);
     varnholt::DrawView();
     varnholt::DrawMan();
   }
 }
+
+__attribute__((noinline)) void count_redraws(long n) { Walk(n, false); }
+__attribute__((noinline)) void count_whole_redraws(long n) { Walk(n, true); }
 
 __attribute__((noinline)) void count_conversions(long n, std::uint32_t* out) {
   for (long i = 0; i < n; ++i) {
