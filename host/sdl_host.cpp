@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "host/sdl_keys.h"
 #include "host/sdl_video.h"
@@ -48,8 +49,9 @@ int MillisecondsUntil(std::uint64_t now_ns, std::uint64_t deadline_ns) {
 
 }  // namespace
 
-SdlHost::SdlHost()
-    : signals_([this] {
+SdlHost::SdlHost(std::string directory)
+    : files_(std::move(directory)),
+      signals_([this] {
         std::lock_guard lock(mailbox_.mutex);
         mailbox_.Wake();
       }),
@@ -382,6 +384,8 @@ void SdlHost::RestoreMachine() {
 
 void SdlHost::Exit(int code) { throw ProgramExit{code}; }
 
-std::unique_ptr<Host> MakeSdlHost() { return std::make_unique<SdlHost>(); }
+std::unique_ptr<Host> MakeSdlHost(std::string directory) {
+  return std::make_unique<SdlHost>(std::move(directory));
+}
 
 }  // namespace varnholt

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/host.h"
@@ -37,8 +38,9 @@ namespace varnholt {
 class SdlHost final : public Host {
  public:
   // Records the terminal, the redirection and the clock's start, and
-  // installs the signal dispositions. Opens no window yet.
-  SdlHost();
+  // installs the signal dispositions. Opens no window yet. The program's
+  // files are read from `directory`, the current directory when empty.
+  explicit SdlHost(std::string directory = {});
   ~SdlHost() override;
 
   [[nodiscard]] bool StdinRedirected() const override { return stdin_redirected_; }
@@ -125,6 +127,6 @@ class SdlHost final : public Host {
   bool restored_ = false;
 };
 
-std::unique_ptr<Host> MakeSdlHost();
+std::unique_ptr<Host> MakeSdlHost(std::string directory = {});
 
 }  // namespace varnholt

@@ -33,6 +33,16 @@ for cmd in check render record world-png new-world; do
   [ "$out" = "$("$tool" "$cmd" --help)" ] || fail "help $cmd differs from $cmd --help"
 done
 
+# The version, and the files the tool takes from its installation, here the
+# build tree's.
+status 0 "$tool" --version
+[ "$out" = "varnholt-tool $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
+  fail "--version: $out"
+status 0 "$tool" help
+grep -qx "  the Tiled extension that tiled-extension installs: $build/tiled/varnholt-map.js" <<<"$out" ||
+  fail "help names no Tiled extension: $out"
+grep -qx "  the demo world (varnholt DIR walks it): $src/world" <<<"$out" || fail "help: $out"
+
 # Bad usage: 2, with CLI11's message and no C++ exception text.
 status 2 "$tool"
 status 2 "$tool" frobnicate

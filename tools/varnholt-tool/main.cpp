@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/varnholt-tool/commands.h"
+#include "tools/varnholt-tool/shipped_files.h"
 #include "tools/varnholt-tool/tool_error.h"
 
 namespace {
@@ -42,6 +43,8 @@ int Main(int argc, char** argv) {
       "A world is a directory holding map.bsv, the tiles t0.til to t3.til, the\n"
       "figure man.chr and its mask man.msk.",
       "varnholt-tool"};
+  app.set_version_flag("--version", std::string("varnholt-tool ") + varnholt::tool::ToolVersion(),
+                       "Print the version and exit");
   app.require_subcommand(1);
   app.fallthrough(false);
   AddHelpCommand(app);
@@ -52,6 +55,8 @@ int Main(int argc, char** argv) {
   varnholt::tool::AddMapCommands(app);
   varnholt::tool::AddTiledExtensionCommand(app);
   varnholt::tool::AddWebCommand(app);
+  // After the commands, which would inherit it.
+  app.footer(varnholt::tool::ShippedFilesHelp());
 
   try {
     app.parse(argc, argv);

@@ -1,9 +1,8 @@
 // `varnholt-tool tiled-extension [--install]`: where the Tiled extension for
 // map.bsv is, and its installation into Tiled's extensions folder.
 //
-// The build keeps the extension at build/tiled/varnholt-map.js, beside this
-// program's own build/varnholt-tool, so the tool looks for it next to its
-// executable first and then in the source tree it was built from.
+// Installed, the extension lies in share/varnholt/tiled; run from the build,
+// the tool takes build/tiled/varnholt-map.js (shipped_files.h).
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +15,7 @@
 
 #include "tools/varnholt-tool/commands.h"
 #include "tools/varnholt-tool/output_file.h"
+#include "tools/varnholt-tool/shipped_files.h"
 #include "tools/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool {
@@ -23,26 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kExtensionName = "varnholt-map.js";
-
-bool IsRegularFile(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
-}
-
 fs::path ExtensionFile() {
-  std::vector<fs::path> tried;
-  std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (!error) tried.push_back(exe.parent_path() / "tiled" / kExtensionName);
-  tried.push_back(fs::path(VARNHOLT_SOURCE_DIR) / "tools" / "tiled" / kExtensionName);
-  for (const fs::path& path : tried) {
-    if (IsRegularFile(path)) return path;
-  }
-  std::string places;
-  for (const fs::path& path : tried) places += (places.empty() ? "" : ", ") + path.string();
-  throw ToolError{std::string("cannot find the Tiled extension ") + kExtensionName +
-                  " (looked for " + places + ")"};
+  const DataPlace place = TiledExtensionPlace();
+  if (place.found) return *place.found;
+  throw ToolError{std::string("cannot find the Tiled extension ") + kTiledExtensionName +
+                  " (looked for " + place.TriedList() + ")"};
 }
 
 // Tiled's extensions folder: $XDG_CONFIG_HOME/tiled/extensions, where an
@@ -68,7 +53,7 @@ void Install(const fs::path& extension) {
     throw ToolError{folder.string() + ": cannot make Tiled's extensions folder" +
                     (error ? ": " + error.message() : std::string(": a file has that name"))};
   }
-  const fs::path target = folder / kExtensionName;
+  const fs::path target = folder / kTiledExtensionName;
   WriteFileAtomically(target, ReadWholeFile(extension));
   std::printf("installed the Tiled extension as %s\n", target.c_str());
 }

@@ -6,6 +6,7 @@
 
 #include "tools/varnholt-tool/commands.h"
 #include "tools/varnholt-tool/output_file.h"
+#include "tools/varnholt-tool/shipped_files.h"
 #include "tools/varnholt-tool/tool_error.h"
 #include "tools/varnholt-tool/web_page.h"
 
@@ -23,13 +24,16 @@ void AddWebCommand(CLI::App& app) {
   web->add_option("dir", options->directory, "The world's directory (default: the current one)");
   web->add_option("-o,--output", options->output, "The page to write, e.g. world.html")->required();
   web->add_option("--page", options->page,
-                  "The built page to fill in (default: varnholt-web.html of the web build)");
+                  "The built page to fill in (default: the installed one, or the web build's)");
   web->callback([options] {
     std::filesystem::path page = options->page;
     if (page.empty()) {
-      const auto built = FindBuiltPage();
-      if (!built) throw ToolError{"the web page is not built: run scripts/web"};
-      page = *built;
+      const DataPlace built = WebPagePlace();
+      if (!built.found) {
+        throw ToolError{std::string("cannot find the web page ") + kWebPageName + " (looked for " +
+                        built.TriedList() + "); build it with scripts/web, or give --page"};
+      }
+      page = *built.found;
     }
     const std::vector<std::uint8_t> template_bytes = ReadWholeFile(page);
     const std::vector<WorldFile> files = ReadWorldFiles(options->directory);

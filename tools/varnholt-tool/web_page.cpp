@@ -119,16 +119,4 @@ std::string EmbedWorld(std::string_view page, const std::vector<WorldFile>& file
   return out;
 }
 
-std::optional<std::filesystem::path> FindBuiltPage() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  const std::filesystem::path dir = self.parent_path();
-  for (const std::filesystem::path& candidate :
-       {dir / "varnholt-web.html", dir.parent_path() / "build-web" / "varnholt-web.html"}) {
-    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
-  }
-  return std::nullopt;
-}
-
 }  // namespace varnholt::tool

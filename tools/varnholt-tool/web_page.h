@@ -37,8 +37,4 @@ std::string EmbedWorld(std::string_view page, const std::vector<WorldFile>& file
 
 std::string Base64(const std::vector<std::uint8_t>& bytes);
 
-// The built page, looked for next to the tool and in the web build beside
-// the tool's build directory; nullopt when it is in neither.
-std::optional<std::filesystem::path> FindBuiltPage();
-
 }  // namespace varnholt::tool

@@ -1,0 +1,39 @@
+// Where the programs find the files they ship with (the demo world, the web
+// page, the Tiled extension).
+//
+// Installed, a file lies under <prefix>/share/varnholt, where <prefix> is the
+// parent of the directory that holds the running executable, so that a
+// staged (DESTDIR) or moved installation finds its own files and never
+// another's. Run from the build tree, where the build or the source tree
+// keeps it; those places are looked at only when the executable is the
+// build tree's own, so an installed program never reaches into a checkout.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnholt {
+
+struct DataPlace {
+  std::optional<std::filesystem::path> found;
+  std::vector<std::filesystem::path> tried;  // every place looked at, in order
+
+  // "A, B" of the places tried, for a message.
+  [[nodiscard]] std::string TriedList() const;
+};
+
+// The directory of the running executable; empty when it cannot be told.
+std::filesystem::path ExecutableDirectory();
+
+// The installed place of `relative` (a path below share/varnholt), then, when
+// the executable lies in `build_dir`, each of `in_build_tree`. `want_directory`
+// says whether a directory or a regular file is looked for.
+DataPlace FindData(std::string_view relative, const std::filesystem::path& build_dir,
+                   std::initializer_list<std::filesystem::path> in_build_tree,
+                   bool want_directory = false);
+
+}  // namespace varnholt
