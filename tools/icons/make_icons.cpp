@@ -36,8 +36,7 @@ std::vector<std::uint8_t> IconPng(const PicturePixels& figure, const PicturePixe
       std::uint8_t* out =
           &rgba[(static_cast<std::size_t>(y) * kSide + static_cast<std::size_t>(x)) * 4];
       if (mask[at] != 0) continue;  // the tile shows here: transparent
-      for (int c = 0; c < 3; ++c)
-        out[c] = rgb[std::size_t{figure[at]} * 3 + static_cast<std::size_t>(c)];
+      for (std::size_t c = 0; c < 3; ++c) out[c] = rgb[std::size_t{figure[at]} * 3 + c];
       out[3] = 255;
     }
   }

@@ -29,9 +29,9 @@ DataPlace WebPagePlace() {
 }
 
 DataPlace TiledExtensionPlace() {
-  return FindData(std::string("tiled/") + kTiledExtensionName, kBuild,
-                  {kBuild / "tiled" / kTiledExtensionName,
-                   kSource / "tools" / "tiled" / kTiledExtensionName});
+  return FindData(
+      std::string("tiled/") + kTiledExtensionName, kBuild,
+      {kBuild / "tiled" / kTiledExtensionName, kSource / "tools" / "tiled" / kTiledExtensionName});
 }
 
 DataPlace DemoWorldPlace() { return FindData("world", kBuild, {kSource / "world"}, true); }
