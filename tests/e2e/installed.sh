@@ -111,6 +111,19 @@ while read -r command; do
 done <commands
 grep -q -- '--version' varnholt.txt || fail "varnholt(1) names no --version"
 
+# Bash completion: the commands, then a command's options, from the tool.
+source "$prefix/share/bash-completion/completions/varnholt-tool"
+complete_words() {  # words...: COMPREPLY for the last word
+  COMP_WORDS=("$prefix/bin/varnholt-tool" "$@")
+  COMP_CWORD=$#
+  COMPREPLY=()
+  _varnholt_tool
+  echo "${COMPREPLY[*]}"
+}
+[ "$(complete_words map-to)" = "map-to-tiled map-to-png" ] || fail "completion of map-to: $(complete_words map-to)"
+[ "$(complete_words render --s)" = "--scale" ] || fail "completion of render --s: $(complete_words render --s)"
+[ "$(complete_words help web)" = "web" ] || fail "completion of help web: $(complete_words help web)"
+
 desktop-file-validate "$prefix/share/applications/org.varnholt.Varnholt.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.varnholt.Varnholt.metainfo.xml" >/dev/null ||
   fail "appstreamcli: $(appstreamcli validate --no-net "$prefix/share/metainfo/org.varnholt.Varnholt.metainfo.xml")"
