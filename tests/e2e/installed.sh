@@ -41,11 +41,11 @@ keys() {
   sleep 0.4
   printf '\033'
 }
-walk() {  # program world frames-dir
-  (cd "$3" && keys | SDL_VIDEODRIVER=dummy SDL_VIDEO_DUMMY_SAVE_FRAMES=1 timeout 30 "$1" "$2" \
-    >"$work/walk.out" 2>&1) || fail "walk with $1: $(cat "$work/walk.out")"
-}
-walk "$build/varnholt" "$src/world" "$work/reference"
+# The reference is the program started the old way, in a copy of the world,
+# where the frames land too; the installed one is given the world as DIR.
+cp "$src"/world/map.bsv "$src"/world/*.til "$src"/world/man.* "$work/reference/"
+(cd "$work/reference" && keys | SDL_VIDEODRIVER=dummy SDL_VIDEO_DUMMY_SAVE_FRAMES=1 timeout 30 \
+  "$build/varnholt" >"$work/walk.out" 2>&1) || fail "the build tree's walk: $(cat "$work/walk.out")"
 (cd "$work/reference" && md5sum -- *.bmp) >"$work/reference.md5"
 [ "$(wc -l <"$work/reference.md5")" -ge 8 ] || fail "the build tree's walk saved $(wc -l <"$work/reference.md5") frames"
 
