@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <system_error>
 
@@ -29,15 +30,6 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-PngPixels ReadSizedPng(const fs::path& path, int width, int height, const char* what) {
-  PngPixels png = ReadPngIndices(path);
-  if (png.image.width != width || png.image.height != height) {
-    throw ToolError{Name(path) + ": the picture is " + std::to_string(png.image.width) + " x " +
-                    std::to_string(png.image.height) + " pixels; " + what + " is " +
-                    std::to_string(width) + " x " + std::to_string(height)};
-  }
-  return png;
-}
 
 PicturePixels PixelsOf(const IndexedImage& image) {
   PicturePixels pixels{};
@@ -55,21 +47,6 @@ PicturePixels ReadPicture(const fs::path& path) {
 
 MapFile ReadMap(const fs::path& path, Warnings& warnings) {
   return DecodeMapFile(ReadWholeFile(path), Name(path), warnings);
-}
-
-// The same file under two names, so that writing one would spoil the other.
-bool SameFile(const fs::path& a, const fs::path& b) {
-  std::error_code error;
-  const fs::path ca = fs::weakly_canonical(fs::absolute(a, error), error);
-  const fs::path cb = fs::weakly_canonical(fs::absolute(b, error), error);
-  return ca == cb;
-}
-
-void RefuseSame(const fs::path& input, const fs::path& output) {
-  if (SameFile(input, output)) {
-    throw ToolError{Name(output) + ": is also the input " + Name(input) +
-                    "; name another output file"};
-  }
 }
 
 // `target` as a path relative to `directory`, with forward slashes as TMX
@@ -113,8 +90,10 @@ Warnings CellsAboveTilesWarning(const MapFile& map, const std::string& name,
 }
 
 Warnings PictureFromPng(const fs::path& png, const fs::path& picture) {
-  RefuseSame(png, picture);
-  const PngPixels read = ReadSizedPng(png, kPictureSide, kPictureSide, "a picture");
+  Outputs outputs;
+  outputs.Reads(png);
+  OutputStream& out = outputs.Open(picture);
+  const PngPixels read = ReadPngIndices(png, {kPictureSide, kPictureSide, "a picture"});
   Warnings warnings;
   const auto clear = std::find_if(read.alpha.begin(), read.alpha.end(),
                                   [](std::uint8_t alpha) { return alpha != 255; });
@@ -125,20 +104,25 @@ Warnings PictureFromPng(const fs::path& png, const fs::path& picture) {
                        ") is transparent, which a picture file cannot be: it keeps its colour "
                        "(for a figure and its mask use mask-from-png)");
   }
-  WriteFileAtomically(picture, EncodePictureFile(PixelsOf(read.image)));
+  out.Write(EncodePictureFile(PixelsOf(read.image)));
+  outputs.Commit();
   return warnings;
 }
 
 void PictureToPng(const fs::path& picture, const fs::path& png) {
-  RefuseSame(picture, png);
-  WriteFileAtomically(png, EncodeIndexedPng(ImageOf(ReadPicture(picture))));
+  Outputs outputs;
+  outputs.Reads(picture);
+  OutputStream& out = outputs.Open(png);
+  out.Write(EncodeIndexedPng(ImageOf(ReadPicture(picture))));
+  outputs.Commit();
 }
 
 Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path& mask) {
-  RefuseSame(png, figure);
-  RefuseSame(png, mask);
-  RefuseSame(figure, mask);
-  const PngPixels read = ReadSizedPng(png, kPictureSide, kPictureSide, "the figure");
+  Outputs outputs;
+  outputs.Reads(png);
+  OutputStream& figure_out = outputs.Open(figure);
+  OutputStream& mask_out = outputs.Open(mask);
+  const PngPixels read = ReadPngIndices(png, {kPictureSide, kPictureSide, "the figure"});
   Warnings warnings;
   PicturePixels figure_pixels{};
   PicturePixels mask_pixels{};
@@ -160,30 +144,31 @@ Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path
     warnings.push_back(Name(png) +
                        ": no pixel is transparent, so the figure hides the whole tile under it");
   }
-  const std::vector<std::uint8_t> figure_bytes = EncodePictureFile(figure_pixels);
-  const std::vector<std::uint8_t> mask_bytes = EncodePictureFile(mask_pixels);
-  WriteFileAtomically(figure, figure_bytes);
-  WriteFileAtomically(mask, mask_bytes);
+  figure_out.Write(EncodePictureFile(figure_pixels));
+  mask_out.Write(EncodePictureFile(mask_pixels));
+  outputs.Commit();
   return warnings;
 }
 
 void TilesetPng(const fs::path& world, const fs::path& png) {
-  WriteFileAtomically(png, EncodeIndexedPng(TilesetImage(world)));
+  Outputs outputs;
+  outputs.ReadsWorld(world);
+  OutputStream& out = outputs.Open(png);
+  out.Write(EncodeIndexedPng(TilesetImage(world)));
+  outputs.Commit();
 }
 
 Warnings MapToTiled(const fs::path& world_or_map, TiledFiles files) {
   const fs::path map_path = MapFileOf(world_or_map);
   if (files.tsx.empty()) files.tsx = fs::path(files.tmx).replace_extension(".tsx");
   if (files.png.empty()) files.png = files.tmx.parent_path() / "tiles.png";
-  const fs::path* outputs[] = {&files.tmx, &files.tsx, &files.png};
-  for (std::size_t i = 0; i < std::size(outputs); ++i) {
-    RefuseSame(map_path, *outputs[i]);
-    for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
-      if (SameFile(*outputs[i], *outputs[j])) {
-        throw ToolError{Name(*outputs[j]) + ": named for two of the map, tileset and picture"};
-      }
-    }
-  }
+  Outputs outputs;
+  outputs.Reads(map_path);
+  outputs.ReadsWorld(map_path.parent_path());
+  // The map last: a reader never sees a map whose tileset is not there.
+  OutputStream& png_out = outputs.Open(files.png);
+  OutputStream& tsx_out = outputs.Open(files.tsx);
+  OutputStream& tmx_out = outputs.Open(files.tmx);
 
   Warnings warnings;
   const MapFile map = ReadMap(map_path, warnings);
@@ -195,57 +180,52 @@ Warnings MapToTiled(const fs::path& world_or_map, TiledFiles files) {
   const std::string tsx =
       EncodeTsx(files.tsx.stem().string(), RelativeTo(files.png, files.tsx.parent_path()));
   const std::string tmx = EncodeTmx(map, RelativeTo(files.tsx, files.tmx.parent_path()));
-  const std::vector<std::uint8_t> png = EncodeIndexedPng(tiles);
-  // The map last: it never names a tileset that is not there.
-  WriteFileAtomically(files.png, png);
-  WriteFileAtomically(files.tsx, Bytes(tsx));
-  WriteFileAtomically(files.tmx, Bytes(tmx));
+  png_out.Write(EncodeIndexedPng(tiles));
+  tsx_out.Write(Bytes(tsx));
+  tmx_out.Write(Bytes(tmx));
+  outputs.Commit();
   return warnings;
 }
 
 namespace {
 
-// A regular file read whole with one request into memory that is not
-// cleared first, for the parser to work in; anything else as ReadWholeFile
-// reads it. The map from Tiled is the one input big enough for this to
-// matter.
+// The file read whole with one request into memory that is not cleared
+// first, for the parser to work in. The map from Tiled is the one input big
+// enough for this to matter.
 struct ParseBuffer {
   std::unique_ptr<std::uint8_t[]> owned;
-  std::vector<std::uint8_t> read;
   std::span<std::uint8_t> bytes;
 };
 
 ParseBuffer ReadForParsing(const fs::path& path) {
-  ParseBuffer buffer;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info {};
-  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    const auto size = static_cast<std::size_t>(info.st_size);
-    buffer.owned.reset(new std::uint8_t[size + 1]);
-    std::size_t got = 0;
-    while (got <= size) {  // one byte more than expected tells a file that grew
-      const ssize_t n = ::read(fd, buffer.owned.get() + got, size + 1 - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (got == size) {
-      buffer.bytes = {buffer.owned.get(), size};
-      return buffer;
-    }
-  } else if (fd >= 0) {
-    ::close(fd);
+  const OpenedInput input = OpenInput(path);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{input.fd};
+  if (input.size > kMostInputBytes) {
+    throw ToolError{Name(path) + ": " + std::to_string(input.size) +
+                    " bytes; a map from Tiled may have at most " +
+                    std::to_string(kMostInputBytes) + " (64 MiB)"};
   }
-  buffer.owned.reset();
-  buffer.read = ReadWholeFile(path);  // names the file and the failure
-  buffer.bytes = buffer.read;
+  ParseBuffer buffer;
+  buffer.owned.reset(new std::uint8_t[input.size + 1]);
+  std::size_t got = 0;
+  while (got <= input.size) {  // one byte more than expected tells a file that grew
+    const ssize_t n = ::read(input.fd, buffer.owned.get() + got, input.size + 1 - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      throw ToolError{Name(path) + ": cannot read: " + std::strerror(errno)};
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got > input.size) throw ToolError{Name(path) + ": grew while it was read; try again"};
+  buffer.bytes = {buffer.owned.get(), got};
   return buffer;
 }
 
-}  // namespace
-
-MapFile ReadTiledMapFile(const fs::path& tiled, const std::string& layer) {
+MapFile ReadTiledMap(const fs::path& tiled, const std::string& layer) {
   const ParseBuffer buffer = ReadForParsing(tiled);
   const auto first = std::find_if(buffer.bytes.begin(), buffer.bytes.end(), [](std::uint8_t c) {
     return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != 0xEF && c != 0xBB && c != 0xBF;
@@ -255,30 +235,45 @@ MapFile ReadTiledMapFile(const fs::path& tiled, const std::string& layer) {
   return DecodeTiledMapInPlace(buffer.bytes, Name(tiled), format, layer);
 }
 
+}  // namespace
+
+MapFile ReadTiledMapFile(const fs::path& tiled, const std::string& layer) {
+  return NameTheFileIfMemoryRunsOut(Name(tiled), [&] { return ReadTiledMap(tiled, layer); });
+}
+
 void MapFromTiled(const fs::path& tiled, const fs::path& map, const std::string& layer) {
-  RefuseSame(tiled, map);
-  WriteFileAtomically(map, EncodeMapFile(ReadTiledMapFile(tiled, layer)));
+  Outputs outputs;
+  outputs.Reads(tiled);
+  OutputStream& out = outputs.Open(map);
+  out.Write(EncodeMapFile(ReadTiledMapFile(tiled, layer)));
+  outputs.Commit();
 }
 
 Warnings MapFromPng(const fs::path& png, const fs::path& map) {
-  RefuseSame(png, map);
-  const PngPixels read = ReadSizedPng(png, kMapColumns, kMapRows, "a map");
+  Outputs outputs;
+  outputs.Reads(png);
+  OutputStream& out = outputs.Open(map);
+  const PngPixels read = ReadPngIndices(png, {kMapColumns, kMapRows, "a map"});
   MapFile result;
   result.segment = 0;
   result.offset = 0;
   result.cells = read.image.pixels;
   Warnings warnings =
       CellsAboveTilesWarning(result, Name(png), "the engine stops if such a cell comes into view");
-  WriteFileAtomically(map, EncodeMapFile(result));
+  out.Write(EncodeMapFile(result));
+  outputs.Commit();
   return warnings;
 }
 
 Warnings MapToPng(const fs::path& world_or_map, const fs::path& png) {
   const fs::path map_path = MapFileOf(world_or_map);
-  RefuseSame(map_path, png);
+  Outputs outputs;
+  outputs.Reads(map_path);
+  OutputStream& out = outputs.Open(png);
   Warnings warnings;
   const MapFile map = ReadMap(map_path, warnings);
-  WriteFileAtomically(png, EncodeIndexedPng({kMapColumns, kMapRows, map.cells}));
+  out.Write(EncodeIndexedPng({kMapColumns, kMapRows, map.cells}));
+  outputs.Commit();
   return warnings;
 }
 

@@ -11,10 +11,23 @@
 namespace varnholt::tool {
 namespace {
 
-int AppendToVector(GifFileType* gif, const GifByteType* data, int length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
-  out->insert(out->end(), data, data + length);
-  return length;
+struct SinkAndFailure {
+  GifRecorder::Sink* sink;
+  std::exception_ptr* failure;
+};
+
+// gif_lib's output function: no exception may cross the C library, so a
+// failing sink is noted and reported as a short write.
+int ToSink(GifFileType* gif, const GifByteType* data, int length) {
+  auto* to = static_cast<SinkAndFailure*>(gif->UserData);
+  if (*to->failure) return 0;
+  try {
+    (*to->sink)(std::span(data, static_cast<std::size_t>(length)));
+    return length;
+  } catch (...) {
+    *to->failure = std::current_exception();
+    return 0;
+  }
 }
 
 [[noreturn]] void Fail(int error) {
@@ -49,6 +62,7 @@ Rect Changed(const IndexedImage& before, const IndexedImage& after) {
 }  // namespace
 
 struct GifRecorder::Encoder {
+  SinkAndFailure to{};
   GifFileType* gif = nullptr;
   ~Encoder() {
     if (gif != nullptr) {
@@ -58,13 +72,15 @@ struct GifRecorder::Encoder {
   }
 };
 
-GifRecorder::GifRecorder(int width, int height, int delay_hundredths)
-    : encoder_(std::make_unique<Encoder>()),
+GifRecorder::GifRecorder(int width, int height, int delay_hundredths, Sink sink)
+    : sink_(std::move(sink)),
+      encoder_(std::make_unique<Encoder>()),
       width_(width),
       height_(height),
       delay_(delay_hundredths) {
   int error = 0;
-  encoder_->gif = EGifOpen(&out_, AppendToVector, &error);
+  encoder_->to = {&sink_, &sink_failure_};
+  encoder_->gif = EGifOpen(&encoder_->to, ToSink, &error);
   GifFileType* gif = encoder_->gif;
   if (gif == nullptr) Fail(error);
   EGifSetGifVersion(gif, true);
@@ -78,20 +94,24 @@ GifRecorder::GifRecorder(int width, int height, int delay_hundredths)
   if (map == nullptr) throw ToolError{"out of memory"};
   const int screen = EGifPutScreenDesc(gif, width, height, 8, 0, map);
   GifFreeMapObject(map);
-  if (screen == GIF_ERROR) Fail(gif->Error);
+  Check(screen);
 
   // NETSCAPE2.0: loop forever.
   static const GifByteType kLoopApp[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
   static const GifByteType kLoopForever[] = {1, 0, 0};
-  if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-      EGifPutExtensionBlock(gif, sizeof kLoopApp, kLoopApp) == GIF_ERROR ||
-      EGifPutExtensionBlock(gif, sizeof kLoopForever, kLoopForever) == GIF_ERROR ||
-      EGifPutExtensionTrailer(gif) == GIF_ERROR) {
-    Fail(gif->Error);
-  }
+  Check(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE));
+  Check(EGifPutExtensionBlock(gif, sizeof kLoopApp, kLoopApp));
+  Check(EGifPutExtensionBlock(gif, sizeof kLoopForever, kLoopForever));
+  Check(EGifPutExtensionTrailer(gif));
 }
 
 GifRecorder::~GifRecorder() = default;
+
+void GifRecorder::Check(int status) {
+  if (status != GIF_ERROR) return;
+  if (sink_failure_) std::rethrow_exception(sink_failure_);
+  Fail(encoder_->gif != nullptr ? encoder_->gif->Error : 0);
+}
 
 void GifRecorder::Add(const IndexedImage& frame) {
   GifFileType* gif = encoder_->gif;
@@ -105,31 +125,28 @@ void GifRecorder::Add(const IndexedImage& frame) {
   control.TransparentColor = NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   const std::size_t length = EGifGCBToExtension(&control, extension);
-  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
-      GIF_ERROR) {
-    Fail(gif->Error);
-  }
+  Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
   const Rect r = frames_ == 0 ? Rect{0, 0, width_, height_} : Changed(previous_, frame);
-  if (EGifPutImageDesc(gif, r.left, r.top, r.width, r.height, false, nullptr) == GIF_ERROR) {
-    Fail(gif->Error);
-  }
+  Check(EGifPutImageDesc(gif, r.left, r.top, r.width, r.height, false, nullptr));
   std::vector<GifPixelType> line(static_cast<std::size_t>(r.width));
   for (int y = r.top; y < r.top + r.height; ++y) {
     const auto* row = frame.pixels.data() + static_cast<std::ptrdiff_t>(y) * width_ + r.left;
     std::memcpy(line.data(), row, static_cast<std::size_t>(r.width));
-    if (EGifPutLine(gif, line.data(), r.width) == GIF_ERROR) Fail(gif->Error);
+    Check(EGifPutLine(gif, line.data(), r.width));
   }
   previous_ = frame;
   ++frames_;
 }
 
-std::vector<std::uint8_t> GifRecorder::Finish() {
+void GifRecorder::Finish() {
   if (frames_ == 0) throw ToolError{"no frames to record"};
   GifFileType* const gif = encoder_->gif;
   encoder_->gif = nullptr;
   int error = 0;
-  if (EGifCloseFile(gif, &error) == GIF_ERROR) Fail(error);
-  return std::move(out_);
+  if (EGifCloseFile(gif, &error) == GIF_ERROR) {
+    if (sink_failure_) std::rethrow_exception(sink_failure_);
+    Fail(error);
+  }
 }
 
 }  // namespace varnholt::tool

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/varnholt-tool/commands.h"
+#include "tools/varnholt-tool/output_file.h"
 #include "tools/varnholt-tool/shipped_files.h"
 #include "tools/varnholt-tool/tool_error.h"
 
@@ -38,6 +39,7 @@ void AddHelpCommand(CLI::App& app) {
 }
 
 int Main(int argc, char** argv) {
+  varnholt::tool::InstallTemporaryCleanup();
   CLI::App app{
       "varnholt-tool: check, draw, record and convert varnholt worlds.\n"
       "A world is a directory holding map.bsv, the tiles t0.til to t3.til, the\n"

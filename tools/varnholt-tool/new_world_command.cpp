@@ -49,14 +49,37 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// The seven files, by name.
+std::vector<std::pair<std::string, std::string>> DemoWorldFiles() {
+  using namespace varnholt::worldgen;
+  const World world = GenerateWorld();
+  std::vector<std::pair<std::string, std::string>> files;
+  files.emplace_back("map.bsv", MapFileBytes(world.cells));
+  for (int t = 0; t < kTiles; ++t) {
+    files.emplace_back("t" + std::to_string(t) + ".til", PictureFileBytes(TilePicture(t)));
+  }
+  files.emplace_back("man.chr", PictureFileBytes(ManFigure()));
+  files.emplace_back("man.msk", PictureFileBytes(ManMask()));
+  return files;
+}
+
 void NewWorld(const NewWorldOptions& o) {
   const std::filesystem::path dir = o.dir;
   std::error_code error;
-  if (std::filesystem::exists(dir, error) && !std::filesystem::is_directory(dir, error)) {
+  const bool exists = std::filesystem::exists(dir, error);
+  if (exists && !std::filesystem::is_directory(dir, error)) {
     throw ToolError{o.dir + ": exists and is not a directory"};
   }
-  std::filesystem::create_directories(dir, error);
-  if (error) throw ToolError{o.dir + ": cannot create the directory: " + error.message()};
+  if (!exists) {
+    // A new directory appears with all its files or not at all.
+    const std::filesystem::path parent = dir.parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, error);
+    if (error) throw ToolError{o.dir + ": cannot create the directory: " + error.message()};
+    NewDirectory made(dir);
+    for (const auto& [name, bytes] : DemoWorldFiles()) made.Put(name, Bytes(bytes));
+    made.Commit();
+    return;
+  }
   if (!o.force) {
     const std::string existing = ExistingAsset(dir);
     if (!existing.empty()) {
@@ -65,15 +88,9 @@ void NewWorld(const NewWorldOptions& o) {
                       "replaces the world's seven files)"};
     }
   }
-  using namespace varnholt::worldgen;
-  const World world = GenerateWorld();
-  WriteFileAtomically(dir / "map.bsv", Bytes(MapFileBytes(world.cells)));
-  for (int t = 0; t < kTiles; ++t) {
-    WriteFileAtomically(dir / ("t" + std::to_string(t) + ".til"),
-                        Bytes(PictureFileBytes(TilePicture(t))));
-  }
-  WriteFileAtomically(dir / "man.chr", Bytes(PictureFileBytes(ManFigure())));
-  WriteFileAtomically(dir / "man.msk", Bytes(PictureFileBytes(ManMask())));
+  Outputs outputs;
+  for (const auto& [name, bytes] : DemoWorldFiles()) outputs.Put(dir / name, Bytes(bytes));
+  outputs.Commit();
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image) {
   return out;
 }
 
-PngPixels DecodePngIndices(std::span<const std::uint8_t> bytes, const std::string& name) {
+PngPixels DecodePngIndices(std::span<const std::uint8_t> bytes, const std::string& name,
+                           const PngShape& shape) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   ImageGuard guard{png};
@@ -90,6 +91,16 @@ PngPixels DecodePngIndices(std::span<const std::uint8_t> bytes, const std::strin
     return ToolError{name + ": not a readable PNG: " + png.message};
   };
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) throw fail();
+  const std::string size = std::to_string(png.width) + " x " + std::to_string(png.height);
+  if (shape.width != 0 && (png.width != static_cast<png_uint_32>(shape.width) ||
+                           png.height != static_cast<png_uint_32>(shape.height))) {
+    throw ToolError{name + ": the picture is " + size + " pixels; " + shape.what + " is " +
+                    std::to_string(shape.width) + " x " + std::to_string(shape.height)};
+  }
+  if (std::size_t{png.width} * std::size_t{png.height} > kMostPngPixels) {
+    throw ToolError{name + ": the picture is " + size +
+                    " pixels; the tool reads PNGs of at most 4096 x 4096"};
+  }
 
   PngPixels out;
   out.image.width = static_cast<int>(png.width);
@@ -149,9 +160,10 @@ PngPixels DecodePngIndices(std::span<const std::uint8_t> bytes, const std::strin
   return out;
 }
 
-PngPixels ReadPngIndices(const std::filesystem::path& path) {
-  const auto bytes = ReadWholeFile(path);
-  return DecodePngIndices(bytes, path.string());
+PngPixels ReadPngIndices(const std::filesystem::path& path, const PngShape& shape) {
+  return NameTheFileIfMemoryRunsOut(path.string(), [&] {
+    return DecodePngIndices(ReadCappedFile(path, kMostInputBytes), path.string(), shape);
+  });
 }
 
 }  // namespace varnholt::tool

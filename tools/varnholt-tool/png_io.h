@@ -34,7 +34,19 @@ struct PngPixels {
 // ToolError naming the first such pixel (x, y) and its colour. A pixel that
 // is fully transparent takes entry 0 when its colour is not in the palette,
 // as editors leave any colour under a cleared pixel.
-PngPixels ReadPngIndices(const std::filesystem::path& path);
-PngPixels DecodePngIndices(std::span<const std::uint8_t> png, const std::string& name);
+//
+// The size is checked from the header, before any pixel is allocated: a
+// PNG other than `shape`'s width x height (when given), or of more than
+// kMostPngPixels, is a ToolError. The file may have at most
+// kMostInputBytes.
+inline constexpr std::size_t kMostPngPixels = std::size_t{4096} * 4096;
+struct PngShape {
+  int width = 0;  // 0: any size up to kMostPngPixels
+  int height = 0;
+  const char* what = "";  // "a picture is 16 x 16"
+};
+PngPixels ReadPngIndices(const std::filesystem::path& path, const PngShape& shape = {});
+PngPixels DecodePngIndices(std::span<const std::uint8_t> png, const std::string& name,
+                           const PngShape& shape = {});
 
 }  // namespace varnholt::tool

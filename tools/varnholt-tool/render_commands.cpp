@@ -63,6 +63,9 @@ struct RenderOptions {
 };
 
 void Render(const RenderOptions& o) {
+  Outputs outputs;
+  outputs.ReadsWorld(o.dir);
+  OutputStream& out = outputs.Open(o.output);
   Screen screen;
   if (!o.at.empty()) {
     const auto [x, y] = ParsePosition(o.at);
@@ -81,7 +84,8 @@ void Render(const RenderOptions& o) {
     if (!walk.last) throw ToolError{o.dir + ": the engine drew no screen"};
     screen = *walk.last;
   }
-  WriteFileAtomically(o.output, EncodeIndexedPng(ScaleImage(ScreenImage(screen), o.scale)));
+  out.Write(EncodeIndexedPng(ScaleImage(ScreenImage(screen), o.scale)));
+  outputs.Commit();
 }
 
 struct RecordOptions {
@@ -99,13 +103,18 @@ void Record(const RecordOptions& o) {
     throw ToolError{"record: " + std::to_string(keys.size()) + " keys; a recording takes at most " +
                     std::to_string(kMostRecordedKeys)};
   }
+  Outputs outputs;
+  outputs.ReadsWorld(o.dir);
+  OutputStream& out = outputs.Open(o.output);
   const int hundredths = (o.delay_ms + 5) / 10;
-  GifRecorder gif(kScreenWidth * o.scale, kScreenHeight * o.scale, hundredths);
+  GifRecorder gif(kScreenWidth * o.scale, kScreenHeight * o.scale, hundredths,
+                  [&out](std::span<const std::uint8_t> bytes) { out.Write(bytes); });
   const Walk walk = WalkWithKeys(o.dir, keys, [&gif, &o](const Screen& screen) {
     gif.Add(ScaleImage(ScreenImage(screen), o.scale));
   });
   if (walk.stop) throw ToolError{o.dir + ": " + StopAfter(walk)};
-  WriteFileAtomically(o.output, gif.Finish());
+  gif.Finish();
+  outputs.Commit();
 }
 
 struct WorldPngOptions {
@@ -115,11 +124,15 @@ struct WorldPngOptions {
 };
 
 void WorldPng(const WorldPngOptions& o) {
+  Outputs outputs;
+  outputs.ReadsWorld(o.dir);
+  OutputStream& out = outputs.Open(o.output);
   const LoadedWorld world = LoadOrFail(o.dir);
   CellsWithoutTile without_tile;
   const IndexedImage image =
       o.cells ? ComposeCellImage(world, without_tile) : ComposeWorldImage(world, without_tile);
-  WriteFileAtomically(o.output, EncodeIndexedPng(image));
+  out.Write(EncodeIndexedPng(image));
+  outputs.Commit();
   if (without_tile.count != 0) {
     std::fprintf(stderr,
                  "varnholt-tool: warning: %zu cells hold no tile (a value above 3) and are drawn "

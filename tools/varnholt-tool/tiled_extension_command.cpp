@@ -54,7 +54,10 @@ void Install(const fs::path& extension) {
                     (error ? ": " + error.message() : std::string(": a file has that name"))};
   }
   const fs::path target = folder / kTiledExtensionName;
-  WriteFileAtomically(target, ReadWholeFile(extension));
+  Outputs outputs;
+  outputs.Reads(extension);
+  outputs.Put(target, ReadWholeFile(extension));
+  outputs.Commit();
   std::printf("installed the Tiled extension as %s\n", target.c_str());
 }
 

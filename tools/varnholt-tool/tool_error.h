@@ -3,6 +3,7 @@
 // main() prints it after "varnholt-tool: " and exits with status 1.
 #pragma once
 
+#include <new>
 #include <string>
 
 namespace varnholt::tool {
@@ -10,6 +11,17 @@ namespace varnholt::tool {
 struct ToolError {
   std::string message;
 };
+
+// Runs `read`, which reads the file `name`; running out of memory in it is
+// a ToolError naming that file.
+template <class Read>
+auto NameTheFileIfMemoryRunsOut(const std::string& name, Read&& read) {
+  try {
+    return read();
+  } catch (const std::bad_alloc&) {
+    throw ToolError{name + ": out of memory while reading it"};
+  }
+}
 
 // Ends the tool with this status after the command has said all it has to
 // say (check exits 1 when the engine would stop, with its findings printed).

@@ -35,14 +35,18 @@ void AddWebCommand(CLI::App& app) {
       }
       page = *built.found;
     }
+    Outputs outputs;
+    outputs.Reads(page);
+    outputs.ReadsWorld(options->directory);
+    OutputStream& out = outputs.Open(options->output);
     const std::vector<std::uint8_t> template_bytes = ReadWholeFile(page);
     const std::vector<WorldFile> files = ReadWorldFiles(options->directory);
     const std::string html =
         EmbedWorld(std::string_view(reinterpret_cast<const char*>(template_bytes.data()),
                                     template_bytes.size()),
                    files);
-    WriteFileAtomically(options->output,
-                        std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size()));
+    out.Write(std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size()));
+    outputs.Commit();
     std::printf("%s: %zu bytes\n", options->output.c_str(), html.size());
   });
 }
