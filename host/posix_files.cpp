@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,13 +175,23 @@ OpenResult PosixFiles::Open(std::string_view name) {
   }
 
   open_.push_back(file.get());
+  if (!S_ISREG(status.st_mode)) not_regular_.push_back(file.get());
   return {file.release(), 0};
 }
 
 ReadResult PosixFiles::Read(int handle, std::span<std::byte> buffer) {
   if (FindIn(open_, handle) == open_.end()) return {0, kBadFileNameOrNumber};
+  const bool may_wait = end_fd_ >= 0 && FindIn(not_regular_, handle) != not_regular_.end();
   std::size_t done = 0;
   while (done < buffer.size()) {
+    if (may_wait) {
+      pollfd fds[2] = {{handle, POLLIN, 0}, {end_fd_, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return {done, ReadError(errno)};
+      }
+      if (fds[1].revents != 0) return {done, 0};  // the host ends the program
+    }
     const ssize_t got = ::read(handle, buffer.data() + done, buffer.size() - done);
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -197,11 +208,15 @@ void PosixFiles::Close(int handle) {
   if (it == open_.end()) return;
   ::close(handle);
   open_.erase(it);
+  if (const auto other = FindIn(not_regular_, handle); other != not_regular_.end()) {
+    not_regular_.erase(other);
+  }
 }
 
 void PosixFiles::CloseAll() {
   for (const int handle : open_) ::close(handle);
   open_.clear();
+  not_regular_.clear();
 }
 
 }  // namespace varnholt

@@ -4,8 +4,8 @@
 // Implements: fixed names without a directory, the exact name first and else
 // the first ASCII-case match byte-wise; read-only opens; DOS's "others may
 // read" share mode as an advisory read lock (a write lock elsewhere gives
-// error 70); reads that retry on EINTR and short reads; errno as the error
-// numbers. Lacks: writing, seeking, paths and drives (the program uses none).
+// error 70); reads that retry on EINTR and short reads; reads of a FIFO or
+// a device that give way to an end request; errno as the error numbers. Lacks: writing, seeking, paths and drives (the program uses none).
 #pragma once
 
 #include <span>
@@ -25,6 +25,12 @@ class PosixFiles {
   PosixFiles& operator=(const PosixFiles&) = delete;
   ~PosixFiles();
 
+  // A descriptor that becomes readable when the program is to end (the
+  // signal pipe). A read of a FIFO or a device then waits on it too and
+  // returns early, so the host can end the program instead of waiting on a
+  // writer that never comes. -1: none.
+  void SetEndFd(int fd) { end_fd_ = fd; }
+
   OpenResult Open(std::string_view name);
   ReadResult Read(int handle, std::span<std::byte> buffer);
   void Close(int handle);
@@ -33,6 +39,8 @@ class PosixFiles {
  private:
   std::string directory_;
   std::vector<int> open_;
+  std::vector<int> not_regular_;  // the open handles that are no regular file
+  int end_fd_ = -1;
 };
 
 }  // namespace varnholt

@@ -57,7 +57,9 @@ SdlHost::SdlHost(std::string directory)
       }),
       stdin_redirected_(isatty(kStdin) != 1),
       stdout_redirected_(isatty(kStdout) != 1),
-      start_(std::chrono::steady_clock::now()) {}
+      start_(std::chrono::steady_clock::now()) {
+  files_.SetEndFd(signals_.EndFd());
+}
 
 SdlHost::~SdlHost() {
   CloseDisplay();

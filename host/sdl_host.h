@@ -62,9 +62,17 @@ class SdlHost final : public Host {
   void Delay(unsigned milliseconds) override;
   void WaitForPromptKey() override;
 
-  OpenResult OpenFile(std::string_view name) override { return files_.Open(name); }
+  // An end request (SIGTERM, SIGHUP) ends the program in the loaders too,
+  // between reads and during a read that waits on a FIFO or a device.
+  OpenResult OpenFile(std::string_view name) override {
+    CheckEndRequest();
+    return files_.Open(name);
+  }
   ReadResult ReadFile(int handle, std::span<std::byte> buffer) override {
-    return files_.Read(handle, buffer);
+    CheckEndRequest();
+    const ReadResult got = files_.Read(handle, buffer);
+    CheckEndRequest();
+    return got;
   }
   void CloseFile(int handle) override { files_.Close(handle); }
   void CloseAllFiles() override { files_.CloseAll(); }

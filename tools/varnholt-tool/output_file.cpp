@@ -266,7 +266,7 @@ void Outputs::ReadsWorld(const fs::path& directory) {
                       ", which this command reads; name another output file"};
     }
   }
-  worlds_.push_back(resolved);
+  worlds_.push_back({resolved, where});
   std::error_code error;
   for (fs::directory_iterator it(where, error), end; !error && it != end; it.increment(error)) {
     if (IsWorldFileName(it->path().filename().string())) Reads(it->path());
@@ -281,9 +281,10 @@ void Outputs::Check(const fs::path& output) const {
                       "; name another output file"};
     }
   }
-  for (const fs::path& world : worlds_) {
-    if (out.resolved.parent_path() == world && IsWorldFileName(out.resolved.filename().string())) {
-      throw ToolError{output.string() + ": is a file of the world " + world.string() +
+  for (const World& world : worlds_) {
+    if (out.resolved.parent_path() == world.resolved &&
+        IsWorldFileName(out.resolved.filename().string())) {
+      throw ToolError{output.string() + ": is a file of the world " + world.shown.string() +
                       ", which this command reads; name another output file"};
     }
   }

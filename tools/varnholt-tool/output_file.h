@@ -79,7 +79,11 @@ class Outputs {
   void Check(const std::filesystem::path& output) const;
 
   std::vector<std::filesystem::path> inputs_;
-  std::vector<std::filesystem::path> worlds_;  // resolved directories
+  struct World {
+    std::filesystem::path resolved;
+    std::filesystem::path shown;
+  };
+  std::vector<World> worlds_;
   std::vector<std::unique_ptr<OutputStream>> streams_;
 };
 

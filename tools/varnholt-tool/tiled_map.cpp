@@ -1,6 +1,7 @@
 #include "tools/varnholt-tool/tiled_map.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -101,6 +102,19 @@ class GidMapper {
 
  private:
   [[noreturn]] void Reject(std::uint32_t gid, std::size_t i, const CellPlace& place) const {
+    // Flip bits on one of the engine's tiles are a flipped tile; on an id
+    // past them that no other tileset begins below, they are only the top
+    // bits of a number too large (1000000000 is no flipped tile).
+    const std::uint32_t base = gid & ~kFlipFlags;
+    const bool past_ours = !tilesets_.empty() && base - ours_ >= tiles_ &&
+                           std::none_of(sorted_.begin(), sorted_.end(), [&](const Tileset& t) {
+                             return t.firstgid > ours_ && t.firstgid <= base;
+                           });
+    if ((gid & kFlipFlags) != 0 && past_ours && base >= ours_) {
+      throw ToolError{place(i) + ": " + std::to_string(gid) +
+                      " is a number too large for a tile id; the engine's tiles are ids " +
+                      std::to_string(ours_) + " to " + std::to_string(ours_ + tiles_ - 1)};
+    }
     if ((gid & kFlipFlags) != 0) {
       char flags[16];
       std::snprintf(flags, sizeof flags, "0x%08X", gid & kFlipFlags);
@@ -134,15 +148,17 @@ class GidMapper {
 class TmxReader {
  public:
   // `buffer` is parsed in place (the XML parser writes its string ends into
-  // it), so where its lines end is noted first, for the messages.
+  // it), so where its lines end is noted first, for the messages: one bit
+  // per byte, an eighth of the text whatever its lines.
   TmxReader(std::span<std::uint8_t> buffer, std::string name)
-      : buffer_(buffer), name_(std::move(name)) {
+      : buffer_(buffer), line_ends_(buffer.size() / 64 + 1), name_(std::move(name)) {
     const std::uint8_t* const begin = buffer.data();
     const std::uint8_t* const end = begin + buffer.size();
     for (const std::uint8_t* p = begin; p != end;) {
       const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
       if (lf == nullptr) break;
-      line_ends_.push_back(static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - begin));
+      const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - begin);
+      line_ends_[at / 64] |= std::uint64_t{1} << (at % 64);
       p = static_cast<const std::uint8_t*>(lf) + 1;
     }
   }
@@ -205,10 +221,18 @@ class TmxReader {
   }
 
  private:
+  // 1 + the line ends before `offset`; only messages ask.
   [[nodiscard]] std::size_t LineOf(std::size_t offset) const {
-    return static_cast<std::size_t>(std::lower_bound(line_ends_.begin(), line_ends_.end(), offset) -
-                                    line_ends_.begin()) +
-           1;
+    offset = std::min(offset, buffer_.size());
+    std::size_t line = 1;
+    for (std::size_t w = 0; w < offset / 64; ++w) {
+      line += static_cast<std::size_t>(std::popcount(line_ends_[w]));
+    }
+    if (offset % 64 != 0) {
+      const std::uint64_t below = (std::uint64_t{1} << (offset % 64)) - 1;
+      line += static_cast<std::size_t>(std::popcount(line_ends_[offset / 64] & below));
+    }
+    return line;
   }
   // The line of position `at` of an element's text that starts at
   // `text_offset` of the file: the parser may have shortened the text's
@@ -376,7 +400,9 @@ class TmxReader {
         }
         ++p;
       }
-      if (p == first || count == kMapCellCount) {
+      // "1e9", "2x": the whole item is the bad tile id, in its own cell.
+      const bool junk_follows = p != end && *p != ',' && !blank(*p);
+      if (p == first || count == kMapCellCount || junk_follows) {
         const char* stop = p;
         while (stop != end && *stop != ',' && !blank(*stop) && stop - first < 20) ++stop;
         CsvFail(text, text_offset, first, label, count,
@@ -458,12 +484,19 @@ class TmxReader {
   }
 
   std::span<std::uint8_t> buffer_;
-  std::vector<std::size_t> line_ends_;  // the offsets of the file's LFs
+  std::vector<std::uint64_t> line_ends_;  // bit k: byte k of the file is an LF
   std::string name_;
   pugi::xml_document document_;
 };
 
 // ---------------------------------------------------------------- TMJ -----
+
+// A parsed JSON value costs tens of bytes, an array or object of "[" or "{"
+// nearly a hundred: counted before the parse, these caps keep the memory of
+// any TMJ within a few hundred megabytes. A world's map with 60 layers of
+// 320 x 200 cells stays under both.
+constexpr std::size_t kMostJsonValues = 4'000'000;
+constexpr std::size_t kMostJsonContainers = 1'000'000;
 
 class TmjReader {
  public:
@@ -471,7 +504,37 @@ class TmjReader {
 
   explicit TmjReader(std::string name) : name_(std::move(name)) {}
 
+  void CheckValueCount(std::span<const std::uint8_t> bytes) const {
+    std::size_t separators = 0;
+    std::size_t containers = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const std::uint8_t c = bytes[i];
+      if (in_string) {
+        if (c == '\\') {
+          ++i;
+        } else if (c == '"') {
+          in_string = false;
+        }
+      } else if (c == '"') {
+        in_string = true;
+      } else if (c == ',') {
+        ++separators;
+      } else if (c == '[' || c == '{') {
+        ++containers;
+      }
+      if (separators > kMostJsonValues || containers > kMostJsonContainers) {
+        throw ToolError{name_ + ": byte " + std::to_string(i + 1) + ": more than " +
+                        std::to_string(separators > kMostJsonValues ? kMostJsonValues
+                                                                    : kMostJsonContainers) +
+                        (separators > kMostJsonValues ? " values" : " arrays and objects") +
+                        "; a world's map holds far fewer (the tool reads at most that many)"};
+      }
+    }
+  }
+
   MapFile Read(std::span<const std::uint8_t> bytes, const std::string& layer_name) {
+    CheckValueCount(bytes);
     json root;
     try {
       root = json::parse(bytes.begin(), bytes.end());
