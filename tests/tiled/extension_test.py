@@ -236,6 +236,9 @@ class Opening(TiledCase):
                 self.write("bad.bsv", content)
                 self.assertRefused("tmx", "bad.bsv", "out.tmx", message)
                 self.assertRefused("varnholt", "bad.bsv", "out.bsv", message)
+        # A FIFO is refused before Tiled opens it, which would wait for a writer.
+        os.mkfifo(self.path("fifo.bsv"))
+        self.assertRefused("tmx", "fifo.bsv", "out.tmx", "fifo.bsv: is not a regular file")
 
     def test_the_tileset_beside_the_map(self):
         self.write("map.bsv", bsv(asymmetric_cells()))
@@ -303,6 +306,8 @@ class Saving(TiledCase):
         beyond = list(gids)
         beyond[319 + 320 * 0] = 5
         tall = gids + [1] * WIDTH
+        past_four = list(gids)
+        past_four[7 + 320 * 3] = 5  # tile 4 of a tileset of four: no tile at all
         cases = [
             ("320 x 201", tmx([("ground", tall)], height=201),
              "the map is 320 x 201 cells; the engine's map is 320 x 200"),
@@ -322,6 +327,15 @@ class Saving(TiledCase):
             ("header word out of range", tmx([("ground", gids)],
                                              properties=[("bsv-segment", "int", 65536)]),
              'the map property "bsv-segment" is 65536'),
+            ("tile 4 of a tileset of four", tmx([("ground", past_four)]),
+             "cell (7, 3) holds tile 4, which its tileset does not have"),
+            ("the engine's tileset second", tmx([("ground", [g + 4 for g in gids])],
+                                                tilesets=((1, "other.tsx"), (5, "world.tsx"))),
+             'cell (0, 0) holds a tile of the tileset "world"; the map\'s tiles come from its '
+             'first tileset, "other"'),
+            # map-from-tiled takes the ids as they are and reads no tileset.
+            ("missing tileset", tmx([("ground", gids)], tilesets=((1, "gone.tsx"),)),
+             'the tileset "gone" has no tiles: its file or its picture is missing'),
         ]
         old = b"the map that was there before"
         self.write("map.bsv", old)
@@ -330,6 +344,8 @@ class Saving(TiledCase):
                 self.write("bad.tmx", content)
                 self.assertRefused("varnholt", "bad.tmx", "map.bsv",
                                    "map.bsv: not saved: " + message, old=old)
+                if name == "missing tileset":
+                    continue
                 # map-from-tiled refuses it too.
                 tool = subprocess.run([os.path.join(BUILD, "varnholt-tool"), "map-from-tiled",
                                        self.path("bad.tmx"), "-o", self.path("map.bsv")],

@@ -49,9 +49,24 @@
 
   // ------------------------------------------------------------------ read
 
+  // Tiled opens files blocking: a FIFO without a writer would hang it. Its
+  // listings name only regular files (and links to them) under File.Files,
+  // so a file not among them is refused before it is opened.
+  function checkRegularFile(fileName) {
+    const dir = FileInfo.path(fileName);
+    const name = FileInfo.fileName(fileName);
+    if (!File.exists(fileName)) throw new Error(`${fileName}: there is no such file`);
+    const regular = File.directoryEntries(dir, File.Files | File.Hidden, File.Name);
+    if (regular.indexOf(name) < 0) {
+      throw new Error(`${fileName}: is not a regular file (a directory, a FIFO or a device); ` +
+                      `the map must be a file`);
+    }
+  }
+
   // The header and as much data as the engine's buffer takes, and the size
   // of the whole file; the rest is never read.
   function readBytes(fileName) {
+    checkRegularFile(fileName);
     let file;
     try {
       file = new BinaryFile(fileName, BinaryFile.ReadOnly);
@@ -115,6 +130,7 @@
   }
 
   function readTileset(tsx) {
+    checkRegularFile(tsx);
     let tileset;
     try {
       tileset = tiled.tilesetFormat("tsx").read(tsx);
@@ -261,11 +277,32 @@
     const first = map.tilesets[0];
     const others = map.usedTilesets().filter((t) => t !== first);
     if (others.length === 0) return () => true;
-    const key = (t) => [t.name, t.fileName, t.image, t.tileCount, t.tileWidth, t.tileHeight,
+    const key = (t) => !t ? "" : [t.name, t.fileName, t.image, t.tileCount, t.tileWidth, t.tileHeight,
                         t.margin, t.tileSpacing].join("\n");
     const firstKey = key(first);
     if (others.some((t) => key(t) === firstKey)) return (t) => t === first;
     return (t) => t === first || key(t) === firstKey;
+  }
+
+  // Every tileset of the map must have been read: one whose file or picture
+  // is missing has no tiles, and its cells would be saved as empty.
+  function checkTilesets(map) {
+    if (map.tilesets.length === 0) {
+      throw new Error("the map has no tileset; the engine's tiles are tiles 0 to 3 of its " +
+                      "first tileset");
+    }
+    for (const tileset of map.tilesets) {
+      if (!tileset) throw new Error("one of the map's tilesets cannot be read");
+      const file = tileset.fileName ? ` (${tileset.fileName})` : "";
+      if (tileset.tileCount === 0) {
+        throw new Error(`the tileset "${tileset.name}"${file} has no tiles: its file or its ` +
+                        `picture is missing or cannot be read`);
+      }
+      if (tileset.image && !File.exists(tileset.image)) {
+        throw new Error(`the tileset "${tileset.name}"${file}: its picture ${tileset.image} ` +
+                        `is missing`);
+      }
+    }
   }
 
   // The whole file, or an Error that says what stops the map from being one.
@@ -292,10 +329,13 @@
                       `cells; the engine's map is 320 x 200`);
     }
 
+    checkTilesets(map);
     const id = headerField(map, kIdProperty, kIdentifyingByte, 0xff);
     const segment = headerField(map, kSegmentProperty, 0, 0xffff);
     const offset = headerField(map, kOffsetProperty, 0, 0xffff);
     const fromFirstTileset = firstTilesetTest(map);
+    const others = map.usedTilesets().filter((t) => t && !fromFirstTileset(t));
+    const onlyFirst = others.length === 0;
 
     const bytes = new Uint8Array(kHeaderBytes + kCells);
     bytes.set([id, segment & 0xff, segment >> 8, offset & 0xff, offset >> 8,
@@ -303,19 +343,33 @@
     const flipped = new Problems();
     const foreign = new Problems();
     const beyond = new Problems();
+    const unknown = new Problems();
     for (let y = 0; y < kHeight; ++y) {
       for (let x = 0; x < kWidth; ++x) {
-        const tile = layer.tileAt(x, y);
-        if (tile === null) continue;  // an empty cell is tile 0, as the buffer starts
-        const where = `cell (${x}, ${y})`;
         const cell = layer.cellAt(x, y);
+        const tile = layer.tileAt(x, y);
+        const where = `cell (${x}, ${y})`;
+        if (tile === null) {
+          // An id that no tile has (tile 4 of a tileset of four, a tileset
+          // whose file is gone) is not an empty cell.
+          if (cell.tileId >= 0) {
+            unknown.add(() => `${where} holds tile ${cell.tileId}, which its tileset does not ` +
+                              `have; the engine has tiles 0 to 3`);
+          }
+          continue;  // an empty cell is tile 0, as the buffer starts
+        }
         const flips = flipName(cell);
         if (flips !== "") flipped.add(() => `${where} is ${flips}; the engine draws tiles ` +
                                              `only as they are`);
-        if (!fromFirstTileset(tile.tileset)) {
-          foreign.add(() => `${where} holds a tile of the tileset "${tile.tileset.name}"; ` +
-                            `the map's tiles come from its first tileset, ` +
-                            `"${map.tilesets[0].name}"`);
+        // Tiled does not always give a tile its tileset: such a tile is one of
+        // the first tileset's when the map uses no other.
+        const tileset = tile.tileset;
+        if (tileset ? !fromFirstTileset(tileset) : !onlyFirst) {
+          if (tileset) {
+            foreign.add(() => `${where} holds a tile of the tileset "${tileset.name}"; ` +
+                              `the map's tiles come from its first tileset, ` +
+                              `"${map.tilesets[0].name}"`);
+          }
         } else if (tile.id >= kTileCount) {
           beyond.add(() => `${where} holds tile ${tile.id}; the engine has tiles 0 to 3`);
         } else {
@@ -323,7 +377,11 @@
         }
       }
     }
-    const problem = flipped.message() || foreign.message() || beyond.message();
+    const mixed = onlyFirst ? null
+                            : `the map uses tiles of the tileset "${others[0].name}"; the ` +
+                              `map's tiles come from its first tileset, "${map.tilesets[0].name}"`;
+    const problem = flipped.message() || unknown.message() || foreign.message() || mixed ||
+                    beyond.message();
     if (problem !== null) throw new Error(problem);
     return bytes;
   }
