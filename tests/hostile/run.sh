@@ -1,0 +1,246 @@
+#!/usr/bin/env bash
+# Mistakes and hostile files against varnholt-tool, the engine and the Tiled
+# extension: one table of cases, each run in a fresh copy of a small
+# fixture, each checking the exit status, the message, that every file of
+# the copy is byte for byte what it was, and its bounds of time and memory.
+#
+#   run.sh BUILD_DIR SOURCE_DIR [CASE...]    (all cases, or the named ones)
+#
+# A full file system is a small tmpfs where mounting is allowed (root), and
+# otherwise the LD_PRELOAD stand-in tests/hostile/full_disk.cpp. Under the
+# sanitizers (VARNHOLT_SANITIZED=1) the memory bounds are not applied: the
+# sanitizers' shadow memory alone exceeds them.
+set -euo pipefail
+build=$1
+src=$2
+shift 2
+only=("$@")
+tool=$build/varnholt-tool
+engine=$build/varnholt
+work=$(mktemp -d /tmp/varnholt-hostile.XXXXXX)
+mounted=()
+started=()
+cleanup() {
+  local pid dir
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for dir in "${mounted[@]}"; do umount "$dir" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+ran=0
+
+fail() {
+  echo "FAIL: $case_name: $*" >&2
+  failures=$((failures + 1))
+}
+
+# ------------------------------------------------------------ the fixture --
+
+fixture=$work/fixture
+mkdir -p "$fixture"
+cd "$fixture"
+"$tool" new-world w >/dev/null
+"$tool" picture-to-png w/man.chr -o fig.png
+"$tool" map-to-tiled w -o ok.tmx 2>/dev/null
+mkdir d m m/dir
+cp w/man.chr m/man.chr
+echo '<html>not the page</html>' >page.html
+ln -s w/t2.til link
+ln w/t3.til hard.til
+ln -s loop loop
+mkfifo fifo.tmx fifo.png
+printf 'the GIF that was there before' >old.gif
+python3 - <<'EOF'
+import struct, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+def png(width, height, colour_type, rows):
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
+    body = chunk(b"IHDR", header)
+    if colour_type == 3:
+        body += chunk(b"PLTE", bytes(3 * 256))
+    body += chunk(b"IDAT", zlib.compress(b"\0" * rows)) + chunk(b"IEND", b"")
+    return b"\x89PNG\r\n\x1a\n" + body
+# Headers that promise 30000 x 30000 pixels (900 million) in a few bytes.
+open("bomb.png", "wb").write(png(30000, 30000, 3, 30001))
+open("bomb-rgb.png", "wb").write(png(30000, 30000, 2, 90001))
+EOF
+cd - >/dev/null
+
+sanitized=${VARNHOLT_SANITIZED:-0}
+tiled_ok=0
+command -v tiled >/dev/null && [ -f "$build/tiled/varnholt-map.js" ] && tiled_ok=1
+
+# A full file system at $1: a tmpfs of $2 KiB, or the stand-in.
+full_prefix=()
+make_full() {
+  local dir kib=$2
+  dir=$(realpath -m "$1")
+  mkdir -p "$dir"
+  if [ "$(id -u)" = 0 ] && mount -t tmpfs -o "size=${kib}k" tmpfs "$dir" 2>/dev/null; then
+    mounted+=("$dir")
+    full_prefix=()
+  else
+    full_prefix=(env "LD_PRELOAD=$build/tests/libhostile_full_disk.so" "VARNHOLT_FULL_DIR=$dir"
+                 "VARNHOLT_FULL_AFTER=$((kib * 1024))")
+  fi
+}
+
+# Every entry below the directory: type, name, and the bytes of a regular file.
+snapshot() {
+  (cd "$1" && find . -mindepth 1 -printf '%y %p %l\n' | sort &&
+    find . -type f -print0 | sort -z | xargs -0 -r sha256sum)
+}
+
+# ------------------------------------------------------------ one case -----
+#
+# run NAME STATUS SECONDS MEMORY_MB MESSAGE [SIGNAL_AFTER] -- COMMAND...
+#   STATUS      the exit status (143: ended by SIGTERM)
+#   SECONDS     the command must end within this (it is killed after it)
+#   MEMORY_MB   its address space is capped here (ulimit -v); 0: no cap
+#   MESSAGE     a text standard error must hold ("" for none at all)
+#   SIGNAL_AFTER  seconds after which SIGTERM is sent; the command must
+#               then end within SECONDS of the signal
+# SETUP, when set, runs in the case's directory first; CHANGES names the
+# paths the command may change (a stale temporary file it removes).
+run() {
+  case_name=$1
+  local status=$2 seconds=$3 memory=$4 message=$5
+  shift 5
+  local signal_after=
+  if [ "$1" != -- ]; then signal_after=$1; shift; fi
+  shift  # --
+  if [ ${#only[@]} -gt 0 ] && [[ " ${only[*]} " != *" $case_name "* ]]; then return; fi
+  ran=$((ran + 1))
+  local dir=$work/cases/$case_name
+  mkdir -p "$work/cases"
+  cp -a "$fixture" "$dir"
+  cd "$dir"
+  full_prefix=()
+  if [ -n "${SETUP:-}" ]; then eval "$SETUP"; fi
+  local before
+  before=$(snapshot "$dir" | grep -v -F -e "${CHANGES:-//none//}")
+  [ "$sanitized" = 1 ] && memory=0
+  local got=0 start end
+  start=$(date +%s%N)
+  if [ -n "$signal_after" ]; then
+    (
+      [ "$memory" = 0 ] || ulimit -v $((memory * 1024))
+      exec "${full_prefix[@]}" "$@"
+    ) >"$work/out" 2>"$work/err" </dev/null &
+    local pid=$!
+    sleep "$signal_after"
+    kill -0 "$pid" 2>/dev/null || fail "ended before the signal"
+    kill -TERM "$pid" 2>/dev/null || true
+    start=$(date +%s%N)
+    local waited=0
+    while kill -0 "$pid" 2>/dev/null && [ $waited -lt $((seconds * 20)) ]; do
+      sleep 0.05
+      waited=$((waited + 1))
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -KILL "$pid" 2>/dev/null || true
+      fail "still running ${seconds} s after SIGTERM"
+    fi
+    wait "$pid" || got=$?
+  else
+    (
+      [ "$memory" = 0 ] || ulimit -v $((memory * 1024))
+      exec timeout -s KILL "$seconds" "${full_prefix[@]}" "$@"
+    ) >"$work/out" 2>"$work/err" </dev/null || got=$?
+    [ "$got" = 137 ] && fail "took longer than ${seconds} s"
+  fi
+  end=$(date +%s%N)
+  local err
+  err=$(cat "$work/err")
+  [ "$got" = "$status" ] || fail "exit status $got, not $status (stderr: $err)"
+  if [ -z "$message" ]; then
+    [ -z "$err" ] || fail "said: $err"
+  else
+    [[ "$err" == *"$message"* ]] || fail "no '$message' in: $err"
+  fi
+  [[ "$err" != *"what()"* && "$err" != *"internal error"* && "$err" != *"rror: JS"* ]] ||
+    fail "an internal failure: $err"
+  local after
+  after=$(snapshot "$dir" | grep -v -F -e "${CHANGES:-//none//}")
+  [ "$before" = "$after" ] ||
+    fail "files changed: $(diff <(echo "$before") <(echo "$after") | head -5 | tr '\n' ' ')"
+  if [ -n "${EXPECT:-}" ] && ! (eval "$EXPECT"); then fail "afterwards: $EXPECT is false"; fi
+  echo "ok: $case_name ($(((end - start) / 1000000)) ms)"
+  cd "$work"
+  for m in "${mounted[@]}"; do umount "$m" 2>/dev/null || true; done
+  mounted=()
+  [ -n "${KEEP:-}" ] || rm -rf "$dir"
+  SETUP= CHANGES= EXPECT=
+}
+
+t=$tool
+# Each command against a world file, or another input, as its output.
+run world-png-onto-map 1 10 200 "w/map.bsv: is also the input w/map.bsv" -- $t world-png w -o w/map.bsv
+run render-onto-map 1 10 200 "w/map.bsv: is also the input w/map.bsv" -- $t render w --at 9,9 -o w/map.bsv
+run record-onto-tile 1 10 200 "w/t0.til: is also the input w/t0.til" -- $t record w --keys 66 -o w/t0.til
+run tileset-png-onto-tile 1 10 200 "w/t1.til: is also the input w/t1.til" -- $t tileset-png w -o w/t1.til
+run web-onto-map 1 10 200 "w/map.bsv: is also the input w/map.bsv" -- $t web w --page page.html -o w/map.bsv
+run web-onto-its-page 1 10 200 "page.html: is also the input page.html" -- $t web w --page page.html -o page.html
+run tiles-png-onto-tile 1 10 200 "w/t0.til: is also the input w/t0.til" -- $t map-to-tiled w -o x.tmx --tiles-png w/t0.til
+run tileset-onto-figure 1 10 200 "w/man.chr: is also the input w/man.chr" -- $t map-to-tiled w -o x.tmx --tileset w/man.chr
+run world-file-by-another-case 1 10 200 "w/MAP.BSV: is a file of the world w" -- $t world-png w -o w/MAP.BSV
+run through-a-symlink 1 10 200 "link: is also the input w/t2.til" -- $t render w --at 9,9 -o link
+run through-a-hard-link 1 10 200 "hard.til: is also the input w/t3.til" -- $t picture-to-png w/t3.til -o hard.til
+run map-onto-its-tiled-map 1 10 200 "ok.tmx: is also the input ok.tmx" -- $t map-from-tiled ok.tmx -o ok.tmx
+# A directory as the second output: nothing is written.
+run mask-into-a-directory 1 10 200 "m/dir: is a directory" -- $t mask-from-png fig.png -o m/man.chr --mask m/dir
+run tiled-map-as-a-directory 1 10 200 "d: is a directory" -- $t map-to-tiled w -o d
+# A full file system: no file is left half written, nor a world half made.
+SETUP='make_full full 72' EXPECT='[ -z "$(ls -A full)" ]' \
+  run new-world-on-a-full-disk 1 20 200 "No space left on device" -- $t new-world full/world
+SETUP='make_full full 72; mkdir full/world' EXPECT='[ -z "$(ls -A full/world)" ]' \
+  run new-world-into-an-empty-directory-on-a-full-disk 1 20 200 "No space left on device" -- $t new-world full/world
+SETUP='make_full full 40; cp old.gif full/old.gif' EXPECT='[ "$(ls -A full)" = old.gif ]' \
+  run record-onto-a-full-disk 1 60 400 "full/old.gif: cannot write: No space left on device" -- $t record w --keys '6*40' --scale 4 -o full/old.gif
+# PNG headers that promise 900 million pixels fail before any is allocated.
+run header-bomb-picture 1 10 100 "bomb.png: the picture is 30000 x 30000 pixels; a picture is 16 x 16" -- $t picture-from-png bomb.png -o out.til
+run header-bomb-map 1 10 100 "bomb-rgb.png: the picture is 30000 x 30000 pixels; a map is 320 x 200" -- $t map-from-png bomb-rgb.png -o map.bsv
+# Inputs that are no regular file are refused at once, never waited on.
+run fifo-tiled-map 1 5 200 "fifo.tmx: is not a regular file" -- $t map-from-tiled fifo.tmx -o out.bsv
+run fifo-png 1 5 200 "fifo.png: is not a regular file" -- $t map-from-png fifo.png -o out.bsv
+run symlink-loop 1 5 200 "loop: cannot read: a loop of symbolic links" -- $t map-from-tiled loop -o out.bsv
+# Huge inputs: refused by their size, or read within bounded memory.
+SETUP='truncate -s $((64 * 1048576 + 1)) big.tmx' \
+  run tiled-map-over-64-mib 1 10 200 "big.tmx: 67108865 bytes; a map from Tiled may have at most 67108864" -- $t map-from-tiled big.tmx -o out.bsv
+SETUP="python3 -c 'import sys; sys.stdout.write(\"\\n\" * (60 << 20))' >lines.tmx" \
+  run tiled-map-of-line-ends 1 20 400 "lines.tmx: line 62914560: not well-formed XML: No document element found" -- $t map-from-tiled lines.tmx -o out.bsv
+SETUP="python3 -c 'import sys; sys.stdout.write(\"[\" * (20 << 20))' >brackets.tmj; sed -i '1s/^/{/' brackets.tmj" \
+  run tmj-of-brackets 1 20 400 "more than 1000000 arrays and objects" -- $t map-from-tiled brackets.tmj -o out.bsv
+# SIGTERM during a long recording: the old target whole, no temporary left.
+run sigterm-during-record 143 5 0 "" 1 -- $t record w --keys '6*4000' --scale 16 -o old.gif
+# Stale temporary files of an earlier run, older than a day, are removed.
+SETUP='touch -d "2 days ago" .out.png.varnholt-tmp-AbC123; touch .fresh.png.varnholt-tmp-XyZ789' \
+CHANGES='out.png' EXPECT='[ -f out.png ] && [ ! -e .out.png.varnholt-tmp-AbC123 ] && [ -e .fresh.png.varnholt-tmp-XyZ789 ]' \
+  run stale-temporaries 0 20 400 "" -- $t tileset-png w -o out.png
+# The engine ends on SIGTERM within a second while it reads a picture file
+# that never ends: a link to /dev/zero, a FIFO whose writer stays.
+SETUP='rm w/t1.til; ln -s /dev/zero w/t1.til' EXPECT='[ ! -s "$work/out" ]' \
+  run engine-on-an-endless-picture 0 1 0 "" 0.5 -- env -C w "$engine"
+SETUP='rm w/t2.til; mkfifo w/t2.til; sleep 30 >w/t2.til & started+=($!)' EXPECT='[ ! -s "$work/out" ]' \
+  run engine-on-a-fifo-that-never-ends 0 1 0 "" 0.5 -- env -C w "$engine"
+# The Tiled extension, headless: a FIFO is never opened, a wrong map never saved.
+if [ "$tiled_ok" = 1 ]; then
+  tiled_env=(env QT_QPA_PLATFORM=offscreen "HOME=$work/home" "XDG_CONFIG_HOME=$work/config"
+             "XDG_RUNTIME_DIR=$work/runtime")
+  mkdir -p "$work/config/tiled/extensions" "$work/home" "$work/runtime"
+  chmod 700 "$work/runtime"
+  cp "$build/tiled/varnholt-map.js" "$work/config/tiled/extensions/"
+  SETUP='rm w/map.bsv; mkfifo w/map.bsv' \
+    run tiled-opens-a-fifo-map 1 30 0 "map.bsv: is not a regular file" -- "${tiled_env[@]}" tiled --export-map tmx w/map.bsv out.tmx
+  SETUP='sed -i "0,/,/s/^[0-9]*,/5,/" ok.tmx' \
+    run tiled-saves-tile-4 1 30 0 "holds tile 4, which its tileset does not have" -- "${tiled_env[@]}" tiled --export-map varnholt ok.tmx w/map.bsv
+  SETUP='sed -i "s/source=\"ok.tsx\"/source=\"gone.tsx\"/" ok.tmx' \
+    run tiled-saves-with-its-tileset-missing 1 30 0 'the tileset "gone" has no tiles' -- "${tiled_env[@]}" tiled --export-map varnholt ok.tmx w/map.bsv
+else
+  echo "skipped: the Tiled cases (no tiled, or no extension in $build/tiled)"
+fi
+
+echo "$ran cases, $failures failures"
+[ "$failures" = 0 ]
