@@ -5,7 +5,8 @@
 // the first ASCII-case match byte-wise; read-only opens; DOS's "others may
 // read" share mode as an advisory read lock (a write lock elsewhere gives
 // error 70); reads that retry on EINTR and short reads; reads of a FIFO or
-// a device that give way to an end request; errno as the error numbers. Lacks: writing, seeking, paths and drives (the program uses none).
+// a device that give way to an end request; errno as the error numbers. Lacks: writing, seeking,
+// paths and drives (the program uses none).
 #pragma once
 
 #include <span>

@@ -62,6 +62,29 @@ TEST(OutputFile, FailuresLeaveNoFileBehindAndTheTargetUntouched) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
+TEST(OutputFile, AFailedRenameGivesTheTargetsDoneBeforeItTheirOldFiles) {
+  ScratchDir dir;
+  testing::WriteText(dir / "a.png", "old a");
+  std::filesystem::create_directory(dir / "sub");
+  try {
+    Outputs outputs;
+    outputs.Put(dir / "a.png", Bytes("new a"));
+    outputs.Put(dir / "new.png", Bytes("new file"));
+    outputs.Put(dir / "sub" / "b.png", Bytes("new b"));
+    // The last target's directory goes away with its temporary file.
+    std::filesystem::remove_all(dir / "sub");
+    outputs.Commit();
+    ADD_FAILURE() << "the commit succeeded";
+  } catch (const ToolError& e) {
+    EXPECT_EQ(e.message,
+              (dir / "sub" / "b.png").string() + ": cannot write: No such file or directory");
+  }
+  EXPECT_EQ(testing::ReadBytes(dir / "a.png"),
+            (std::vector<std::uint8_t>{'o', 'l', 'd', ' ', 'a'}));
+  // Nothing else: no new file, no temporary one.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
 TEST(Keys, GroupsAndRepeats) {
   EXPECT_EQ(ParseKeys("6*3 2*2 x8"), "66622x8");
   EXPECT_EQ(ParseKeys(""), "");

@@ -331,6 +331,13 @@ TEST(MapFromTiled, BadMapsNameTheElementOrTheCell) {
        "64000"},
       {"csv word", with_cell(2, "x7"), "",
        R"(w.tmx: line 10: layer "map", cell (2, 0): "x7" is not a tile id)"},
+      {"csv number with a tail, first cell", with_cell(0, "1e9"), "",
+       R"(w.tmx: line 10: layer "map", cell (0, 0): "1e9" is not a tile id)"},
+      {"csv number with a tail", with_cell(323, "2x"), "",
+       R"(w.tmx: line 11: layer "map", cell (3, 1): "2x" is not a tile id)"},
+      {"too large, flip bits set", with_cell(323, "1000000000"), "",
+       R"(w.tmx: line 11: layer "map", cell (3, 1): 1000000000 is a number too large for a )"
+       "tile id; the engine's tiles are ids 1 to 4"},
       {"base64",
        TmxWithData(R"(<data encoding="base64" compression="zlib">)" + zlib64.substr(0, 10) + "*" +
                    zlib64.substr(11) + "</data>"),

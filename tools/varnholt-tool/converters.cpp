@@ -30,7 +30,6 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-
 PicturePixels PixelsOf(const IndexedImage& image) {
   PicturePixels pixels{};
   std::copy_n(image.pixels.begin(), pixels.size(), pixels.begin());
@@ -205,8 +204,8 @@ ParseBuffer ReadForParsing(const fs::path& path) {
   } closer{input.fd};
   if (input.size > kMostInputBytes) {
     throw ToolError{Name(path) + ": " + std::to_string(input.size) +
-                    " bytes; a map from Tiled may have at most " +
-                    std::to_string(kMostInputBytes) + " (64 MiB)"};
+                    " bytes; a map from Tiled may have at most " + std::to_string(kMostInputBytes) +
+                    " (64 MiB)"};
   }
   ParseBuffer buffer;
   buffer.owned.reset(new std::uint8_t[input.size + 1]);

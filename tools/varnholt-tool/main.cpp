@@ -15,6 +15,16 @@
 
 namespace {
 
+// What every command promises about the files it reads and writes.
+constexpr const char* kFilesFooter =
+    "Files: no output may be a file the command reads or a file of a world it reads;\n"
+    "outputs go to temporary files beside them and all into place together, or none.\n"
+    "Inputs must be regular files (a FIFO or a device is refused, never waited on).\n"
+    "Limits: a PNG at most 4096 x 4096 pixels and 64 MiB, its size read from its header;\n"
+    "a map from Tiled at most 64 MiB (a TMJ at most 4,000,000 values); record at most\n"
+    "20,000 keys, written as it goes. SIGINT, SIGTERM and SIGHUP remove the temporary\n"
+    "files; ones left by an earlier run are removed when older than a day.";
+
 // `varnholt-tool help [COMMAND]` prints the same text as --help.
 void AddHelpCommand(CLI::App& app) {
   auto* help = app.add_subcommand("help", "Show the commands, or the help of one command");
@@ -57,6 +67,9 @@ int Main(int argc, char** argv) {
   varnholt::tool::AddMapCommands(app);
   varnholt::tool::AddTiledExtensionCommand(app);
   varnholt::tool::AddWebCommand(app);
+  for (CLI::App* command : app.get_subcommands({})) {
+    if (command->get_name() != "help") command->footer(kFilesFooter);
+  }
   // After the commands, which would inherit it.
   app.footer(varnholt::tool::ShippedFilesHelp());
 

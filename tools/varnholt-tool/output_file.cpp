@@ -309,9 +309,8 @@ OutputStream& Outputs::Open(const fs::path& output) {
     Fail(output, "cannot write", errno);
   }
   const fs::path dir = output.parent_path();
-  if (std::none_of(streams_.begin(), streams_.end(), [&dir](const auto& s) {
-        return s->Target().parent_path() == dir;
-      })) {
+  if (std::none_of(streams_.begin(), streams_.end(),
+                   [&dir](const auto& s) { return s->Target().parent_path() == dir; })) {
     RemoveStaleTemporaries(dir.empty() ? "." : dir);
   }
 

@@ -524,11 +524,11 @@ class TmjReader {
         ++containers;
       }
       if (separators > kMostJsonValues || containers > kMostJsonContainers) {
-        throw ToolError{name_ + ": byte " + std::to_string(i + 1) + ": more than " +
-                        std::to_string(separators > kMostJsonValues ? kMostJsonValues
-                                                                    : kMostJsonContainers) +
-                        (separators > kMostJsonValues ? " values" : " arrays and objects") +
-                        "; a world's map holds far fewer (the tool reads at most that many)"};
+        throw ToolError{
+            name_ + ": byte " + std::to_string(i + 1) + ": more than " +
+            std::to_string(separators > kMostJsonValues ? kMostJsonValues : kMostJsonContainers) +
+            (separators > kMostJsonValues ? " values" : " arrays and objects") +
+            "; a world's map holds far fewer (the tool reads at most that many)"};
       }
     }
   }
