@@ -1,7 +1,8 @@
 // A full disk for the hostile-input cases where no small file system can be
 // mounted: loaded with LD_PRELOAD, write(2) into any file under
 // $VARNHOLT_FULL_DIR fails with ENOSPC once $VARNHOLT_FULL_AFTER bytes (0 if
-// unset) have gone into such files.
+// unset) have gone into such files. Each write takes whole blocks of 4 KiB,
+// as a small tmpfs counts them.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -36,12 +37,12 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
   if (UnderFullDirectory(fd)) {
     const char* after = std::getenv("VARNHOLT_FULL_AFTER");
     const long long room = after != nullptr ? std::atoll(after) : 0;
-    const long long before = written.load();
-    if (before + static_cast<long long>(size) > room) {
+    const auto blocks = static_cast<long long>((size + 4095) / 4096 * 4096);
+    if (written.load() + blocks > room) {
       errno = ENOSPC;
       return -1;
     }
-    written.fetch_add(static_cast<long long>(size));
+    written.fetch_add(blocks);
   }
   return real(fd, data, size);
 }

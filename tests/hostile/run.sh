@@ -9,7 +9,8 @@
 # A full file system is a small tmpfs where mounting is allowed (root), and
 # otherwise the LD_PRELOAD stand-in tests/hostile/full_disk.cpp. Under the
 # sanitizers (VARNHOLT_SANITIZED=1) the memory bounds are not applied: the
-# sanitizers' shadow memory alone exceeds them.
+# sanitizers' shadow memory alone exceeds them. VARNHOLT_HOSTILE_NO_MOUNT=1
+# takes the stand-in even where mounting works.
 set -euo pipefail
 build=$1
 src=$2
@@ -78,11 +79,13 @@ make_full() {
   local dir kib=$2
   dir=$(realpath -m "$1")
   mkdir -p "$dir"
-  if [ "$(id -u)" = 0 ] && mount -t tmpfs -o "size=${kib}k" tmpfs "$dir" 2>/dev/null; then
+  if [ -z "${VARNHOLT_HOSTILE_NO_MOUNT:-}" ] && [ "$(id -u)" = 0 ] && mount -t tmpfs -o "size=${kib}k" tmpfs "$dir" 2>/dev/null; then
     mounted+=("$dir")
     full_prefix=()
   else
+    # ASan wants to come first; the stand-in only wraps write(2).
     full_prefix=(env "LD_PRELOAD=$build/tests/libhostile_full_disk.so" "VARNHOLT_FULL_DIR=$dir"
+                 "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
                  "VARNHOLT_FULL_AFTER=$((kib * 1024))")
   fi
 }
