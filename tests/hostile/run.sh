@@ -106,7 +106,9 @@ snapshot() {
 #   SIGNAL_AFTER  seconds after which SIGTERM is sent; the command must
 #               then end within SECONDS of the signal
 # SETUP, when set, runs in the case's directory first; CHANGES names the
-# paths the command may change (a stale temporary file it removes).
+# paths the command may change (a stale temporary file it removes); EXPECT is
+# a test that must hold afterwards; NEEDS_CAP=1 skips a case whose message
+# comes from the memory cap when the cap cannot be applied.
 run() {
   case_name=$1
   local status=$2 seconds=$3 memory=$4 message=$5
@@ -115,6 +117,11 @@ run() {
   if [ "$1" != -- ]; then signal_after=$1; shift; fi
   shift  # --
   if [ ${#only[@]} -gt 0 ] && [[ " ${only[*]} " != *" $case_name "* ]]; then return; fi
+  if [ -n "${NEEDS_CAP:-}" ] && [ "$sanitized" = 1 ]; then
+    echo "skipped: $case_name (it needs the memory cap)"
+    SETUP= CHANGES= EXPECT= NEEDS_CAP=
+    return
+  fi
   ran=$((ran + 1))
   local dir=$work/cases/$case_name
   mkdir -p "$work/cases"
@@ -175,7 +182,7 @@ run() {
   for m in "${mounted[@]}"; do umount "$m" 2>/dev/null || true; done
   mounted=()
   [ -n "${KEEP:-}" ] || rm -rf "$dir"
-  SETUP= CHANGES= EXPECT=
+  SETUP= CHANGES= EXPECT= NEEDS_CAP=
 }
 
 t=$tool
@@ -214,6 +221,8 @@ SETUP='truncate -s $((64 * 1048576 + 1)) big.tmx' \
   run tiled-map-over-64-mib 1 10 200 "big.tmx: 67108865 bytes; a map from Tiled may have at most 67108864" -- $t map-from-tiled big.tmx -o out.bsv
 SETUP="python3 -c 'import sys; sys.stdout.write(\"\\n\" * (60 << 20))' >lines.tmx" \
   run tiled-map-of-line-ends 1 20 400 "lines.tmx: line 62914560: not well-formed XML: No document element found" -- $t map-from-tiled lines.tmx -o out.bsv
+NEEDS_CAP=1 SETUP="python3 -c 'import sys; sys.stdout.write(\"\\n\" * (60 << 20))' >lines.tmx" \
+  run out-of-memory-names-the-file 1 20 60 "lines.tmx: out of memory while reading it" -- $t map-from-tiled lines.tmx -o out.bsv
 SETUP="python3 -c 'import sys; sys.stdout.write(\"[\" * (20 << 20))' >brackets.tmj; sed -i '1s/^/{/' brackets.tmj" \
   run tmj-of-brackets 1 20 400 "more than 1000000 arrays and objects" -- $t map-from-tiled brackets.tmj -o out.bsv
 # SIGTERM during a long recording: the old target whole, no temporary left.
