@@ -209,6 +209,9 @@ SETUP='make_full full 72; mkdir full/world' EXPECT='[ -z "$(ls -A full/world)" ]
   run new-world-into-an-empty-directory-on-a-full-disk 1 20 200 "No space left on device" -- $t new-world full/world
 SETUP='make_full full 40; cp old.gif full/old.gif' EXPECT='[ "$(ls -A full)" = old.gif ]' \
   run record-onto-a-full-disk 1 60 400 "full/old.gif: cannot write: No space left on device" -- $t record w --keys '6*40' --scale 4 -o full/old.gif
+# A directory named with a trailing slash is made whole, not left empty.
+CHANGES='./nw' EXPECT='[ "$(ls nw | wc -l)" = 7 ]' \
+  run new-world-with-a-trailing-slash 0 20 200 "" -- $t new-world nw/
 # PNG headers that promise 900 million pixels fail before any is allocated.
 run header-bomb-picture 1 10 100 "bomb.png: the picture is 30000 x 30000 pixels; a picture is 16 x 16" -- $t picture-from-png bomb.png -o out.til
 run header-bomb-map 1 10 100 "bomb-rgb.png: the picture is 30000 x 30000 pixels; a map is 320 x 200" -- $t map-from-png bomb-rgb.png -o map.bsv

@@ -64,7 +64,9 @@ std::vector<std::pair<std::string, std::string>> DemoWorldFiles() {
 }
 
 void NewWorld(const NewWorldOptions& o) {
-  const std::filesystem::path dir = o.dir;
+  // "w/" and "w/." name the directory w, which a rename must be given as such.
+  std::filesystem::path dir = std::filesystem::path(o.dir).lexically_normal();
+  while (!dir.has_filename() && dir.has_relative_path()) dir = dir.parent_path();
   std::error_code error;
   const bool exists = std::filesystem::exists(dir, error);
   if (exists && !std::filesystem::is_directory(dir, error)) {
