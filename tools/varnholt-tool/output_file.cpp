@@ -333,7 +333,9 @@ void Outputs::Commit() {
   // The renames go together: a signal waits until they are done and the
   // old files removed.
   const EndSignalsBlocked blocked;
-  std::vector<bool> exchanged(streams_.size(), false);
+  // How each target was put in place, for undoing it.
+  enum class Placed { kNew, kExchanged, kReplaced };
+  std::vector<Placed> placed(streams_.size(), Placed::kNew);
   for (std::size_t i = 0; i < streams_.size(); ++i) {
     OutputStream& s = *streams_[i];
     struct stat old {};
@@ -342,21 +344,22 @@ void Outputs::Commit() {
                                              s.target_.c_str(), RENAME_EXCHANGE)
                                : RenameWith(s.temporary_.c_str(), s.target_.c_str(), 0);
     if (status == 0) {
-      exchanged[i] = had_old;
+      placed[i] = had_old ? Placed::kExchanged : Placed::kNew;
       continue;
     }
     if (had_old && (errno == EINVAL || errno == ENOSYS) &&
         ::rename(s.temporary_.c_str(), s.target_.c_str()) == 0) {
-      continue;  // no exchange on this file system: the old file is gone already
+      placed[i] = Placed::kReplaced;  // no exchange on this file system: no old file to give back
+      continue;
     }
     const int error = errno;
     // Every target renamed so far gets its old file back (or none).
     for (std::size_t j = i; j-- > 0;) {
       OutputStream& done = *streams_[j];
-      if (exchanged[j]) {
+      if (placed[j] == Placed::kExchanged) {
         ::renameat2(AT_FDCWD, done.temporary_.c_str(), AT_FDCWD, done.target_.c_str(),
                     RENAME_EXCHANGE);
-      } else {
+      } else if (placed[j] == Placed::kNew) {
         ::rename(done.target_.c_str(), done.temporary_.c_str());
       }
     }
@@ -366,7 +369,7 @@ void Outputs::Commit() {
   for (std::size_t i = 0; i < streams_.size(); ++i) {
     OutputStream& s = *streams_[i];
     // After an exchange the temporary name holds the old file.
-    if (exchanged[i]) ::unlink(s.temporary_.c_str());
+    if (placed[i] == Placed::kExchanged) ::unlink(s.temporary_.c_str());
     s.committed_ = true;
     dirs.insert(s.target_.parent_path());
   }
