@@ -198,6 +198,7 @@ run tileset-onto-figure 1 10 200 "w/man.chr: is also the input w/man.chr" -- $t 
 run world-file-by-another-case 1 10 200 "w/MAP.BSV: is a file of the world w" -- $t world-png w -o w/MAP.BSV
 run through-a-symlink 1 10 200 "link: is also the input w/t2.til" -- $t render w --at 9,9 -o link
 run through-a-hard-link 1 10 200 "hard.til: is also the input w/t3.til" -- $t picture-to-png w/t3.til -o hard.til
+run map-to-png-onto-a-tile 1 10 200 "w/t0.til: is also the input w/t0.til" -- $t map-to-png w -o w/t0.til
 run map-onto-its-tiled-map 1 10 200 "ok.tmx: is also the input ok.tmx" -- $t map-from-tiled ok.tmx -o ok.tmx
 # A directory as the second output: nothing is written.
 run mask-into-a-directory 1 10 200 "m/dir: is a directory" -- $t mask-from-png fig.png -o m/man.chr --mask m/dir

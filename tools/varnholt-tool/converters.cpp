@@ -268,6 +268,7 @@ Warnings MapToPng(const fs::path& world_or_map, const fs::path& png) {
   const fs::path map_path = MapFileOf(world_or_map);
   Outputs outputs;
   outputs.Reads(map_path);
+  outputs.ReadsWorld(map_path.parent_path());
   OutputStream& out = outputs.Open(png);
   Warnings warnings;
   const MapFile map = ReadMap(map_path, warnings);
