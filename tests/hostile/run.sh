@@ -90,10 +90,11 @@ make_full() {
   fi
 }
 
-# Every entry below the directory: type, name, and the bytes of a regular file.
+# Every entry below the directory: type, name, size, and the bytes of a
+# regular file (of one under 100 MiB: the sparse giants keep their size).
 snapshot() {
-  (cd "$1" && find . -mindepth 1 -printf '%y %p %l\n' | sort &&
-    find . -type f -print0 | sort -z | xargs -0 -r sha256sum)
+  (cd "$1" && find . -mindepth 1 -printf '%y %p %s %l\n' | sort &&
+    find . -type f -size -100M -print0 | sort -z | xargs -0 -r sha256sum)
 }
 
 # ------------------------------------------------------------ one case -----
@@ -239,6 +240,8 @@ CHANGES='out.png' EXPECT='[ -f out.png ] && [ ! -e .out.png.varnholt-tmp-AbC123 
 # that never ends: a link to /dev/zero, a FIFO whose writer stays.
 SETUP='rm w/t1.til; ln -s /dev/zero w/t1.til' EXPECT='[ ! -s "$work/out" ]' \
   run engine-on-an-endless-picture 0 1 0 "" 0.5 -- env -C w "$engine"
+SETUP='rm w/t1.til; truncate -s 2G w/t1.til' EXPECT='[ ! -s "$work/out" ]' \
+  run engine-on-a-2-gib-picture 0 1 0 "" 0.5 -- env -C w "$engine"
 SETUP='rm w/t2.til; mkfifo w/t2.til; sleep 30 >w/t2.til & started+=($!)' EXPECT='[ ! -s "$work/out" ]' \
   run engine-on-a-fifo-that-never-ends 0 1 0 "" 0.5 -- env -C w "$engine"
 # The Tiled extension, headless: a FIFO is never opened, a wrong map never saved.
