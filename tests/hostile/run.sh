@@ -221,6 +221,11 @@ run header-bomb-map 1 10 100 "bomb-rgb.png: the picture is 30000 x 30000 pixels;
 run fifo-tiled-map 1 5 200 "fifo.tmx: is not a regular file" -- $t map-from-tiled fifo.tmx -o out.bsv
 run fifo-png 1 5 200 "fifo.png: is not a regular file" -- $t map-from-png fifo.png -o out.bsv
 run symlink-loop 1 5 200 "loop: cannot read: a loop of symbolic links" -- $t map-from-tiled loop -o out.bsv
+SETUP='rm w/t1.til; ln -s t1.til w/t1.til' \
+EXPECT='grep -q "w/t1.til: error: File not found (53): t1.til is a loop of symbolic links" "$work/out"' \
+  run check-a-world-file-that-loops 1 10 200 "" -- $t check w
+SETUP='rm w/t1.til; ln -s t1.til w/t1.til' \
+  run web-of-a-world-file-that-loops 1 10 200 "w/t1.til: a loop of symbolic links" -- $t web w --page page.html -o out.html
 # Huge inputs: refused by their size, or read within bounded memory.
 SETUP='truncate -s $((64 * 1048576 + 1)) big.tmx' \
   run tiled-map-over-64-mib 1 10 200 "big.tmx: 67108865 bytes; a map from Tiled may have at most 67108864" -- $t map-from-tiled big.tmx -o out.bsv

@@ -1,6 +1,7 @@
 #include "tools/varnholt-tool/web_page.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "tools/varnholt-tool/output_file.h"
@@ -57,7 +58,8 @@ std::vector<WorldFile> ReadWorldFiles(const std::filesystem::path& directory) {
     }
     const std::filesystem::path path = directory / *found;
     if (!std::filesystem::is_regular_file(path, error)) {
-      throw ToolError{path.string() + ": not a regular file"};
+      throw ToolError{path.string() + (error.value() == ELOOP ? ": a loop of symbolic links"
+                                                              : ": not a regular file")};
     }
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && size > kMaxFileBytes) {

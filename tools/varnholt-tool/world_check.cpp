@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -263,7 +264,12 @@ class Checker {
       const OpenProbe probe = ProbeOpen(dir_, kWorldFiles[k]);
       if (probe.error != 0) {
         std::string detail;
-        if (probe.error == kFileNotFound) {
+        std::error_code loop;
+        if (std::filesystem::status(dir_ / ShownEntry(k), loop).type() ==
+                std::filesystem::file_type::none &&
+            loop.value() == ELOOP) {
+          detail = ShownEntry(k) + " is a loop of symbolic links";
+        } else if (probe.error == kFileNotFound) {
           detail = "there is no " + std::string(kWorldFiles[k]) +
                    " (names are matched without regard to case)";
         } else {
