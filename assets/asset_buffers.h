@@ -11,13 +11,9 @@
 #include <memory>
 #include <string>
 
-namespace varnholt {
+#include "format/layout.h"
 
-inline constexpr std::size_t kMapBufferWords = 32001;  // 64,002 bytes
-inline constexpr std::size_t kMapBufferBytes = kMapBufferWords * 2;
-inline constexpr std::size_t kBlockWords = 130;  // one 16 x 16 image block
-inline constexpr std::size_t kTileSlots = 4;
-inline constexpr std::size_t kManSlots = 2;
+namespace varnholt {
 
 struct AssetBuffers {
   // Name of the map file that LoadMap reads.

@@ -5,15 +5,14 @@
 #include <array>
 #include <cstddef>
 
-#include "assets/number_reader.h"
+#include "format/number_reader.h"
 #include "base/error_numbers.h"
 #include "console/ending.h"
 #include "console/machine.h"
+#include "format/layout.h"
 
 namespace varnholt {
 namespace {
-
-constexpr std::uint8_t kEndOfFileMark = 26;  // Ctrl-Z
 
 bool InRange(int file_number) { return file_number >= 1 && file_number <= kHighestFileNumber; }
 

@@ -1,8 +1,9 @@
 // The memory-image file service. It lives apart from LoadMap so that a
-// program can use it without the engine's world state.
+// program can use it without the engine's world state. The file is read as
+// the machine read it, the header and then the data straight into the
+// destination; what the bytes mean is format/memory_image.h's business.
 #define VARNHOLT_CODE_UNIT 0x0014
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -11,13 +12,9 @@
 #include "base/error_numbers.h"
 #include "console/ending.h"
 #include "console/machine.h"
+#include "format/memory_image.h"
 
 namespace varnholt {
-namespace {
-
-constexpr std::size_t kHeaderBytes = 7;
-
-}  // namespace
 
 void LoadMemoryImage(std::string_view name, std::byte* destination, std::size_t capacity,
                      CallSite where) {
@@ -25,25 +22,21 @@ void LoadMemoryImage(std::string_view name, std::byte* destination, std::size_t 
   const OpenResult opened = host.OpenFile(name);
   if (opened.error != 0) StopWithError(opened.error, where);
 
-  const auto fail = [&] {
+  const auto fail = [&](ErrorNumber error) {
     host.CloseFile(opened.handle);
-    StopWithError(kBadFileMode, where);
+    StopWithError(error, where);
   };
 
-  // Identifying byte, segment and offset (bytes 0 to 4) do not matter: the
-  // caller names the destination.
-  std::array<std::byte, kHeaderBytes> header{};
-  const ReadResult head = host.ReadFile(opened.handle, header);
-  if (head.error != 0 || head.count != kHeaderBytes) fail();
-  const std::size_t length =
-      std::to_integer<std::size_t>(header[5]) | (std::to_integer<std::size_t>(header[6]) << 8);
+  std::array<std::uint8_t, kMemoryImageHeaderBytes> header{};
+  const ReadResult head = host.ReadFile(opened.handle, std::as_writable_bytes(std::span(header)));
+  if (head.error != 0) fail(kBadFileMode);
+  const HeaderReading reading = DecodeMemoryImageHeader(std::span(header).first(head.count), capacity);
+  if (reading.failure) fail(reading.failure->error);
 
-  // A length beyond the destination describes data that has nowhere to go:
-  // what fits is read, the rest is left unread.
-  const std::size_t wanted = std::min(length, capacity);
+  const std::size_t wanted = reading.header.wanted;
   if (wanted != 0) {
     const ReadResult data = host.ReadFile(opened.handle, std::span(destination, wanted));
-    if (data.error != 0 || data.count != wanted) fail();
+    if (data.error != 0 || data.count != wanted) fail(kBadFileMode);
   }
   host.CloseFile(opened.handle);
 }

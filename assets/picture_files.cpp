@@ -15,7 +15,7 @@ namespace {
 constexpr int kPictureFile = 1;
 
 // Three numbers lead each picture file; they are read and never used.
-constexpr int kLeadingItems = 3;
+constexpr int kLeading = static_cast<int>(kLeadingItems);
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void LoadTiles() {
   for (std::size_t tile = 0; tile < kTileSlots; ++tile) {
     std::int16_t* const slot = assets.TileImages.get() + kBlockWords * tile;
     OpenForInput("t" + std::to_string(tile) + ".til", kPictureFile);
-    for (int item = 1; item <= kLeadingItems; ++item) ReadNumber(kPictureFile, assets.Scratch);
+    for (int item = 1; item <= kLeading; ++item) ReadNumber(kPictureFile, assets.Scratch);
     for (std::size_t word = 0; word < kBlockWords; ++word) ReadNumber(kPictureFile, slot[word]);
     CloseFile(kPictureFile);
   }
@@ -48,13 +48,13 @@ void LoadMan() {
   AssetBuffers& assets = TheAssets();
   std::int16_t* const figure = assets.ManImages.get();
   OpenForInput("man.chr", kPictureFile);
-  for (int item = 1; item <= kLeadingItems; ++item) ReadNumber(kPictureFile, assets.Scratch);
+  for (int item = 1; item <= kLeading; ++item) ReadNumber(kPictureFile, assets.Scratch);
   for (std::size_t word = 0; word < kBlockWords; ++word) ReadNumber(kPictureFile, figure[word]);
   CloseFile(kPictureFile);
 
   std::int16_t* const mask = assets.ManImages.get() + kBlockWords;
   OpenForInput("man.msk", kPictureFile);
-  for (int item = 1; item <= kLeadingItems; ++item) ReadNumber(kPictureFile, assets.Scratch);
+  for (int item = 1; item <= kLeading; ++item) ReadNumber(kPictureFile, assets.Scratch);
   for (std::size_t word = 0; word < kBlockWords; ++word) ReadNumber(kPictureFile, mask[word]);
   CloseFile(kPictureFile);
 }

@@ -11,18 +11,12 @@
 #include <span>
 
 #include "console/machine.h"
+#include "format/block_fit.h"
 
 namespace varnholt {
 
-inline constexpr std::size_t kBlock16Words = 130;  // header and 256 pixel bytes
-inline constexpr int kBlock16Side = 16;
-
-// Whether PutImage takes the block as a 16 x 16 picture held whole by its
-// array: WidthBits 128 to 135 (the bits beyond whole pixels are ignored),
-// Height 16, and all 130 words inside the span.
-constexpr bool IsBlock16(std::span<const std::int16_t> block) {
-  return block.size() >= kBlock16Words && block[0] / 8 == kBlock16Side && block[1] == kBlock16Side;
-}
+// The side of the blocks drawn here (IsBlock16, format/block_fit.h).
+inline constexpr int kBlock16Side = kTileSide;
 
 // Where PutImage puts one side of a 16-pixel block whose corner is at
 // `position` on an axis clipped to low .. high, and whether the side lies
@@ -35,7 +29,7 @@ SidePlace PlaceSide16(float position, int low, int high);
 
 // The machine's plane pixel (x, y), which must lie on the plane.
 inline std::uint8_t* PlaneAt(Machine& machine, int x, int y) {
-  return machine.Video.plane.data() + std::ptrdiff_t{320} * y + x;
+  return machine.Video.plane.data() + std::ptrdiff_t{kPlaneWidth} * y + x;
 }
 
 // The pixels of a 16 x 16 block, as IsBlock16 accepts it, at `at`.
@@ -43,7 +37,7 @@ inline void CopyBlock16(std::uint8_t* at, const std::int16_t* block) {
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(block) + 4;
 #pragma GCC unroll 16
   for (int r = 0; r < kBlock16Side; ++r) {
-    std::memcpy(at + std::ptrdiff_t{320} * r, pixels + kBlock16Side * r, kBlock16Side);
+    std::memcpy(at + std::ptrdiff_t{kPlaneWidth} * r, pixels + kBlock16Side * r, kBlock16Side);
   }
 }
 
@@ -58,7 +52,7 @@ inline void MaskBlock16(std::uint8_t* at, const std::int16_t* mask, const std::i
   const auto* f = reinterpret_cast<const std::uint8_t*>(figure) + 4;
 #pragma GCC unroll 16
   for (int r = 0; r < kBlock16Side; ++r) {
-    std::uint8_t* row = at + std::ptrdiff_t{320} * r;
+    std::uint8_t* row = at + std::ptrdiff_t{kPlaneWidth} * r;
     Row16 d;
     Row16 mask_row;
     Row16 figure_row;

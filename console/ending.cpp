@@ -59,23 +59,14 @@ void WriteOutput(std::string_view text, Echo copy = Echo::AlsoTerminal) {
 
 void WriteLineEnd(Echo copy = Echo::AlsoTerminal) { WriteOutput("\r\n", copy); }
 
-void WriteHex4(std::uint16_t value) {
+void AppendHex4(std::string& out, std::uint16_t value) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) {
-    WriteOutput(static_cast<std::uint8_t>(kDigits[(value >> shift) & 0xF]), Echo::AlsoTerminal);
-  }
+  for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
 }
 
-void WriteReport(ErrorNumber number, FailingAddress address) {
+void WriteReport(const ErrorRecord& error) {
   WriteLineEnd();
-  WriteOutput(ErrorMessage(number));
-  WriteOutput(" in ");
-  WriteOutput("module ");
-  WriteOutput(kModuleName);
-  WriteOutput(" at address ");
-  WriteHex4(address.segment);
-  WriteOutput(":");
-  WriteHex4(address.offset);
+  WriteOutput(ErrorReportLine(error));
   WriteLineEnd();
 }
 
@@ -113,6 +104,18 @@ std::string_view ErrorMessage(ErrorNumber number) {
   return "Unprintable error";
 }
 
+std::string ErrorReportLine(const ErrorRecord& error) {
+  std::string line(ErrorMessage(error.number));
+  line += " in ";
+  line += "module ";
+  line += kModuleName;
+  line += " at address ";
+  AppendHex4(line, error.segment);
+  line += ":";
+  AppendHex4(line, error.offset);
+  return line;
+}
+
 void StartUpSettings() {
   Machine& m = TheMachine();
   Host& host = m.host;
@@ -136,7 +139,9 @@ void EndProgram() {
 void StopWithError(ErrorNumber number, CallSite where) {
   Machine& m = TheMachine();
   Host& host = m.host;
-  WriteReport(number, AddressOf(where));
+  const FailingAddress address = AddressOf(where);
+  m.LastError = ErrorRecord{number, address.segment, address.offset};
+  WriteReport(*m.LastError);
   CloseEveryFile(m);
   if (!m.StartUp.input_redirected && !m.StartUp.output_redirected) {
     WriteLineEnd(Echo::ConsoleOnly);

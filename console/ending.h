@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/call_site.h"
@@ -34,5 +35,9 @@ inline void UseDisplay(Machine& machine, CallSite where) {
 
 // The fixed message of an error number, or "Unprintable error".
 std::string_view ErrorMessage(ErrorNumber number);
+
+// The report's line without its line ends:
+// "Overflow in module VARNHOLT at address 0013:0067".
+std::string ErrorReportLine(const ErrorRecord& error);
 
 }  // namespace varnholt

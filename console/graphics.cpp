@@ -11,12 +11,11 @@
 #include "console/console.h"
 #include "console/ending.h"
 #include "console/plane_coordinate.h"
+#include "format/block_fit.h"
 
 namespace varnholt {
 
 namespace {
-
-constexpr int kPlaneWidth = 320;
 
 // The pixel bytes of a block are read straight from its words: word k holds
 // pixels 2(k - 2) and 2(k - 2) + 1, the earlier one in the low byte, which is
@@ -106,8 +105,9 @@ void PutImage(float x, float y, std::span<const std::int16_t> block, PutAction a
 
   if (m.Console.mode != 13) StopWithError(kIllegalFunctionCall, where);
   if (block.size() < 2) StopWithError(kIllegalFunctionCall, where);
-  const int w = block[0] / 8;  // toward zero: the bits beyond a whole pixel are ignored
-  const int h = block[1];
+  const BlockSize size = SizeOfBlock(block);
+  const int w = size.width;
+  const int h = size.height;
   if (left == kOutsidePlane || top == kOutsidePlane || w < 1 || h < 1) {
     StopWithError(kIllegalFunctionCall, where);
   }
@@ -118,8 +118,7 @@ void PutImage(float x, float y, std::span<const std::int16_t> block, PutAction a
     StopWithError(kIllegalFunctionCall, where);
   }
   // A block that claims more pixels than its array holds is refused whole.
-  const std::size_t pixel_count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  if (4 + pixel_count > block.size() * 2) StopWithError(kIllegalFunctionCall, where);
+  if (!BlockHeldWhole(size, block.size())) StopWithError(kIllegalFunctionCall, where);
   if (static_cast<std::uint8_t>(action) > static_cast<std::uint8_t>(PutAction::Xor)) {
     StopWithError(kIllegalFunctionCall, where);
   }

@@ -12,7 +12,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "base/error_numbers.h"
 #include "console/plane_damage.h"
 #include "host/host.h"
 
@@ -53,6 +55,15 @@ struct StartUpRecord {
   bool display_used = false;
 };
 
+// The run-time error that stopped the program: its number and the failing
+// address of the report, the code unit and the line of the failing call.
+struct ErrorRecord {
+  ErrorNumber number = 0;
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+  friend bool operator==(const ErrorRecord&, const ErrorRecord&) = default;
+};
+
 // One DOS file number opened for sequential input, with its 512-byte buffer.
 struct InputFile {
   static constexpr std::size_t kBufferBytes = 512;
@@ -88,6 +99,9 @@ struct Machine {
   PlaneDamage Damage;
   StartUpRecord StartUp;
   FileTable Files;
+  // Set by StopWithError before it reports, for whoever owns the run to
+  // read after the end; empty after a normal end.
+  std::optional<ErrorRecord> LastError;
 };
 
 namespace detail {

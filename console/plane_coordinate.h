@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "console/rounding.h"
+#include "format/rounding.h"
 
 namespace varnholt {
 

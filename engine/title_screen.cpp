@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "console/machine.h"
-#include "console/rounding.h"
+#include "format/rounding.h"
 #include "engine/engine.h"
 
 namespace varnholt {

@@ -8,7 +8,7 @@
 #include "assets/picture_files.h"
 #include "console/console.h"
 #include "console/graphics.h"
-#include "console/rounding.h"
+#include "format/rounding.h"
 #include "engine/engine.h"
 #include "engine/view_short.h"
 #include "engine/world.h"
@@ -24,10 +24,10 @@ std::int16_t ToWord(float value) {
 
 void DrawView() {
   World& world = TheWorld();
-  if (world.PosX < 7) world.PosX = 7;
-  if (world.PosY < 6) world.PosY = 6;
-  if (world.PosX > 312) world.PosX = 312;
-  if (world.PosY > 193) world.PosY = 193;
+  if (world.PosX < kMinPosX) world.PosX = kMinPosX;
+  if (world.PosY < kMinPosY) world.PosY = kMinPosY;
+  if (world.PosX > kMaxPosX) world.PosX = kMaxPosX;
+  if (world.PosY > kMaxPosY) world.PosY = kMaxPosY;
 
   MoveCursor(1, 1);
   PrintText("X:", false);

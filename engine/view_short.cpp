@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kColumns = kWindowColumns;
 constexpr int kRows = kWindowRows;
-constexpr std::ptrdiff_t kMapRow = 320;
+constexpr std::ptrdiff_t kMapRow = kMapColumns;
 
 // Where the window's columns and rows and the figure land on the plane, from
 // the same single-precision sums that DrawView and DrawMan pass to PutImage,
@@ -163,7 +163,9 @@ bool DrawWindowShortOnce(Machine& machine, const World& world, DrawnWindow& draw
   for (std::size_t t = 0; t < kTileSlots; ++t) {
     if (!IsBlock16(Slot(TileImages, kTileSlots, t))) return false;
   }
-  if (!WholeIn(world.PosX, 7, 312) || !WholeIn(world.PosY, 6, 193)) return false;
+  if (!WholeIn(world.PosX, kMinPosX, kMaxPosX) || !WholeIn(world.PosY, kMinPosY, kMaxPosY)) {
+    return false;
+  }
   const Placements& at = CurrentPlacements(world, machine.Graphics);
   if (!at.window_inside || !at.window_regular) return false;
 

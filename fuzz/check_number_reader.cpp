@@ -11,7 +11,7 @@
 #include <string>
 
 #include "assets/file_services.h"
-#include "assets/number_reader.h"
+#include "format/number_reader.h"
 #include "console/ending.h"
 #include "console/machine.h"
 #include "fuzz/checks.h"

@@ -17,16 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "format/layout.h"
 #include "host/host.h"
 
 namespace varnholt {
 
 // Both modes fill one logical picture: the text page is 80 x 25 cells of
-// 8 x 16 pixels, the plane is 320 x 200 doubled.
+// 8 x 16 pixels, the plane (kPlaneWidth x kPlaneHeight) doubled.
 inline constexpr int kLogicalWidth = 640;
 inline constexpr int kLogicalHeight = 400;
-inline constexpr int kPlaneWidth = 320;
-inline constexpr int kPlaneHeight = 200;
 
 using ColourTable = std::array<std::uint32_t, 256>;
 

@@ -16,6 +16,7 @@
 
 #include "base/compat.h"
 #include "base/error_numbers.h"
+#include "format/world_names.h"
 
 namespace varnholt {
 namespace {
@@ -84,14 +85,9 @@ ErrorNumber ReadError(int error) {
   }
 }
 
-constexpr char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return EqualRanges(a, b, [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
-}
-
-// The entry equal to the name ignoring ASCII case that sorts first
-// byte-wise, or nothing when the directory cannot be listed or holds none.
+// The entry the world's name rule (format/world_names.h) picks, or nothing
+// when the directory cannot be listed or holds none. The exact name has
+// been tried before.
 std::optional<std::string> FindIgnoringCase(int directory, std::string_view name) {
   const int listing = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return std::nullopt;
@@ -100,14 +96,10 @@ std::optional<std::string> FindIgnoringCase(int directory, std::string_view name
     ::close(listing);
     return std::nullopt;
   }
-  std::optional<std::string> best;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view candidate = entry->d_name;
-    if (!EqualIgnoringAsciiCase(candidate, name)) continue;
-    if (!best || candidate < *best) best = std::string(candidate);
-  }
+  NameMatcher matcher(name);
+  while (const dirent* entry = ::readdir(dir)) matcher.Consider(entry->d_name);
   ::closedir(dir);
-  return best;
+  return matcher.Chosen();
 }
 
 // A directory that was removed while it is still someone's current

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "assets/number_reader.h"
+#include "format/number_reader.h"
 #include "base/error_numbers.h"
 #include "tools/varnholt-tool/tool_error.h"
 

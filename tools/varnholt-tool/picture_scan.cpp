@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assets/number_reader.h"
+#include "format/number_reader.h"
 
 namespace varnholt::tool {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "assets/number_reader.h"
+#include "format/number_reader.h"
 #include "tools/varnholt-tool/output_file.h"
 #include "tools/varnholt-tool/tool_error.h"
 

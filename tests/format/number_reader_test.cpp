@@ -1,6 +1,6 @@
 // The number reader on plain strings: cutting items, converting their text,
 // storing into words and singles.
-#include "assets/number_reader.h"
+#include "format/number_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "assets/number_reader.h"
+#include "format/number_reader.h"
 #include "tests/sanitizer_build.h"
 
 namespace varnholt {

@@ -1,4 +1,4 @@
-#include "assets/number_reader.h"
+#include "format/number_reader.h"
 
 #include <array>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "base/error_numbers.h"
-#include "console/rounding.h"
+#include "format/rounding.h"
 
 namespace varnholt {
 namespace {

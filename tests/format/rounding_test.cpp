@@ -1,5 +1,5 @@
 // The nearest integer, halves to even, whatever the rounding mode.
-#include "console/rounding.h"
+#include "format/rounding.h"
 
 #include <gtest/gtest.h>
 

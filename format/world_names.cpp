@@ -1,0 +1,34 @@
+#include "format/world_names.h"
+
+#include <algorithm>
+
+namespace varnholt {
+namespace {
+
+constexpr char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+}  // namespace
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+void NameMatcher::Consider(std::string_view entry) {
+  if (!SameNameIgnoringCase(entry, name_)) return;
+  entries_.emplace_back(entry);
+  // The exact name wins; among the others the first in byte order.
+  if (chosen_ && *chosen_ == name_) return;
+  if (!chosen_ || entry == name_ || entry < *chosen_) chosen_ = std::string(entry);
+}
+
+NameMatches NameMatcher::Result() const {
+  NameMatches matches{entries_, chosen_};
+  std::sort(matches.entries.begin(), matches.entries.end());
+  return matches;
+}
+
+}  // namespace varnholt
