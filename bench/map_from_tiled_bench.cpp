@@ -42,7 +42,7 @@ void ParseWithPugixml() {
 
 void Convert() {
   const std::vector<std::uint8_t> bytes =
-      tool::EncodeMapFile(tool::ReadTiledMapFile(Scratch() / "world.tmx", ""));
+      EncodeMapFile(tool::ReadTiledMapFile(Scratch() / "world.tmx", ""));
   benchmark::DoNotOptimize(bytes.data());
 }
 

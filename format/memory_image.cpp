@@ -78,4 +78,18 @@ std::vector<std::uint8_t> EncodeMapFile(MapFile&& map) {
   return out;
 }
 
+CellsAboveTiles FindCellsAboveTiles(std::span<const std::uint8_t> cells) {
+  CellsAboveTiles found;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i] <= kHighestTile) continue;
+    if (found.count == 0) found.first = i;
+    ++found.count;
+  }
+  return found;
+}
+
+std::string CellName(std::size_t cell) {
+  return "(" + std::to_string(cell % kMapColumns) + ", " + std::to_string(cell / kMapColumns) + ")";
+}
+
 }  // namespace varnholt

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/error_numbers.h"
@@ -81,5 +82,16 @@ MapFile MapFileOf(const MemoryImage& image);
 // puts the header in front of the map's own cells without a copy.
 std::vector<std::uint8_t> EncodeMapFile(const MapFile& map);
 std::vector<std::uint8_t> EncodeMapFile(MapFile&& map);
+
+// How many cells hold a value above 3 (no tile), and the first of them in
+// row order.
+struct CellsAboveTiles {
+  std::size_t count = 0;
+  std::size_t first = 0;  // x + 320 * y, when count > 0
+};
+CellsAboveTiles FindCellsAboveTiles(std::span<const std::uint8_t> cells);
+
+// "(x, y)" of cell x + 320 * y.
+std::string CellName(std::size_t cell);
 
 }  // namespace varnholt

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/tool/converter_fixture.h"
-#include "tools/varnholt-tool/picture_format.h"
+#include "format/picture_file.h"
 #include "tools/varnholt-tool/png_io.h"
 #include "tools/varnholt-tool/tiled_map.h"
 
@@ -42,8 +42,8 @@ TEST(ConvertCli, BadInputsGiveOneMessageStatusOneAndLeaveTheOutputAlone) {
             std::string(tmx).replace(
                 begin, end - begin,
                 R"(<data encoding="base64" compression="zlib">AAAA)" + zlib.substr(4) + "</data>"));
-  std::string many = "16,16,1\r\n128,16\r\n";
-  for (int i = 6; i <= 300; ++i) many += "0\r\n";
+  std::string many = "16,16,1\r\n128,16\r\n99999\r\n";
+  for (int i = 7; i <= 300; ++i) many += "0\r\n";
   WriteText(dir / "many.til", many);
   std::filesystem::create_directory(dir / "adir");
   testing::MakeWorld(dir / "adir");
@@ -62,7 +62,7 @@ TEST(ConvertCli, BadInputsGiveOneMessageStatusOneAndLeaveTheOutputAlone) {
       {"map-from-tiled " + d + "/zlib.tmx -o " + d + "/out",
        d + R"(/zlib.tmx: line 9: layer "map": the zlib data are broken)", "out"},
       {"picture-to-png " + d + "/many.til -o " + d + "/out",
-       d + "/many.til:131:1: item 134: a picture file holds 133 items", "out"},
+       d + "/many.til:3:1: error: Overflow (6): 99999 does not fit a 16-bit word", "out"},
       {"map-from-tiled " + d + "/adir -o " + d + "/out", d + "/adir: is a directory", "out"},
       {"map-from-tiled " + d + "/ok.tmx -o " + d + "/adir", d + "/adir: is a directory", "adir"},
       {"map-to-tiled " + d + " -o " + d + "/w.tmx", d + ": no file map.bsv in the world", "w.tmx"},

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/tool/tool_fixture.h"
-#include "tools/varnholt-tool/map_format.h"
+#include "format/memory_image.h"
 #include "tools/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool::testing {

@@ -58,35 +58,42 @@ TEST(MapFormat, FixtureCellsLandAtTheirOffsetsAndTheHeaderIsKept) {
   EXPECT_EQ(bytes[7 + 320], 3);    // (0, 1)
   EXPECT_EQ(bytes[7 + 63680], 2);  // (0, 199)
   EXPECT_EQ(bytes[7 + 63999], 1);  // (319, 199)
-  std::vector<std::string> warnings;
-  const MapFile back = DecodeMapFile(bytes, "map.bsv", warnings);
+  Warnings warnings;
+  const MapFile back = DecodeMapFile(bytes, "map.bsv", &warnings);
   EXPECT_TRUE(warnings.empty());
   EXPECT_EQ(EncodeMapFile(back), bytes);
 }
 
 TEST(MapFormat, ShortFilesAreErrorsAndOddLengthsWarn) {
   std::vector<std::uint8_t> full = EncodeMapFile(FixtureMap());
-  std::vector<std::string> warnings;
-  EXPECT_EQ(ErrorOf([&] { DecodeMapFile(std::vector<std::uint8_t>(6), "m.bsv", warnings); }),
-            "m.bsv: 6 bytes, shorter than the 7-byte header of a map file");
+  EXPECT_EQ(ErrorOf([&] { DecodeMapFile(std::vector<std::uint8_t>(6), "m.bsv"); }),
+            "m.bsv: error: Bad file mode (54): the file has 6 bytes, fewer than its 7-byte header");
   std::vector<std::uint8_t> cut(full.begin(), full.begin() + 1007);
-  EXPECT_EQ(ErrorOf([&] { DecodeMapFile(cut, "m.bsv", warnings); }),
-            "m.bsv: byte 1007: the file ends after 1000 of the 64000 data bytes its length "
-            "field (bytes 5 and 6) promises");
+  EXPECT_EQ(ErrorOf([&] { DecodeMapFile(cut, "m.bsv"); }),
+            "m.bsv: offset 5: error: Bad file mode (54): the length field says 64000 data "
+            "bytes, but only 1000 follow");
 
   // Length 1000: the engine loads 1000 cells and leaves the rest 0.
   std::vector<std::uint8_t> short_length = cut;
   short_length[5] = 1000 & 0xFF;
   short_length[6] = 1000 >> 8;
   short_length.push_back(26);  // an end-of-file byte after the data
-  const MapFile loaded = DecodeMapFile(short_length, "m.bsv", warnings);
+  Warnings warnings;
+  const MapFile loaded = DecodeMapFile(short_length, "m.bsv", &warnings);
   EXPECT_EQ(loaded.cells[999], FixtureCell(999 % 320, 999 / 320));
   EXPECT_EQ(loaded.cells[1000], 0);
-  ASSERT_EQ(warnings.size(), 2U);
-  EXPECT_NE(warnings[0].find("the length field is 1000"), std::string::npos) << warnings[0];
-  EXPECT_NE(warnings[0].find("(40, 3)"), std::string::npos) << warnings[0];
-  EXPECT_NE(warnings[1].find("byte 1007: the 1 bytes after the data"), std::string::npos)
-      << warnings[1];
+  EXPECT_EQ(warnings, (Warnings{"m.bsv: offset 5: the length field is 1000, not 64000: the cells "
+                                "from (40, 3) on are not in the file and stay 0 (tile 0)"}));
+
+  // A length beyond the buffer: the engine reads what fits, and the bytes
+  // after the 64000 cells are not kept.
+  std::vector<std::uint8_t> beyond = full;
+  beyond[5] = 0xFF;
+  beyond[6] = 0xFF;
+  beyond.insert(beyond.end(), {9, 9});
+  warnings.clear();
+  EXPECT_EQ(EncodeMapFile(DecodeMapFile(beyond, "m.bsv", &warnings)), full);
+  EXPECT_EQ(warnings.size(), 1U);
 }
 
 TEST(MapToTiled, FixtureGoesToTmxAndBackByteForByte) {

@@ -9,7 +9,7 @@
 #include "tests/tool/converter_fixture.h"
 #include "tools/varnholt-tool/converters.h"
 #include "tools/varnholt-tool/engine_bridge.h"
-#include "tools/varnholt-tool/picture_format.h"
+#include "format/picture_file.h"
 #include "tools/varnholt-tool/png_io.h"
 
 namespace varnholt::tool {
@@ -130,31 +130,28 @@ TEST(PictureFormat, BadFilesNameTheLineAndColumn) {
     std::string text;
     std::string message;
   } cases[] = {
-      {"300 items", three_hundred,
-       "p.til:131:1: item 134: a picture file holds 133 items (3 numbers, then the 130 words of "
-       "the block)"},
-      {"LF only", lf_only,
-       "p.til:5:45: item 25 \"-10575\\n8443\": the engine stops here with Overflow (6) (the "
-       "item runs over a bare LF line end, which does not end an item: use CR LF)"},
+      {"LF only", lf_only, "p.til:5:45: error: Overflow (6): -105758443 does not fit"},
       {"one number per LF line", one_per_line,
-       "p.til: 1 item, a picture file holds 133; the engine stops with Input past end of file "
-       "(62) (its lines end in a bare LF, which joins them into one item: use CR LF)"},
+       "p.til:134:1: error: Input past end of file (62): the file ends after 1 item"},
       {"132 items", good.substr(0, good.rfind(',')) + "\r\n",
-       "p.til: 132 items, a picture file holds 133; the engine stops with Input past end of file "
-       "(62)"},
-      {"overflow", overflow,
-       "p.til:3:1: item 6 \"40000\": the engine stops here with Overflow (6)"},
+       "p.til:19:1: error: Input past end of file (62): the file ends after 132 items"},
+      {"overflow", overflow, "p.til:3:1: error: Overflow (6): 40000 does not fit a 16-bit word"},
       {"type", "16,16,1.5%\r\n" + good.substr(good.find('\n') + 1),
-       "p.til:1:7: item 3 \"1.5%\": the engine stops here with Type mismatch (13)"},
-      {"block size", wide,
-       "p.til:2:1: the block is 256 bits x 8 rows; a 16 x 16 picture is 128 bits x 16 rows"},
+       "p.til:1:7: error: Type mismatch (13): '1.5%'"},
+      // The engine draws such a block, but not as a 16 x 16 picture.
+      {"block size", wide, "p.til:2:1: the block is 32 x 8 pixels; a picture converts when"},
       {"end-of-file byte", good.substr(0, 40) + "\x1A" + good.substr(40),
-       "p.til: 10 items, a picture file holds 133"},
+       "p.til:3:24: error: Input past end of file (62): the file ends after 10 items"},
   };
   for (const auto& c : cases) {
     const std::string message = ErrorOf([&] { DecodePictureFile(Bytes(c.text), "p.til"); });
     EXPECT_EQ(message.substr(0, c.message.size()), c.message) << c.what << ": " << message;
   }
+  // More items than the engine reads: a warning, as the check gives it.
+  Warnings warnings;
+  EXPECT_EQ(DecodePictureFile(Bytes(three_hundred), "p.til", &warnings)[0], 0);
+  EXPECT_EQ(warnings, (Warnings{"p.til:131:1: the file holds 301 items; the engine reads the "
+                                "first 133 and never the rest"}));
 }
 
 TEST(PictureConverters, PngOfTheWrongSizeOrADirectoryIsRefused) {
@@ -252,10 +249,16 @@ TEST(PictureConverters, TilesetPngFindsTilesWithoutRegardToCase) {
     EXPECT_EQ(png.image.pixels[static_cast<std::size_t>(16 * t)], t + 40);
     EXPECT_EQ(png.image.pixels[static_cast<std::size_t>(64 * t + 16 * t + 1)], 200) << t;
   }
-  WriteBytes(dir / "t2.til", ReadBytes(dir / "T2.TIL"));
-  EXPECT_EQ(ErrorOf([&] { TilesetPng(dir.path(), dir / "again.png"); }),
-            dir.path().string() +
-                ": several files match t2.til without regard to case: T2.TIL t2.til; keep one");
+  // Two names for one tile: the engine reads the exact one, and so does the
+  // converter, with the check's warning.
+  PicturePixels exact{};
+  exact.fill(7);
+  WriteBytes(dir / "t2.til", EncodePictureFile(exact));
+  EXPECT_EQ(TilesetPng(dir.path(), dir / "again.png"),
+            Warnings{(dir / "t2.til").string() +
+                     ": several files match t2.til without regard to case (T2.TIL, t2.til); the "
+                     "engine reads t2.til"});
+  EXPECT_EQ(ReadPngIndices(dir / "again.png").image.pixels[32], 7);
 }
 
 }  // namespace

@@ -11,10 +11,13 @@
 #include <system_error>
 
 #include "tools/varnholt-tool/output_file.h"
-#include "tools/varnholt-tool/picture_format.h"
+#include "format/picture_file.h"
+#include "format/memory_image.h"
+#include "format/block_fit.h"
 #include "tools/varnholt-tool/png_io.h"
 #include "tools/varnholt-tool/tiled_map.h"
 #include "tools/varnholt-tool/tool_error.h"
+#include "tools/varnholt-tool/world_check.h"
 #include "tools/varnholt-tool/world_files.h"
 
 namespace varnholt::tool {
@@ -37,15 +40,25 @@ PicturePixels PixelsOf(const IndexedImage& image) {
 }
 
 IndexedImage ImageOf(const PicturePixels& pixels) {
-  return {kPictureSide, kPictureSide, {pixels.begin(), pixels.end()}};
+  return {kTileSide, kTileSide, {pixels.begin(), pixels.end()}};
 }
 
-PicturePixels ReadPicture(const fs::path& path) {
-  return DecodePictureFile(ReadWholeFile(path), Name(path));
+// What the check says of a file on its own: an error the engine would stop
+// with stops the conversion, naming the place; the warnings come along.
+void TakeFindings(const std::vector<Finding>& findings, Warnings& warnings) {
+  for (const Finding& f : findings) {
+    if (f.error) throw ToolError{FindingText(f)};
+  }
+  for (const Finding& f : findings) warnings.push_back(WarningText(f));
+}
+
+PicturePixels ReadPicture(const fs::path& path, Warnings& warnings) {
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(path, kMostAssetBytes);
+  return DecodePictureFile(bytes, Name(path), &warnings, bytes.size() >= kMostAssetBytes);
 }
 
 MapFile ReadMap(const fs::path& path, Warnings& warnings) {
-  return DecodeMapFile(ReadWholeFile(path), Name(path), warnings);
+  return DecodeMapFile(ReadWholeFile(path), Name(path), &warnings);
 }
 
 // `target` as a path relative to `directory`, with forward slashes as TMX
@@ -60,23 +73,48 @@ std::string RelativeTo(const fs::path& target, const fs::path& directory) {
   return relative.generic_string();
 }
 
-IndexedImage TilesetImage(const fs::path& directory) {
-  IndexedImage image{kPictureSide * kTilesetTiles, kPictureSide,
-                     std::vector<std::uint8_t>(kPicturePixels * kTilesetTiles)};
+IndexedImage TilesetImage(const fs::path& directory, Warnings& warnings) {
+  IndexedImage image{kTileSide * kTilesetTiles, kTileSide,
+                     std::vector<std::uint8_t>(kTilePixels * kTilesetTiles)};
   for (int t = 0; t < kTilesetTiles; ++t) {
     const PicturePixels tile =
-        ReadPicture(FindWorldFile(directory, "t" + std::to_string(t) + ".til"));
-    for (std::size_t y = 0; y < kPictureSide; ++y) {
-      std::copy_n(tile.begin() + static_cast<std::ptrdiff_t>(y * kPictureSide), kPictureSide,
+        ReadPicture(FindWorldFile(directory, "t" + std::to_string(t) + ".til", warnings), warnings);
+    for (std::size_t y = 0; y < kTileSide; ++y) {
+      std::copy_n(tile.begin() + static_cast<std::ptrdiff_t>(y * kTileSide), kTileSide,
                   image.pixels.begin() +
                       static_cast<std::ptrdiff_t>(y * static_cast<std::size_t>(image.width) +
-                                                  static_cast<std::size_t>(t) * kPictureSide));
+                                                  static_cast<std::size_t>(t) * kTileSide));
     }
   }
   return image;
 }
 
 }  // namespace
+
+PicturePixels DecodePictureFile(std::span<const std::uint8_t> bytes, const std::string& name,
+                                Warnings* warnings, bool cut) {
+  const PictureCheck check = CheckPictureFile(name, bytes, cut);
+  Warnings ignored;
+  TakeFindings(check.findings, warnings != nullptr ? *warnings : ignored);
+  if (!check.words_ok) throw ToolError{name + ": its first 133 items do not fit in the bytes read"};
+  if (!IsBlock16(check.reading.words)) {
+    const BlockSize size = SizeOfBlock(check.reading.words);
+    const TextPosition at = check.scan.At(check.scan.items[kLeadingItems].offset);
+    throw ToolError{name + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
+                    ": the block is " + std::to_string(size.width) + " x " +
+                    std::to_string(size.height) +
+                    " pixels; a picture converts when it is 16 x 16 (WidthBits 128 to 135, "
+                    "Height 16)"};
+  }
+  return PixelsOfBlock(check.reading.words);
+}
+
+MapFile DecodeMapFile(std::span<const std::uint8_t> bytes, const std::string& name,
+                      Warnings* warnings) {
+  Warnings ignored;
+  TakeFindings(CheckMapFile(name, bytes), warnings != nullptr ? *warnings : ignored);
+  return MapFileOf(DecodeMemoryImage(bytes, kMapBufferBytes));
+}
 
 Warnings CellsAboveTilesWarning(const MapFile& map, const std::string& name,
                                 const std::string& what_happens) {
@@ -92,14 +130,14 @@ Warnings PictureFromPng(const fs::path& png, const fs::path& picture) {
   Outputs outputs;
   outputs.Reads(png);
   OutputStream& out = outputs.Open(picture);
-  const PngPixels read = ReadPngIndices(png, {kPictureSide, kPictureSide, "a picture"});
+  const PngPixels read = ReadPngIndices(png, {kTileSide, kTileSide, "a picture"});
   Warnings warnings;
   const auto clear = std::find_if(read.alpha.begin(), read.alpha.end(),
                                   [](std::uint8_t alpha) { return alpha != 255; });
   if (clear != read.alpha.end()) {
     const auto at = static_cast<std::size_t>(clear - read.alpha.begin());
-    warnings.push_back(Name(png) + ": pixel (" + std::to_string(at % kPictureSide) + ", " +
-                       std::to_string(at / kPictureSide) +
+    warnings.push_back(Name(png) + ": pixel (" + std::to_string(at % kTileSide) + ", " +
+                       std::to_string(at / kTileSide) +
                        ") is transparent, which a picture file cannot be: it keeps its colour "
                        "(for a figure and its mask use mask-from-png)");
   }
@@ -108,12 +146,14 @@ Warnings PictureFromPng(const fs::path& png, const fs::path& picture) {
   return warnings;
 }
 
-void PictureToPng(const fs::path& picture, const fs::path& png) {
+Warnings PictureToPng(const fs::path& picture, const fs::path& png) {
   Outputs outputs;
   outputs.Reads(picture);
   OutputStream& out = outputs.Open(png);
-  out.Write(EncodeIndexedPng(ImageOf(ReadPicture(picture))));
+  Warnings warnings;
+  out.Write(EncodeIndexedPng(ImageOf(ReadPicture(picture, warnings))));
   outputs.Commit();
+  return warnings;
 }
 
 Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path& mask) {
@@ -121,16 +161,16 @@ Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path
   outputs.Reads(png);
   OutputStream& figure_out = outputs.Open(figure);
   OutputStream& mask_out = outputs.Open(mask);
-  const PngPixels read = ReadPngIndices(png, {kPictureSide, kPictureSide, "the figure"});
+  const PngPixels read = ReadPngIndices(png, {kTileSide, kTileSide, "the figure"});
   Warnings warnings;
   PicturePixels figure_pixels{};
   PicturePixels mask_pixels{};
   bool any_transparent = false;
-  for (std::size_t i = 0; i < kPicturePixels; ++i) {
+  for (std::size_t i = 0; i < kTilePixels; ++i) {
     const std::uint8_t alpha = read.alpha.empty() ? 255 : read.alpha[i];
     if (alpha != 0 && alpha != 255) {
-      throw ToolError{Name(png) + ": pixel (" + std::to_string(i % kPictureSide) + ", " +
-                      std::to_string(i / kPictureSide) + ") is partly transparent (alpha " +
+      throw ToolError{Name(png) + ": pixel (" + std::to_string(i % kTileSide) + ", " +
+                      std::to_string(i / kTileSide) + ") is partly transparent (alpha " +
                       std::to_string(alpha) +
                       "); the mask knows only the figure (alpha 255) and the tile (alpha 0)"};
     }
@@ -149,16 +189,19 @@ Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path
   return warnings;
 }
 
-void TilesetPng(const fs::path& world, const fs::path& png) {
+Warnings TilesetPng(const fs::path& world, const fs::path& png) {
   Outputs outputs;
   outputs.ReadsWorld(world);
   OutputStream& out = outputs.Open(png);
-  out.Write(EncodeIndexedPng(TilesetImage(world)));
+  Warnings warnings;
+  out.Write(EncodeIndexedPng(TilesetImage(world, warnings)));
   outputs.Commit();
+  return warnings;
 }
 
 Warnings MapToTiled(const fs::path& world_or_map, TiledFiles files) {
-  const fs::path map_path = MapFileOf(world_or_map);
+  Warnings warnings;
+  const fs::path map_path = MapFileOf(world_or_map, warnings);
   if (files.tsx.empty()) files.tsx = fs::path(files.tmx).replace_extension(".tsx");
   if (files.png.empty()) files.png = files.tmx.parent_path() / "tiles.png";
   Outputs outputs;
@@ -169,9 +212,8 @@ Warnings MapToTiled(const fs::path& world_or_map, TiledFiles files) {
   OutputStream& tsx_out = outputs.Open(files.tsx);
   OutputStream& tmx_out = outputs.Open(files.tmx);
 
-  Warnings warnings;
   const MapFile map = ReadMap(map_path, warnings);
-  const IndexedImage tiles = TilesetImage(map_path.parent_path());
+  const IndexedImage tiles = TilesetImage(map_path.parent_path(), warnings);
   const Warnings above = CellsAboveTilesWarning(
       map, Name(map_path), "they are written as empty cells, which read back as 0");
   warnings.insert(warnings.end(), above.begin(), above.end());
@@ -265,12 +307,12 @@ Warnings MapFromPng(const fs::path& png, const fs::path& map) {
 }
 
 Warnings MapToPng(const fs::path& world_or_map, const fs::path& png) {
-  const fs::path map_path = MapFileOf(world_or_map);
+  Warnings warnings;
+  const fs::path map_path = MapFileOf(world_or_map, warnings);
   Outputs outputs;
   outputs.Reads(map_path);
   outputs.ReadsWorld(map_path.parent_path());
   OutputStream& out = outputs.Open(png);
-  Warnings warnings;
   const MapFile map = ReadMap(map_path, warnings);
   out.Write(EncodeIndexedPng({kMapColumns, kMapRows, map.cells}));
   outputs.Commit();

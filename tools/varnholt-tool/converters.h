@@ -5,20 +5,36 @@
 // warnings.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "tools/varnholt-tool/map_format.h"
+#include "format/memory_image.h"
+#include "format/picture_file.h"
+#include "tools/varnholt-tool/world_files.h"
 
 namespace varnholt::tool {
 
-using Warnings = std::vector<std::string>;
+
+// A picture file's bytes as the converters read them: what the check says
+// of the file alone, its errors as a ToolError naming the place, its
+// warnings added to `warnings`. The block must be one the engine draws as
+// 16 x 16: WidthBits 128 to 135, Height 16. `cut`: the bytes are the start
+// of a larger file.
+PicturePixels DecodePictureFile(std::span<const std::uint8_t> bytes, const std::string& name,
+                                Warnings* warnings = nullptr, bool cut = false);
+
+// A map file's bytes as the engine loads them, likewise: the cells the
+// engine's buffer holds, 0 where the data do not reach.
+MapFile DecodeMapFile(std::span<const std::uint8_t> bytes, const std::string& name,
+                      Warnings* warnings = nullptr);
 
 // A 16 x 16 PNG to a picture file, and back. A transparent pixel keeps its
 // colour, with a warning.
 Warnings PictureFromPng(const std::filesystem::path& png, const std::filesystem::path& picture);
-void PictureToPng(const std::filesystem::path& picture, const std::filesystem::path& png);
+Warnings PictureToPng(const std::filesystem::path& picture, const std::filesystem::path& png);
 
 // The figure and its mask from one 16 x 16 PNG with transparency: where a
 // pixel is transparent the mask is 255 and the figure 0, elsewhere the mask
@@ -27,7 +43,7 @@ Warnings MaskFromPng(const std::filesystem::path& png, const std::filesystem::pa
                      const std::filesystem::path& mask);
 
 // The world's four tiles side by side, 64 x 16 pixels.
-void TilesetPng(const std::filesystem::path& world, const std::filesystem::path& png);
+Warnings TilesetPng(const std::filesystem::path& world, const std::filesystem::path& png);
 
 struct TiledFiles {
   std::filesystem::path tmx;

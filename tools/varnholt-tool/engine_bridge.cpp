@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -17,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/run.h"
 #include "engine/world.h"
+#include "format/world_names.h"
 #include "host/forwarding_host.h"
 #include "host/scripted_host.h"
 #include "tools/varnholt-tool/tool_error.h"
@@ -60,21 +60,13 @@ class EngineSession {
   ActiveRun bind_;
 };
 
-// The report line of what the program wrote to standard output.
-EngineStop ParseReport(const std::string& output) {
-  EngineStop stop;
-  std::string line = output;
-  while (!line.empty() && (line.front() == '\r' || line.front() == '\n')) line.erase(0, 1);
-  line = line.substr(0, line.find_first_of("\r\n"));
-  stop.report = line;
-  stop.message = line.substr(0, line.find(" in module "));
-  for (int n = 1; n <= 255; ++n) {
-    if (ErrorMessage(static_cast<ErrorNumber>(n)) == stop.message) {
-      stop.number = static_cast<std::uint8_t>(n);
-      break;
-    }
-  }
-  return stop;
+// The error that the machine of the run bound to this thread recorded when
+// it stopped, or nothing after a normal end.
+std::optional<EngineStop> StopOf(const Machine& machine) {
+  if (!machine.LastError) return std::nullopt;
+  const ErrorRecord& error = *machine.LastError;
+  return EngineStop{error.number, error.segment, error.offset,
+                    std::string(ErrorMessage(error.number)), ErrorReportLine(error)};
 }
 
 // Redirected output: the report is written and the program goes on to its
@@ -211,13 +203,8 @@ void RefuseSpecialFiles(const std::filesystem::path& dir) {
   } closer{listing};
   while (const dirent* entry = ::readdir(listing)) {
     const std::string_view name = entry->d_name;
-    const bool asset = std::any_of(kWorldFiles.begin(), kWorldFiles.end(), [name](auto file) {
-      return name.size() == file.size() &&
-             std::equal(name.begin(), name.end(), file.begin(), [](char a, char b) {
-               return std::toupper(static_cast<unsigned char>(a)) ==
-                      std::toupper(static_cast<unsigned char>(b));
-             });
-    });
+    const bool asset = std::any_of(kWorldFiles.begin(), kWorldFiles.end(),
+                                   [name](auto file) { return SameNameIgnoringCase(name, file); });
     // Most file systems say what an entry is; links and the rest are looked up.
     if (!asset || entry->d_type == DT_REG || entry->d_type == DT_DIR) continue;
     struct stat info {};
@@ -246,7 +233,7 @@ LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start) {
     LoadMan();
     world.files_loaded = 7;
   } catch (const ProgramExit&) {
-    world.stop = ParseReport(inner.Stdout());
+    world.stop = StopOf(TheMachine());
   }
   session.TakeArrays(world);
   world.bytes = std::move(host.files);
@@ -256,7 +243,7 @@ LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start) {
       DrawView();
       DrawMan();
     } catch (const ProgramExit&) {
-      world.start_stop = ParseReport(inner.Stdout());
+      world.start_stop = StopOf(TheMachine());
     }
   }
   return world;
@@ -282,7 +269,7 @@ Screen RedrawAt(const LoadedWorld& world, int x, int y, std::optional<EngineStop
     DrawView();
     DrawMan();
   } catch (const ProgramExit&) {
-    stop = ParseReport(host.Stdout());
+    stop = StopOf(TheMachine());
   }
   return CurrentScreen();
 }
@@ -304,11 +291,8 @@ Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys,
   try {
     RunEngine(*run);
     // The program ended: after Esc, or stopped with its report.
-    if (!inner.Stdout().empty()) {
-      walk.stop = ParseReport(inner.Stdout());
-    } else {
-      walk.ended = true;
-    }
+    walk.stop = StopOf(run->machine);
+    walk.ended = !walk.stop;
   } catch (const ScriptEnded&) {
     // every key taken: the program idles on its last frame
   }

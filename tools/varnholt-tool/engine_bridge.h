@@ -14,38 +14,22 @@
 #include <string_view>
 #include <vector>
 
+#include "format/layout.h"
+
 namespace varnholt::tool {
 
-inline constexpr int kScreenWidth = 320;
-inline constexpr int kScreenHeight = 200;
-inline constexpr std::size_t kScreenBytes = std::size_t{kScreenWidth} * kScreenHeight;
-inline constexpr int kMapWidth = 320;
-inline constexpr int kMapHeight = 200;
-inline constexpr std::size_t kMapCells = std::size_t{kMapWidth} * kMapHeight;
-inline constexpr std::size_t kMapBufferSize = 64002;  // MapBuffer, in bytes
-inline constexpr std::size_t kSlotWords = 130;        // one image block
-inline constexpr int kTiles = 4;
-
-// The position limits that DrawView applies.
-inline constexpr int kMinPosX = 7;
-inline constexpr int kMaxPosX = 312;
-inline constexpr int kMinPosY = 6;
-inline constexpr int kMaxPosY = 193;
-
-// How the engine stopped: its run-time error and the report line it wrote
-// ("Overflow in module VARNHOLT at address 0013:0067").
+// How the engine stopped: the error its machine recorded and the report
+// line made from it ("Overflow in module VARNHOLT at address 0013:0067").
 struct EngineStop {
   std::uint8_t number = 0;
+  std::uint16_t segment = 0;  // the failing address: code unit
+  std::uint16_t offset = 0;   // and line
   std::string message;
   std::string report;
 };
 
 // The engine's fixed message for an error number.
 std::string ErrorMessageOf(std::uint8_t number);
-
-// The asset files in the order the engine reads them.
-inline constexpr std::array<std::string_view, 7> kWorldFiles = {
-    "map.bsv", "t0.til", "t1.til", "t2.til", "t3.til", "man.chr", "man.msk"};
 
 // What the tool keeps of an asset file: the engine reads at most 64,007
 // bytes of the map and a few kilobytes of a picture file; anything past
@@ -54,7 +38,7 @@ inline constexpr std::size_t kMostAssetBytes = std::size_t{1} << 20;
 
 // The arrays as LoadMap, LoadTiles and LoadMan left them.
 struct LoadedWorld {
-  std::vector<std::int16_t> map;    // MapBuffer: 32,001 words, used as kMapBufferSize bytes
+  std::vector<std::int16_t> map;    // MapBuffer: 32,001 words, used as kMapBufferBytes bytes
   std::vector<std::int16_t> tiles;  // TileImages: 4 slots of 130 words
   std::vector<std::int16_t> man;    // ManImages: figure, then mask
   std::optional<EngineStop> stop;   // the load stopped here; later arrays stay zero
@@ -86,7 +70,7 @@ OpenProbe ProbeOpen(const std::filesystem::path& dir, std::string_view name);
 // One screen of the graphics plane, as palette indices, and where the
 // engine stood: PosX and PosY after DrawView's limits.
 struct Screen {
-  std::vector<std::uint8_t> plane;  // kScreenBytes
+  std::vector<std::uint8_t> plane;  // kPlaneBytes
   int pos_x = 0;
   int pos_y = 0;
 };

@@ -55,7 +55,7 @@ std::vector<std::pair<std::string, std::string>> DemoWorldFiles() {
   const World world = GenerateWorld();
   std::vector<std::pair<std::string, std::string>> files;
   files.emplace_back("map.bsv", MapFileBytes(world.cells));
-  for (int t = 0; t < kTiles; ++t) {
+  for (int t = 0; t < static_cast<int>(kTileSlots); ++t) {
     files.emplace_back("t" + std::to_string(t) + ".til", PictureFileBytes(TilePicture(t)));
   }
   files.emplace_back("man.chr", PictureFileBytes(ManFigure()));

@@ -32,7 +32,7 @@ void AddPictureCommands(CLI::App& app) {
         "picture-to-png", "Draw a picture file as a 16 x 16 indexed PNG in the default palette.");
     c->add_option("picture", o->input, "The picture file (t0.til, man.chr, ...)")->required();
     c->add_option("-o,--output", o->output, "The PNG to write")->required();
-    c->callback([o] { PictureToPng(o->input, o->output); });
+    c->callback([o] { PrintWarnings(PictureToPng(o->input, o->output)); });
   }
   {
     auto o = std::make_shared<Options>();
@@ -52,7 +52,7 @@ void AddPictureCommands(CLI::App& app) {
         "tileset-png", "Draw the world's four tiles side by side (64 x 16 pixels, indexed).");
     c->add_option("dir", o->input, "The world directory (default: the current one)");
     c->add_option("-o,--output", o->output, "The PNG to write")->required();
-    c->callback([o] { TilesetPng(o->input, o->output); });
+    c->callback([o] { PrintWarnings(TilesetPng(o->input, o->output)); });
   }
 }
 

@@ -107,7 +107,7 @@ void Record(const RecordOptions& o) {
   outputs.ReadsWorld(o.dir);
   OutputStream& out = outputs.Open(o.output);
   const int hundredths = (o.delay_ms + 5) / 10;
-  GifRecorder gif(kScreenWidth * o.scale, kScreenHeight * o.scale, hundredths,
+  GifRecorder gif(kPlaneWidth * o.scale, kPlaneHeight * o.scale, hundredths,
                   [&out](std::span<const std::uint8_t> bytes) { out.Write(bytes); });
   const Walk walk = WalkWithKeys(o.dir, keys, [&gif, &o](const Screen& screen) {
     gif.Add(ScaleImage(ScreenImage(screen), o.scale));

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::uint32_t kFlipFlags = 0xF0000000u;  // horizontal, vertical, diagonal, hex turn
 constexpr std::uint32_t kHighestFirstGid = ~kFlipFlags;
-constexpr std::size_t kLayerBytes = kMapCellCount * 4;
+constexpr std::size_t kLayerBytes = kMapCells * 4;
 // Entities are decoded (a layer's name may hold &amp;); line ends are left
 // as they are, since the CSV reader takes CR as a blank anyway.
 constexpr unsigned kParseOptions = pugi::parse_minimal | pugi::parse_escapes;
@@ -97,7 +97,7 @@ class GidMapper {
     // Raw pointers: a byte store could otherwise alias the vectors' own.
     const std::uint32_t* const in = gids.data();
     std::uint8_t* const out = cells.data();
-    for (std::size_t i = 0; i < kMapCellCount; ++i) out[i] = Tile(in[i], i, place);
+    for (std::size_t i = 0; i < kMapCells; ++i) out[i] = Tile(in[i], i, place);
   }
 
  private:
@@ -339,11 +339,11 @@ class TmxReader {
       gids =
           GidsFromBytes(Decompress(DecodeBase64(text, data_at), compression, kLayerBytes, data_at));
     } else if (encoding.empty()) {
-      gids.reserve(kMapCellCount);
+      gids.reserve(kMapCells);
       for (const pugi::xml_node tile : data.children("tile")) {
         gids.push_back(tile.attribute("gid").as_uint());
       }
-      if (gids.size() != kMapCellCount) {
+      if (gids.size() != kMapCells) {
         throw ToolError{data_at + " holds " + std::to_string(gids.size()) +
                         " <tile> elements; 320 x 200 cells take 64000"};
       }
@@ -382,7 +382,7 @@ class TmxReader {
         n = CsvDigitRun(q, end, n, mapper, out);
 #endif
         while (end - q >= 2 && q[1] == ',' && static_cast<unsigned char>(*q - '0') < 10 &&
-               n != kMapCellCount) {
+               n != kMapCells) {
           out[n] = mapper.Tile(static_cast<std::uint32_t>(*q - '0'), n, place);
           ++n;
           q += 2;
@@ -402,11 +402,11 @@ class TmxReader {
       }
       // "1e9", "2x": the whole item is the bad tile id, in its own cell.
       const bool junk_follows = p != end && *p != ',' && !blank(*p);
-      if (p == first || count == kMapCellCount || junk_follows) {
+      if (p == first || count == kMapCells || junk_follows) {
         const char* stop = p;
         while (stop != end && *stop != ',' && !blank(*stop) && stop - first < 20) ++stop;
         CsvFail(text, text_offset, first, label, count,
-                count == kMapCellCount
+                count == kMapCells
                     ? "more than 64000 numbers; 320 x 200 cells take 64000"
                     : Quote(std::string_view(first, static_cast<std::size_t>(stop - first))) +
                           " is not a tile id");
@@ -426,7 +426,7 @@ class TmxReader {
       ++p;
       skip_blanks();
     }
-    if (count != kMapCellCount) {
+    if (count != kMapCells) {
       throw ToolError{AtInText(text, text_offset, text.size()) + ": " + label +
                       ": the CSV data hold " + std::to_string(count) +
                       " numbers; 320 x 200 cells take 64000"};
@@ -447,7 +447,7 @@ class TmxReader {
     const __m128i none = _mm_set1_epi16(-1);
     const __m128i count = _mm_set1_epi16(static_cast<short>(mapper.count()));
     const __m128i zero = _mm_set1_epi16('0');
-    while (end - q >= 16 && n + 8 <= kMapCellCount) {
+    while (end - q >= 16 && n + 8 <= kMapCells) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
       const __m128i has_comma = _mm_cmpeq_epi16(_mm_and_si128(bytes, comma_lanes), commas);
       const __m128i digit = _mm_and_si128(bytes, digit_lanes);
@@ -598,12 +598,12 @@ class TmjReader {
     const json& data = Member(*layer.node, "data");
     std::vector<std::uint32_t> gids;
     if (data.is_array()) {
-      if (data.size() != kMapCellCount) {
+      if (data.size() != kMapCells) {
         throw ToolError{where + R"(: "data" holds )" + std::to_string(data.size()) +
                         " numbers; 320 x 200 cells take 64000"};
       }
-      gids.resize(kMapCellCount);
-      for (std::size_t i = 0; i < kMapCellCount; ++i) {
+      gids.resize(kMapCells);
+      for (std::size_t i = 0; i < kMapCells; ++i) {
         if (!data[i].is_number_unsigned() || data[i].get<std::uint64_t>() > UINT32_MAX) {
           throw ToolError{where + ".data[" + std::to_string(i) + "], cell " + CellName(i) + ": " +
                           Shown(data[i]) + " is not a tile id"};
@@ -782,7 +782,7 @@ MapFile DecodeTiledMapInPlace(std::span<std::uint8_t> bytes, const std::string& 
 
 std::string EncodeTmx(const MapFile& map, const std::string& tileset_source) {
   std::string out;
-  out.reserve(kMapCellCount * 2 + 1024);
+  out.reserve(kMapCells * 2 + 1024);
   out +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       R"(<map version="1.8" orientation="orthogonal" renderorder="right-down" )"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/varnholt-tool/map_format.h"
+#include "format/memory_image.h"
 
 namespace varnholt::tool {
 

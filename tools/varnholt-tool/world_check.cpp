@@ -9,66 +9,31 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "format/number_reader.h"
+#include "base/error_numbers.h"
+#include "format/block_fit.h"
+#include "format/memory_image.h"
+#include "format/world_names.h"
 #include "tools/varnholt-tool/output_file.h"
 #include "tools/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool {
 namespace {
 
-constexpr std::uint8_t kTypeMismatch = 13;
-constexpr std::uint8_t kIllegalFunctionCall = 5;
-constexpr std::uint8_t kSubscriptOutOfRange = 9;
-constexpr std::uint8_t kBadFileMode = 54;
-constexpr std::uint8_t kInputPastEnd = 62;
-constexpr std::uint8_t kFileNotFound = 53;
-constexpr std::size_t kHeaderBytes = 7;
-constexpr std::size_t kMapDataBytes = 64000;
 // Cells above 3 in view are listed one by one up to this many.
 constexpr std::size_t kMostCellsListed = 20;
 
-// The window's top-left tile lands at (56, 12); tile (a, b) at
-// (152 + 16a, 92 + 16b); the figure at (152, 92).
-constexpr int kCentreX = 152;
-constexpr int kCentreY = 92;
-
-constexpr char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return FoldAscii(x) == FoldAscii(y);
-         });
-}
-
 // The directory's entries that match each asset name without regard to
-// case, and the one the engine's file service opens: the exact name when
-// it is there, otherwise the first match in byte order.
-struct NameMatches {
-  std::vector<std::string> entries;
-  std::string opened;
-};
-
+// case, and the one the engine's file service opens.
 std::array<NameMatches, kWorldFiles.size()> ListAssets(const std::filesystem::path& dir) {
+  std::vector<NameMatcher> matchers(kWorldFiles.begin(), kWorldFiles.end());
   std::array<NameMatches, kWorldFiles.size()> matches;
   DIR* listing = ::opendir(dir.c_str());
   if (listing == nullptr) return matches;
   while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    for (std::size_t k = 0; k < kWorldFiles.size(); ++k) {
-      if (SameIgnoringCase(name, kWorldFiles[k])) matches[k].entries.emplace_back(name);
-    }
+    for (NameMatcher& matcher : matchers) matcher.Consider(entry->d_name);
   }
   ::closedir(listing);
-  for (std::size_t k = 0; k < kWorldFiles.size(); ++k) {
-    auto& m = matches[k];
-    std::sort(m.entries.begin(), m.entries.end());
-    const auto exact = std::find(m.entries.begin(), m.entries.end(), kWorldFiles[k]);
-    if (exact != m.entries.end()) {
-      m.opened = *exact;
-    } else if (!m.entries.empty()) {
-      m.opened = m.entries.front();
-    }
-  }
+  for (std::size_t k = 0; k < kWorldFiles.size(); ++k) matches[k] = matchers[k].Result();
   return matches;
 }
 
@@ -129,39 +94,6 @@ std::string ItemProblem(const std::string& text, std::uint8_t error, bool word, 
   return detail;
 }
 
-struct BlockFit {
-  bool everywhere = false;  // fails wherever it is drawn
-  int a0 = 7;               // fails in window columns a >= a0 (7: none)
-  int b0 = 6;               // fails in window rows b >= b0 (6: none)
-  int w = 0;
-  int h = 0;
-  [[nodiscard]] bool Fails(int a, int b) const { return everywhere || a >= a0 || b >= b0; }
-  [[nodiscard]] bool FailsSomewhere() const { return everywhere || a0 <= 6 || b0 <= 5; }
-};
-
-// Where PutImage refuses the block: outside the plane, below one pixel, or
-// more pixels than its array holds from the block's start.
-BlockFit FitOf(const std::int16_t* block, std::size_t words_to_end) {
-  BlockFit fit;
-  fit.w = block[0] / 8;
-  fit.h = block[1];
-  fit.everywhere =
-      fit.w < 1 || fit.h < 1 || 4 + std::size_t(fit.w) * std::size_t(fit.h) > 2 * words_to_end;
-  for (int a = -6; a <= 6; ++a) {
-    if (kCentreX + 16 * a + fit.w - 1 > 319) {
-      fit.a0 = a;
-      break;
-    }
-  }
-  for (int b = -5; b <= 5; ++b) {
-    if (kCentreY + 16 * b + fit.h - 1 > 199) {
-      fit.b0 = b;
-      break;
-    }
-  }
-  return fit;
-}
-
 struct Position {
   int x = 0;
   int y = 0;
@@ -176,7 +108,7 @@ bool Better(const Position& p, const std::optional<Position>& best) {
 
 // The position nearest the start (fewest key presses) from which cell
 // (x, y) is drawn at a window place where `fit` fails.
-std::optional<Position> FirstFailingPosition(int x, int y, const BlockFit& fit) {
+std::optional<Position> FirstFailingPosition(int x, int y, const WindowFit& fit) {
   const int lo_x = std::max(kMinPosX, x - 6);
   const int hi_x = std::min(kMaxPosX, x + 6);
   const int lo_y = std::max(kMinPosY, y - 5);
@@ -196,9 +128,18 @@ std::optional<Position> FirstFailingPosition(int x, int y, const BlockFit& fit) 
 struct PictureResult {
   bool readable = false;
   bool words_ok = false;  // all 133 items read and stored: `words` is the block
-  std::array<std::int16_t, kSlotWords> words{};
+  std::array<std::int16_t, kBlockWords> words{};
   PictureScan scan;
 };
+
+Finding MakeFinding(const std::string& name, bool error, ErrorNumber number, std::string detail) {
+  Finding f;
+  f.error = error;
+  f.file = name;
+  f.number = number;
+  f.detail = std::move(detail);
+  return f;
+}
 
 class Checker {
  public:
@@ -292,148 +233,41 @@ class Checker {
   }
 
   [[nodiscard]] std::string ShownEntry(std::size_t k) const {
-    return names_[k].opened.empty() ? std::string(kWorldFiles[k]) : names_[k].opened;
+    return names_[k].chosen.value_or(std::string(kWorldFiles[k]));
   }
 
   void CheckCaseDuplicates(std::size_t k) {
-    const auto& entries = names_[k].entries;
-    if (entries.size() < 2) return;
-    std::string list;
-    for (const auto& e : entries) list += (list.empty() ? "" : ", ") + e;
-    Add(false, k, 0,
-        "several files match " + std::string(kWorldFiles[k]) + " without regard to case (" + list +
-            "); the engine reads " + names_[k].opened);
+    if (auto f = SeveralMatchesFinding(ShownName(k), kWorldFiles[k], names_[k])) {
+      Take(k, {std::move(*f)});
+    }
+  }
+
+  void Take(std::size_t k, std::vector<Finding> findings) {
+    for (Finding& f : findings) {
+      f.file_order = k;
+      report_.findings.push_back(std::move(f));
+    }
   }
 
   void CheckMap() {
     const auto bytes = ReadAsset(0);
     if (!bytes) return;
-    const std::size_t size = bytes->size();
-    if (size < kHeaderBytes) {
-      Add(true, 0, kBadFileMode,
-          "the file has " + std::to_string(size) + " bytes, fewer than its 7-byte header");
-      return;
-    }
-    const std::size_t length = std::size_t{(*bytes)[5]} | (std::size_t{(*bytes)[6]} << 8);
-    const std::size_t follow = size - kHeaderBytes;
-    const std::size_t wanted = std::min(length, kMapBufferSize);
-    if (follow < wanted) {
-      Finding& f = Add(true, 0, kBadFileMode,
-                       "the length field says " + std::to_string(length) +
-                           " data bytes, but only " + std::to_string(follow) + " follow");
-      f.offset = 5;
-      return;
-    }
-    if (length != kMapDataBytes) {
-      std::string detail = "the length field is " + std::to_string(length) + ", not 64000: ";
-      if (length < kMapDataBytes) {
-        detail += "the cells from (" + std::to_string(length % kMapWidth) + ", " +
-                  std::to_string(length / kMapWidth) +
-                  ") on are not in the file and stay 0 (tile 0)";
-      } else {
-        detail += "the bytes after the map's 64000 cells are never shown";
-      }
-      Add(false, 0, 0, detail).offset = 5;
-    }
+    Take(0, CheckMapFile(ShownName(0), *bytes));
   }
 
   void CheckPicture(std::size_t k) {
     PictureResult& result = pictures_[k - 1];
     const auto bytes = ReadAsset(k);
     if (!bytes) return;
+    PictureCheck check = CheckPictureFile(ShownName(k), *bytes, bytes->size() >= kMostAssetBytes);
     result.readable = true;
-    const bool cut = bytes->size() >= kMostAssetBytes;
-    result.scan = ScanPicture(*bytes);
-    const PictureScan& scan = result.scan;
-
-    if (scan.bare_lf_count != 0) {
-      Add(false, k, 0,
-          "bare LF line ends (an LF with no CR before it): " + std::to_string(scan.bare_lf_count) +
-              "; the engine reads the text on both sides of each as one item; end the lines "
-              "with CR LF")
-          .at = scan.At(scan.first_bare_lf);
-    }
-
-    // A file the loaders read in full holds the block they stored.
-    if (!world_.stop || k < world_.files_loaded) {
-      if (scan.items.size() >= kPictureItems) {
-        const std::vector<std::int16_t>& array = k <= kTiles ? world_.tiles : world_.man;
-        const std::size_t slot = k <= kTiles ? k - 1 : k - 1 - kTiles;
-        std::copy_n(array.begin() + static_cast<std::ptrdiff_t>(kSlotWords * slot), kSlotWords,
-                    result.words.begin());
-        result.words_ok = true;
-        CheckBlockText(k, result);
-        return;
-      }
-    }
-
-    // The values as the engine's number reader gives them, item by item,
-    // up to the first the engine would stop at.
-    for (std::size_t i = 0; i < scan.items.size(); ++i) {
-      const ScannedItem& item = scan.items[i];
-      const Conversion number = ConvertItem(item.text);
-      const bool word = i >= 3;
-      std::uint8_t error = number.error;
-      if (error == 0) {
-        if (word) {
-          const StoredWord stored = StoreWord(number.value);
-          error = stored.error;
-          result.words[i - 3] = stored.value;
-        } else {
-          error = StoreSingle(number.value).error;
-        }
-      }
-      if (error != 0) {
-        Add(true, k, error, ItemProblem(item.text, error, word, number.value)).at =
-            scan.At(item.offset);
-        return;
-      }
-    }
-    if (scan.items.size() < kPictureItems && cut) {
-      Add(false, k, 0,
-          "the file is larger than the check reads (" + std::to_string(kMostAssetBytes) +
-              " bytes) and its first 133 items do not fit in them");
-      return;
-    }
-    if (scan.items.size() < kPictureItems) {
-      std::string detail = "the file ends after " + std::to_string(scan.items.size()) +
-                           (scan.items.size() == 1 ? " item" : " items") +
-                           "; the engine reads 133 (3 leading numbers, then the block's 130 "
-                           "words)";
-      if (scan.ctrl_z) detail += "; a byte 26 (Ctrl-Z) ends the file for the engine";
-      if (scan.bare_lf_count != 0) detail += "; its bare LF line ends join lines into one item";
-      Add(true, k, kInputPastEnd, detail).at = scan.At(scan.end);
-      return;
-    }
-    result.words_ok = true;
-    CheckBlockText(k, result);
+    result.words_ok = check.words_ok;
+    result.words = check.reading.words;
+    result.scan = std::move(check.scan);
+    Take(k, std::move(check.findings));
   }
 
-  // What the file's text and block hold beyond what the loader needs.
-  void CheckBlockText(std::size_t k, const PictureResult& result) {
-    const PictureScan& scan = result.scan;
-    if (scan.last_text_item > kPictureItems) {
-      const bool cut = scan.end >= kMostAssetBytes;
-      Add(false, k, 0,
-          "the file holds " + std::string(cut ? "at least " : "") +
-              std::to_string(scan.item_count) +
-              " items; the engine reads the first 133 and never the rest")
-          .at = scan.At(scan.first_extra);
-    }
-    const std::int16_t width_bits = result.words[0];
-    const std::int16_t height = result.words[1];
-    if (width_bits != 128 || height != 16) {
-      Add(false, k, 0,
-          "the block is " + std::to_string(width_bits / 8) + " x " + std::to_string(height) +
-              " pixels (WidthBits " + std::to_string(width_bits) + ", Height " +
-              std::to_string(height) + "); the engine's pictures are 16 x 16 (128, 16)")
-          .at = scan.At(scan.items[3].offset);
-    }
-  }
-
-  static bool Is16By16(const PictureResult& p) {
-    return p.words_ok && p.words[0] == 128 && p.words[1] == 16;
-  }
+  static bool Is16By16(const PictureResult& p) { return p.words_ok && IsBlock16(p.words); }
   static std::uint8_t Pixel(const PictureResult& p, std::size_t i) {
     const auto word = static_cast<std::uint16_t>(p.words[2 + i / 2]);
     return static_cast<std::uint8_t>(i % 2 == 0 ? word & 0xFF : word >> 8);
@@ -495,30 +329,30 @@ class Checker {
   void DrawingFindings(const LoadedWorld& w, const std::optional<EngineStop>& start_stop,
                        bool the_start_is_the_engines) {
     // The figure: the mask (And) first, then the figure (Or), at the centre.
-    const BlockFit mask = FitOf(w.man.data() + kSlotWords, kSlotWords);
-    const BlockFit figure = FitOf(w.man.data(), 2 * kSlotWords);
-    std::array<BlockFit, kTiles> tiles;
-    for (std::size_t t = 0; t < kTiles; ++t) {
-      tiles[t] = FitOf(w.tiles.data() + kSlotWords * t, kSlotWords * (kTiles - t));
+    const WindowFit mask = FitInWindow(std::span(w.man).subspan(kBlockWords));
+    const WindowFit figure = FitInWindow(w.man);
+    std::array<WindowFit, kTileSlots> tiles;
+    for (std::size_t t = 0; t < kTileSlots; ++t) {
+      tiles[t] = FitInWindow(std::span(w.tiles).subspan(kBlockWords * t));
     }
 
     // A cell above 3 fails wherever it shows.
-    BlockFit no_tile;
+    WindowFit no_tile;
     no_tile.everywhere = true;
-    std::array<std::optional<Position>, kTiles> tile_first;
-    std::array<std::pair<int, int>, kTiles> tile_cell{};
+    std::array<std::optional<Position>, kTileSlots> tile_first;
+    std::array<std::pair<int, int>, kTileSlots> tile_cell{};
     std::size_t cells_listed = 0;
     std::size_t cells_more = 0;
     const bool any_tile_fails = std::any_of(
-        tiles.begin(), tiles.end(), [](const BlockFit& fit) { return fit.FailsSomewhere(); });
-    for (int y = 1; y <= kMapHeight - 2; ++y) {
-      const std::uint8_t* row = MapBytes(w) + kMapWidth * y;
+        tiles.begin(), tiles.end(), [](const WindowFit& fit) { return fit.FailsSomewhere(); });
+    for (int y = 1; y <= kMapRows - 2; ++y) {
+      const std::uint8_t* row = MapBytes(w) + kMapColumns * y;
       // Most rows of most worlds hold only tiles that fit everywhere.
       if (!any_tile_fails &&
-          std::all_of(row + 1, row + kMapWidth - 1, [](std::uint8_t v) { return v <= 3; })) {
+          std::all_of(row + 1, row + kMapColumns - 1, [](std::uint8_t v) { return v <= 3; })) {
         continue;
       }
-      for (int x = 1; x <= kMapWidth - 2; ++x) {
+      for (int x = 1; x <= kMapColumns - 2; ++x) {
         const std::uint8_t v = row[x];
         if (v > 3) {
           const auto at = FirstFailingPosition(x, y, no_tile);
@@ -535,7 +369,7 @@ class Checker {
                            "the cell holds " + std::to_string(v) +
                                ", which names no tile (0 to 3); it comes into view at position (" +
                                std::to_string(at->x) + ", " + std::to_string(at->y) + ")");
-          f.offset = kHeaderBytes + static_cast<std::size_t>(x + kMapWidth * y);
+          f.offset = kMemoryImageHeaderBytes + static_cast<std::size_t>(x + kMapColumns * y);
           f.cell = {x, y};
           f.position = {at->x, at->y};
           continue;
@@ -553,7 +387,7 @@ class Checker {
           std::to_string(cells_more) + " more cells above 3 come into view");
     }
 
-    for (std::size_t t = 0; t < kTiles; ++t) {
+    for (std::size_t t = 0; t < kTileSlots; ++t) {
       if (!tile_first[t]) continue;
       const Position at = *tile_first[t];
       std::optional<EngineStop> stop;
@@ -562,7 +396,7 @@ class Checker {
       const auto [cx, cy] = tile_cell[t];
       Finding& f =
           Add(true, 1 + t, kIllegalFunctionCall,
-              BlockProblem(tiles[t], kSlotWords * (kTiles - t)) + "; it is drawn for cell (" +
+              BlockProblem(tiles[t], kBlockWords * (kTileSlots - t)) + "; it is drawn for cell (" +
                   std::to_string(cx) + ", " + std::to_string(cy) + ") from position (" +
                   std::to_string(at.x) + ", " + std::to_string(at.y) + ") on");
       f.position = {at.x, at.y};
@@ -578,7 +412,7 @@ class Checker {
       const std::size_t k = mask_first ? 6 : 5;
       Finding& f =
           Add(true, k, kIllegalFunctionCall,
-              BlockProblem(mask_first ? mask : figure, mask_first ? kSlotWords : 2 * kSlotWords) +
+              BlockProblem(mask_first ? mask : figure, mask_first ? kBlockWords : 2 * kBlockWords) +
                   "; it is drawn at (152, 92) on every screen");
       f.position = {kMinPosX, kMinPosY};
       AtHeader(f, k);
@@ -607,7 +441,7 @@ class Checker {
     probe.map = world_.map;
     const auto put = [this](std::vector<std::int16_t>& array, std::size_t slot, std::size_t k) {
       const PictureResult& p = pictures_[k - 1];
-      std::int16_t* block = array.data() + kSlotWords * slot;
+      std::int16_t* block = array.data() + kBlockWords * slot;
       if (p.words_ok) {
         std::copy(p.words.begin(), p.words.end(), block);
       } else {
@@ -615,18 +449,21 @@ class Checker {
         block[1] = 16;
       }
     };
-    probe.tiles.assign(kSlotWords * kTiles, 0);
-    probe.man.assign(kSlotWords * 2, 0);
-    for (std::size_t t = 0; t < kTiles; ++t) put(probe.tiles, t, 1 + t);
+    probe.tiles.assign(kBlockWords * kTileSlots, 0);
+    probe.man.assign(kBlockWords * 2, 0);
+    for (std::size_t t = 0; t < kTileSlots; ++t) put(probe.tiles, t, 1 + t);
     put(probe.man, 0, 5);
     put(probe.man, 1, 6);
     return probe;
   }
 
-  static std::string BlockProblem(const BlockFit& fit, std::size_t words) {
-    const std::string size = std::to_string(fit.w) + " x " + std::to_string(fit.h);
-    if (fit.w < 1 || fit.h < 1) return "the block is " + size + " pixels, less than one pixel";
-    if (4 + std::size_t(fit.w) * std::size_t(fit.h) > 2 * words) {
+  static std::string BlockProblem(const WindowFit& fit, std::size_t words) {
+    const std::string size =
+        std::to_string(fit.size.width) + " x " + std::to_string(fit.size.height);
+    if (fit.size.width < 1 || fit.size.height < 1) {
+      return "the block is " + size + " pixels, less than one pixel";
+    }
+    if (!BlockHeldWhole(fit.size, words)) {
       return "the block claims " + size + " pixels, more than its array holds";
     }
     return "the block is " + size + " pixels and reaches past the edge of the screen";
@@ -666,6 +503,139 @@ class Checker {
 
 }  // namespace
 
+std::optional<Finding> SeveralMatchesFinding(const std::string& shown, std::string_view name,
+                                            const NameMatches& matches) {
+  if (matches.entries.size() < 2) return std::nullopt;
+  std::string list;
+  for (const auto& e : matches.entries) list += (list.empty() ? "" : ", ") + e;
+  return MakeFinding(shown, false, 0,
+                     "several files match " + std::string(name) + " without regard to case (" +
+                         list + "); the engine reads " + matches.chosen.value_or(""));
+}
+
+std::vector<Finding> CheckMapFile(const std::string& name, std::span<const std::uint8_t> bytes) {
+  std::vector<Finding> findings;
+  const MemoryImage image = DecodeMemoryImage(bytes, kMapBufferBytes);
+  const std::size_t length = image.header.length;
+  if (image.failure && bytes.size() < kMemoryImageHeaderBytes) {
+    findings.push_back(MakeFinding(name, true, image.failure->error,
+                                   "the file has " + std::to_string(bytes.size()) +
+                                       " bytes, fewer than its 7-byte header"));
+    return findings;
+  }
+  if (image.failure) {
+    findings.push_back(MakeFinding(name, true, image.failure->error,
+                                   "the length field says " + std::to_string(length) +
+                                       " data bytes, but only " +
+                                       std::to_string(bytes.size() - kMemoryImageHeaderBytes) +
+                                       " follow"));
+    findings.back().offset = 5;
+    return findings;
+  }
+  if (length != kMapCells) {
+    std::string detail = "the length field is " + std::to_string(length) + ", not 64000: ";
+    if (length < kMapCells) {
+      detail += "the cells from (" + std::to_string(length % kMapColumns) + ", " +
+                std::to_string(length / kMapColumns) +
+                ") on are not in the file and stay 0 (tile 0)";
+    } else {
+      detail += "the bytes after the map's 64000 cells are never shown";
+      if (length > kMapBufferBytes) {
+        detail += ", and those beyond the engine's buffer of 64002 bytes are never read";
+      }
+    }
+    findings.push_back(MakeFinding(name, false, 0, detail));
+    findings.back().offset = 5;
+  }
+  // Before a short length the bytes that follow are the cells it leaves out.
+  if (image.trailing != 0 && length >= kMapCells) {
+    findings.push_back(MakeFinding(name, false, 0,
+                                   "the " + std::to_string(image.trailing) +
+                                       " bytes after the data are never read"));
+    findings.back().offset = kMemoryImageHeaderBytes + length;
+  }
+  return findings;
+}
+
+PictureCheck CheckPictureFile(const std::string& name, std::span<const std::uint8_t> bytes,
+                              bool cut) {
+  PictureCheck check;
+  check.scan = ScanPicture(bytes);
+  const PictureScan& scan = check.scan;
+  const auto add = [&](bool error, ErrorNumber number, std::string detail) -> Finding& {
+    check.findings.push_back(MakeFinding(name, error, number, std::move(detail)));
+    return check.findings.back();
+  };
+
+  if (scan.bare_lf_count != 0) {
+    add(false, 0,
+        "bare LF line ends (an LF with no CR before it): " + std::to_string(scan.bare_lf_count) +
+            "; the engine reads the text on both sides of each as one item; end the lines "
+            "with CR LF")
+        .at = scan.At(scan.first_bare_lf);
+  }
+
+  // The values as the engine's reader of numbers gives them, up to the
+  // first the engine would stop at.
+  check.reading = ReadPictureItems(scan);
+  const PictureReading& reading = check.reading;
+  if (reading.error != 0 && reading.failing_item < scan.items.size()) {
+    const ScannedItem& item = scan.items[reading.failing_item];
+    add(true, reading.error,
+        ItemProblem(item.text, reading.error, reading.failing_item >= kLeadingItems,
+                    reading.value))
+        .at = scan.At(item.offset);
+    return check;
+  }
+  if (reading.error != 0 && cut) {
+    add(false, 0,
+        "the file is larger than the check reads (" + std::to_string(kMostAssetBytes) +
+            " bytes) and its first 133 items do not fit in them");
+    return check;
+  }
+  if (reading.error != 0) {
+    std::string detail = "the file ends after " + std::to_string(scan.items.size()) +
+                         (scan.items.size() == 1 ? " item" : " items") +
+                         "; the engine reads 133 (3 leading numbers, then the block's 130 "
+                         "words)";
+    if (scan.end_mark) detail += "; a byte 26 (Ctrl-Z) ends the file for the engine";
+    if (scan.bare_lf_count != 0) detail += "; its bare LF line ends join lines into one item";
+    add(true, reading.error, detail).at = scan.At(scan.end);
+    return check;
+  }
+  check.words_ok = true;
+
+  // What the file's text and block hold beyond what the loader needs.
+  if (scan.last_text_item > kPictureItems) {
+    const bool more = scan.end >= kMostAssetBytes;
+    add(false, 0,
+        "the file holds " + std::string(more ? "at least " : "") +
+            std::to_string(scan.item_count) +
+            " items; the engine reads the first 133 and never the rest")
+        .at = scan.At(scan.first_extra);
+  }
+  const std::int16_t width_bits = reading.words[0];
+  const std::int16_t height = reading.words[1];
+  if (IsBlock16(reading.words)) {
+    if (width_bits != 128) {
+      add(false, 0,
+          "WidthBits is " + std::to_string(width_bits) +
+              ": the engine draws the block 16 pixels wide and ignores the " +
+              std::to_string(width_bits - 128) + " bits beyond them; a 16 x 16 picture has 128")
+          .at = scan.At(scan.items[kLeadingItems].offset);
+    }
+  } else if (width_bits != 128 || height != 16) {
+    add(false, 0,
+        "the block is " + std::to_string(width_bits / 8) + " x " + std::to_string(height) +
+            " pixels (WidthBits " + std::to_string(width_bits) + ", Height " +
+            std::to_string(height) + "); the engine's pictures are 16 x 16 (128, 16)")
+        .at = scan.At(scan.items[kLeadingItems].offset);
+  }
+  return check;
+}
+
+std::string WarningText(const Finding& f) { return PlaceOf(f) + ": " + f.detail; }
+
 std::size_t CheckReport::Errors() const {
   return static_cast<std::size_t>(
       std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.error; }));
@@ -675,7 +645,7 @@ std::size_t CheckReport::Warnings() const { return findings.size() - Errors(); }
 
 CheckReport CheckWorld(const std::filesystem::path& dir) { return Checker(dir).Run(); }
 
-std::string FindingText(const Finding& f) {
+std::string PlaceOf(const Finding& f) {
   std::string place = f.file;
   if (f.at) place += ":" + std::to_string(f.at->line) + ":" + std::to_string(f.at->column);
   if (f.offset) place += ": offset " + std::to_string(*f.offset);
@@ -683,6 +653,11 @@ std::string FindingText(const Finding& f) {
     place +=
         ", cell (" + std::to_string(f.cell->first) + ", " + std::to_string(f.cell->second) + ")";
   }
+  return place;
+}
+
+std::string FindingText(const Finding& f) {
+  const std::string place = PlaceOf(f);
   if (!f.error) return place + ": warning: " + f.detail;
   return place + ": error: " + ErrorMessageOf(f.number) + " (" + std::to_string(f.number) +
          "): " + f.detail;

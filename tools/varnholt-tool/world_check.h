@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "format/picture_file.h"
+#include "format/world_names.h"
 #include "tools/varnholt-tool/engine_bridge.h"
-#include "tools/varnholt-tool/picture_scan.h"
 
 namespace varnholt::tool {
 
@@ -42,6 +45,32 @@ struct CheckReport {
 
 // A ToolError when `dir` is not a directory.
 CheckReport CheckWorld(const std::filesystem::path& dir);
+
+// The checks of one file on its own, as the engine's loaders read it; the
+// converters make them too, so that they warn as the check does. `name` is
+// the file as named to the user.
+std::vector<Finding> CheckMapFile(const std::string& name, std::span<const std::uint8_t> bytes);
+
+struct PictureCheck {
+  std::vector<Finding> findings;
+  PictureScan scan;
+  PictureReading reading;
+  bool words_ok = false;  // all 133 items read and stored: reading.words is the block
+};
+// `cut`: the bytes are the first kMostAssetBytes of a larger file.
+PictureCheck CheckPictureFile(const std::string& name, std::span<const std::uint8_t> bytes,
+                              bool cut = false);
+
+// The warning that several entries match `name` without regard to case,
+// when they do; `shown` is the one the engine opens, as named to the user.
+std::optional<Finding> SeveralMatchesFinding(const std::string& shown, std::string_view name,
+                                            const NameMatches& matches);
+
+// "t1.til:19:1" or "map.bsv: offset 5", the place a finding names.
+std::string PlaceOf(const Finding& finding);
+
+// A warning as a converter gives it: the place and the detail.
+std::string WarningText(const Finding& finding);
 
 // "t1.til:4:17: error: Overflow (6): 40000 does not fit a 16-bit word"
 std::string FindingText(const Finding& finding);

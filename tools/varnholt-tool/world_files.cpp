@@ -1,20 +1,14 @@
 #include "tools/varnholt-tool/world_files.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <system_error>
 
+#include "format/world_names.h"
 #include "tools/varnholt-tool/tool_error.h"
+#include "tools/varnholt-tool/world_check.h"
 
 namespace varnholt::tool {
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 std::string Shown(const std::filesystem::path& directory) {
   return directory.empty() ? std::string(".") : directory.string();
@@ -23,31 +17,26 @@ std::string Shown(const std::filesystem::path& directory) {
 }  // namespace
 
 std::filesystem::path FindWorldFile(const std::filesystem::path& directory,
-                                    const std::string& name) {
+                                    const std::string& name, Warnings& warnings) {
   const std::filesystem::path where = directory.empty() ? "." : directory;
   std::error_code error;
   std::filesystem::directory_iterator entries(where, error);
   if (error) throw ToolError{Shown(directory) + ": cannot list the directory: " + error.message()};
-  std::vector<std::filesystem::path> found;
-  const std::string wanted = Lower(name);
-  for (const auto& entry : entries) {
-    if (Lower(entry.path().filename().string()) == wanted) found.push_back(entry.path());
+  NameMatcher matcher(name);
+  for (const auto& entry : entries) matcher.Consider(entry.path().filename().string());
+  const NameMatches matches = matcher.Result();
+  if (!matches.chosen) throw ToolError{Shown(directory) + ": no file " + name + " in the world"};
+  const std::filesystem::path found = directory / *matches.chosen;
+  if (auto several = SeveralMatchesFinding(found.string(), name, matches)) {
+    warnings.push_back(WarningText(*several));
   }
-  if (found.empty()) throw ToolError{Shown(directory) + ": no file " + name + " in the world"};
-  if (found.size() > 1) {
-    std::sort(found.begin(), found.end());
-    std::string names;
-    for (const auto& path : found) names += " " + path.filename().string();
-    throw ToolError{Shown(directory) + ": several files match " + name +
-                    " without regard to case:" + names + "; keep one"};
-  }
-  return found.front();
+  return found;
 }
 
-std::filesystem::path MapFileOf(const std::filesystem::path& argument) {
+std::filesystem::path MapFileOf(const std::filesystem::path& argument, Warnings& warnings) {
   std::error_code error;
   if (argument.empty() || std::filesystem::is_directory(argument, error)) {
-    return FindWorldFile(argument, "map.bsv");
+    return FindWorldFile(argument, "map.bsv", warnings);
   }
   return argument;
 }

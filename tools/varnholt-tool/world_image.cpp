@@ -1,5 +1,7 @@
 #include "tools/varnholt-tool/world_image.h"
 
+#include "format/block_fit.h"
+
 #include <cstring>
 
 #include "tools/varnholt-tool/tool_error.h"
@@ -18,11 +20,11 @@ void Note(CellsWithoutTile& without_tile, int x, int y) {
 
 }  // namespace
 
-std::array<std::array<std::uint8_t, 256>, kTiles> TilePixels(const LoadedWorld& world) {
-  std::array<std::array<std::uint8_t, 256>, kTiles> pixels{};
-  for (std::size_t t = 0; t < kTiles; ++t) {
-    const std::int16_t* block = world.tiles.data() + kSlotWords * t;
-    if (block[0] / 8 != kTileSize || block[1] != kTileSize) {
+std::array<std::array<std::uint8_t, 256>, kTileSlots> TilePixels(const LoadedWorld& world) {
+  std::array<std::array<std::uint8_t, 256>, kTileSlots> pixels{};
+  for (std::size_t t = 0; t < kTileSlots; ++t) {
+    const std::int16_t* block = world.tiles.data() + kBlockWords * t;
+    if (!IsBlock16(std::span(block, kBlockWords))) {
       throw ToolError{std::string(kWorldFiles[1 + t]) + ": the block is " +
                       std::to_string(block[0] / 8) + " x " + std::to_string(block[1]) +
                       " pixels; a world picture needs 16 x 16 tiles"};
@@ -40,14 +42,14 @@ std::array<std::array<std::uint8_t, 256>, kTiles> TilePixels(const LoadedWorld& 
 
 IndexedImage ComposeWorldImage(const LoadedWorld& world, CellsWithoutTile& without_tile) {
   const auto tiles = TilePixels(world);
-  constexpr int kWidth = kMapWidth * kTileSize;
-  IndexedImage image{kWidth, kMapHeight * kTileSize, {}};
+  constexpr int kWidth = kMapColumns * kTileSize;
+  IndexedImage image{kWidth, kMapRows * kTileSize, {}};
   image.pixels.assign(std::size_t{kWidth} * static_cast<std::size_t>(image.height), 0);
   static constexpr std::array<std::uint8_t, 256> kBlank{};
-  for (int cy = 0; cy < kMapHeight; ++cy) {
+  for (int cy = 0; cy < kMapRows; ++cy) {
     std::uint8_t* band = image.pixels.data() + static_cast<std::ptrdiff_t>(cy) * kTileSize * kWidth;
-    for (int cx = 0; cx < kMapWidth; ++cx) {
-      const std::uint8_t cell = MapBytes(world)[cx + kMapWidth * cy];
+    for (int cx = 0; cx < kMapColumns; ++cx) {
+      const std::uint8_t cell = MapBytes(world)[cx + kMapColumns * cy];
       const std::uint8_t* tile = tiles[cell & 3].data();
       if (cell > 3) {
         Note(without_tile, cx, cy);
@@ -87,13 +89,13 @@ std::uint8_t AverageColour(const std::array<std::uint8_t, 256>& tile) {
 
 IndexedImage ComposeCellImage(const LoadedWorld& world, CellsWithoutTile& without_tile) {
   const auto tiles = TilePixels(world);
-  std::array<std::uint8_t, kTiles> colour{};
-  for (std::size_t t = 0; t < kTiles; ++t) colour[t] = AverageColour(tiles[t]);
-  IndexedImage image{kMapWidth, kMapHeight, std::vector<std::uint8_t>(kMapCells, 0)};
+  std::array<std::uint8_t, kTileSlots> colour{};
+  for (std::size_t t = 0; t < kTileSlots; ++t) colour[t] = AverageColour(tiles[t]);
+  IndexedImage image{kMapColumns, kMapRows, std::vector<std::uint8_t>(kMapCells, 0)};
   for (std::size_t i = 0; i < kMapCells; ++i) {
     const std::uint8_t cell = MapBytes(world)[i];
     if (cell > 3) {
-      Note(without_tile, static_cast<int>(i % kMapWidth), static_cast<int>(i / kMapWidth));
+      Note(without_tile, static_cast<int>(i % kMapColumns), static_cast<int>(i / kMapColumns));
       continue;
     }
     image.pixels[i] = colour[cell];
@@ -118,7 +120,7 @@ IndexedImage ScaleImage(const IndexedImage& image, int scale) {
 }
 
 IndexedImage ScreenImage(const Screen& screen) {
-  return {kScreenWidth, kScreenHeight, screen.plane};
+  return {kPlaneWidth, kPlaneHeight, screen.plane};
 }
 
 }  // namespace varnholt::tool

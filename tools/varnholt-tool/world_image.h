@@ -23,7 +23,7 @@ struct CellsWithoutTile {
 // The 16 x 16 picture of each tile, row by row, as Copy would draw it. A
 // block that is not 128 x 16 is a ToolError naming its file: the world
 // picture puts one 16 x 16 tile in each cell.
-std::array<std::array<std::uint8_t, 256>, kTiles> TilePixels(const LoadedWorld& world);
+std::array<std::array<std::uint8_t, 256>, kTileSlots> TilePixels(const LoadedWorld& world);
 
 // 5,120 x 3,200 pixels: cell (x, y) is the tile at pixel (16x, 16y).
 IndexedImage ComposeWorldImage(const LoadedWorld& world, CellsWithoutTile& without_tile);
