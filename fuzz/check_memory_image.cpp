@@ -81,8 +81,9 @@ void CheckMemoryImage(Bytes data) {
     Require(LowestFreeDescriptor() == free_before, "memory image: the file was left open");
   } else {
     Require(stopped, "memory image: a short file did not stop the program");
-    const ReportLine report = ParseReport(host.Stdout());
-    Require(report.number == kBadFileMode && report.length == host.Stdout().size(),
+    const ReportLine report = ReportOf(*machine, host.Stdout());
+    Require(report.number == kBadFileMode && report.written &&
+                report.length == host.Stdout().size(),
             "memory image: the report is not \"Bad file mode\"");
   }
 }

@@ -259,8 +259,9 @@ void CheckFileReading(Bytes data, std::string_view text) {
         ReadNumber(kFile, word_read);
       }
     } catch (const ProgramExit&) {
-      const ReportLine report = ParseReport(host.Stdout());
-      Require(expected != 0 && report.number == expected && report.length == host.Stdout().size(),
+      const ReportLine report = ReportOf(*machine, host.Stdout());
+      Require(expected != 0 && report.number == expected && report.written &&
+                  report.length == host.Stdout().size(),
               "file reading: stopped with another error than the item gives");
       return;
     }

@@ -14,16 +14,6 @@ namespace {
 
 ViolationHandler Handler = nullptr;
 
-bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-bool IsHex4(std::string_view text) {
-  if (text.size() < 4) return false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (!IsUpperHex(text[i])) return false;
-  }
-  return true;
-}
-
 std::string MakeScratchDirectory() {
   std::error_code error;
   std::filesystem::path base = "/dev/shm";  // memory, where it exists
@@ -54,27 +44,10 @@ void Violation(const std::string& what) {
   __builtin_trap();
 }
 
-ReportLine ParseReport(std::string_view out) {
-  constexpr std::string_view kMiddle = " in module VARNHOLT at address ";
-  if (!out.starts_with("\r\n")) return {};
-  const std::size_t middle = out.find(kMiddle, 2);
-  if (middle == std::string_view::npos) return {};
-  const std::string_view message = out.substr(2, middle - 2);
-  ErrorNumber number = 0;
-  for (unsigned n = 1; n <= 255; ++n) {
-    const auto candidate = static_cast<ErrorNumber>(n);
-    if (ErrorMessage(candidate) == message && message != "Unprintable error") {
-      number = candidate;
-      break;
-    }
-  }
-  if (number == 0) return {};
-  std::string_view rest = out.substr(middle + kMiddle.size());
-  if (!IsHex4(rest) || rest.size() < 11 || rest[4] != ':' || !IsHex4(rest.substr(5)) ||
-      rest.substr(9, 2) != "\r\n") {
-    return {};
-  }
-  return {number, middle + kMiddle.size() + 11};
+ReportLine ReportOf(const Machine& machine, std::string_view out) {
+  if (!machine.LastError) return {};
+  const std::string line = "\r\n" + ErrorReportLine(*machine.LastError) + "\r\n";
+  return {machine.LastError->number, line.size(), out.starts_with(line)};
 }
 
 const std::string& ScratchDirectory() {

@@ -89,11 +89,14 @@ std::vector<Bytes> SplitParts(Bytes data) {
 // What standard output may hold at the end: nothing, or the report line,
 // followed on the console by the prompt as far as it came (the close button
 // may end the wait for its key).
-void CheckOutput(const ScriptedHost& host, bool console_output) {
+void CheckOutput(const Machine& machine, const ScriptedHost& host, bool console_output) {
   const std::string& out = host.Stdout();
-  if (out.empty()) return;
-  const ReportLine report = ParseReport(out);
-  Require(report.number != 0, "world: output is not a report line");
+  const ReportLine report = ReportOf(machine, out);
+  if (out.empty()) {
+    Require(report.number == 0, "world: stopped without a report");
+    return;
+  }
+  Require(report.number != 0 && report.written, "world: output is not the report line");
   Require(Expected(report.number), "world: an error loading or drawing cannot give");
   const std::string_view rest = std::string_view(out).substr(report.length);
   // Once the window is open the prompt goes to the window only.
@@ -160,7 +163,7 @@ void CheckWorld(Bytes data) {
   } catch (const ScriptEnded&) {
     // The program waits for a key the script does not give.
   }
-  CheckOutput(host, console_output);
+  CheckOutput(run->machine, host, console_output);
   // The position moves by one per key and is limited at every redraw.
   const World& world = run->world;
   Require(world.PosX >= 6 && world.PosX <= 313 && world.PosY >= 5 && world.PosY <= 194,

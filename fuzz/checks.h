@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/machine.h"
 #include "host/host.h"
 
 namespace varnholt::fuzz {
@@ -42,14 +43,16 @@ inline void Require(bool holds, std::string_view what) {
   if (!holds) Violation(std::string(what));
 }
 
-// The error number of a well-formed report line
-// "\r\n<message> in module VARNHOLT at address XXXX:XXXX\r\n" at the start of
-// `out`, with the length of that line; 0 when the start is no such line.
+// The error the machine recorded when it stopped (0 when it did not), and
+// whether `out` starts with the report line for it,
+// "\r\n<message> in module VARNHOLT at address XXXX:XXXX\r\n", of which
+// `length` is the length.
 struct ReportLine {
   ErrorNumber number = 0;
   std::size_t length = 0;
+  bool written = false;
 };
-ReportLine ParseReport(std::string_view out);
+ReportLine ReportOf(const Machine& machine, std::string_view out);
 
 // A directory of the process's own for the files a check writes, made on the
 // first call and removed when the process ends.

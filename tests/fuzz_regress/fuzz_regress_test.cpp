@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/checks.h"
+#include "host/scripted_host.h"
 
 namespace varnholt::fuzz {
 namespace {
@@ -134,21 +135,24 @@ TEST(DemoWorld, HoldsEveryProperty) {
   RunCheck(&CheckWorld, input);
 }
 
-TEST(ParseReport, AcceptsOnlyWellFormedReportLines) {
+TEST(ReportOf, TheOutputMustBeTheLineOfTheRecordedError) {
+  ScriptedHost host;
+  Machine machine(host);
+  EXPECT_EQ(ReportOf(machine, "").number, 0);
+  machine.LastError = ErrorRecord{54, 0x0011, 0x002A};
   const std::string good = "\r\nBad file mode in module VARNHOLT at address 0011:002A\r\n";
-  EXPECT_EQ(ParseReport(good).number, 54);
-  EXPECT_EQ(ParseReport(good).length, good.size());
-  EXPECT_EQ(ParseReport(good + "\r\nHit any key").length, good.size());
+  const ReportLine report = ReportOf(machine, good + "\r\nHit any key");
+  EXPECT_EQ(report.number, 54);
+  EXPECT_TRUE(report.written);
+  EXPECT_EQ(report.length, good.size());
   for (const std::string& bad : {
            std::string("Bad file mode in module VARNHOLT at address 0011:002A\r\n"),
            std::string("\r\nBad file mood in module VARNHOLT at address 0011:002A\r\n"),
-           std::string("\r\nUnprintable error in module VARNHOLT at address 0011:002A\r\n"),
-           std::string("\r\nOverflow in module VARNHOLT at address 0011:002a\r\n"),
-           std::string("\r\nOverflow in module VARNHOLT at address 0011-002A\r\n"),
-           std::string("\r\nOverflow in module VARNHOLT at address 0011:002A"),
-           std::string("\r\nOverflow in module OTHER at address 0011:002A\r\n"),
+           std::string("\r\nOverflow in module VARNHOLT at address 0011:002A\r\n"),
+           std::string("\r\nBad file mode in module VARNHOLT at address 0011:002a\r\n"),
+           std::string("\r\nBad file mode in module VARNHOLT at address 0011:002A"),
        }) {
-    EXPECT_EQ(ParseReport(bad).number, 0) << bad;
+    EXPECT_FALSE(ReportOf(machine, bad).written) << bad;
   }
 }
 

@@ -58,7 +58,7 @@ TEST(WebPage, NamesMatchAsTheEngineMatchesThem) {
 }
 
 void WriteWorld(const ScratchDir& dir) {
-  for (const std::string_view name : kWorldFileNames) WriteText(dir / std::string(name), "x");
+  for (const std::string_view name : kWorldFiles) WriteText(dir / std::string(name), "x");
 }
 
 TEST(WebPage, AWorldLackingAFileIsRefusedByName) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "format/world_names.h"
 #include "tools/varnholt-tool/commands.h"
 #include "tools/varnholt-tool/engine_bridge.h"
 #include "tools/varnholt-tool/output_file.h"
@@ -22,8 +23,6 @@ struct NewWorldOptions {
   bool force = false;
 };
 
-constexpr char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 // An entry of `dir` that the engine would take for one of the world's
 // files (names match without regard to case), or empty.
 std::string ExistingAsset(const std::filesystem::path& dir) {
@@ -33,11 +32,7 @@ std::string ExistingAsset(const std::filesystem::path& dir) {
   while (const dirent* entry = ::readdir(listing)) {
     const std::string_view name = entry->d_name;
     for (const std::string_view asset : kWorldFiles) {
-      if (name.size() == asset.size() &&
-          std::equal(name.begin(), name.end(), asset.begin(),
-                     [](char a, char b) { return FoldAscii(a) == FoldAscii(b); })) {
-        found = name;
-      }
+      if (SameNameIgnoringCase(name, asset)) found = name;
     }
     if (!found.empty()) break;
   }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "format/world_names.h"
 #include "tools/varnholt-tool/output_file.h"
 #include "tools/varnholt-tool/tool_error.h"
 
@@ -18,30 +19,18 @@ constexpr std::string_view kBlockEnd = "</script>";
 // a file far beyond that is no world file.
 constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{16} << 20;
 
-constexpr char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::string> NameTheEngineOpens(const std::filesystem::path& directory,
                                               std::string_view name) {
   std::error_code error;
   if (std::filesystem::exists(directory / std::string(name), error)) return std::string(name);
-  std::optional<std::string> best;
+  NameMatcher matcher(name);
   for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
        it.increment(error)) {
-    const std::string candidate = it->path().filename().string();
-    if (!EqualIgnoringAsciiCase(candidate, name)) continue;
-    if (!best || candidate < *best) best = candidate;
+    matcher.Consider(it->path().filename().string());
   }
-  return best;
+  return matcher.Chosen();
 }
 
 std::vector<WorldFile> ReadWorldFiles(const std::filesystem::path& directory) {
@@ -50,7 +39,7 @@ std::vector<WorldFile> ReadWorldFiles(const std::filesystem::path& directory) {
     throw ToolError{directory.string() + ": not a directory"};
   }
   std::vector<WorldFile> files;
-  for (const std::string_view name : kWorldFileNames) {
+  for (const std::string_view name : kWorldFiles) {
     const std::optional<std::string> found = NameTheEngineOpens(directory, name);
     if (!found) {
       throw ToolError{(directory / std::string(name)).string() +

@@ -10,11 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace varnholt::tool {
+#include "format/layout.h"
 
-// The files a world consists of, in the order the engine reads them.
-inline constexpr std::string_view kWorldFileNames[] = {"map.bsv", "t0.til",  "t1.til", "t2.til",
-                                                       "t3.til",  "man.chr", "man.msk"};
+namespace varnholt::tool {
 
 struct WorldFile {
   std::string name;  // as found in the directory
