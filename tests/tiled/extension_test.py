@@ -6,9 +6,10 @@
 Each test runs `tiled --export-map` with the extension installed in a private
 HOME and XDG_CONFIG_HOME, on fixtures made here: a tileset of four 16 x 16
 tiles and maps whose cells differ along both axes, so a transposed or shifted
-map cannot pass. Exits 77 (skipped) when tiled is not installed.
+map cannot pass, and the odd worlds of tests/worlds/odd_worlds.json. Exits 77 (skipped) when tiled is not installed.
 """
 
+import json
 import os
 import shutil
 import struct
@@ -441,6 +442,33 @@ class AgreesWithTheTool(TiledCase):
         self.assertEqual(self.read_bytes("back.bsv"),
                          bsv([c if c < 4 else 0 for c in self.cells], segment=0x9000,
                              offset=0x0010))
+
+
+class OddWorlds(TiledCase):
+    """The worlds of tests/worlds/odd_worlds.json, which the engine, check and every
+    converter take too (tests/tool/odd_worlds_test.cpp): each map opens, with the
+    cells the engine loads, and with a warning exactly when the table lists one for
+    map.bsv. The pictures are no business of the extension's."""
+
+    def test_every_map_opens_as_the_engine_loads_it(self):
+        with open(os.path.join(SOURCE, "tests", "worlds", "odd_worlds.json")) as f:
+            table = json.load(f)
+        self.assertGreaterEqual(len(table["worlds"]), 8)
+        for row in table["worlds"]:
+            with self.subTest(row["name"]):
+                spec = row.get("map", {"length": CELLS})
+                length = spec["length"]
+                data = spec.get("data", length)
+                count = data + spec.get("trailing", 0)
+                body = bytes(((i % WIDTH) * 3 + (i // WIDTH) * 5) % 4 for i in range(count))
+                self.write("map.bsv", struct.pack("<BHHH", 0xFD, 0x9000, 0, length) + body)
+                result = self.export("tmx", "map.bsv", "out.tmx")
+                self.assertExported(result)
+                self.assertEqual("warning:" in result.stderr, "map.bsv" in row["warns"],
+                                 result.stderr)
+                loaded = min(length, CELLS)
+                cells, _, _ = read_tmx(self.path("out.tmx"))
+                self.assertEqual(cells, list(body[:loaded]) + [0] * (CELLS - loaded))
 
 
 class InstallCommand(TiledCase):
