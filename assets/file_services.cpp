@@ -5,11 +5,11 @@
 #include <array>
 #include <cstddef>
 
-#include "format/number_reader.h"
 #include "base/error_numbers.h"
 #include "console/ending.h"
 #include "console/machine.h"
 #include "format/layout.h"
+#include "format/number_reader.h"
 
 namespace varnholt {
 namespace {

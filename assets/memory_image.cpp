@@ -4,6 +4,8 @@
 // destination; what the bytes mean is format/memory_image.h's business.
 #define VARNHOLT_CODE_UNIT 0x0014
 
+#include "format/memory_image.h"
+
 #include <array>
 #include <cstddef>
 #include <span>
@@ -12,7 +14,6 @@
 #include "base/error_numbers.h"
 #include "console/ending.h"
 #include "console/machine.h"
-#include "format/memory_image.h"
 
 namespace varnholt {
 
@@ -30,7 +31,8 @@ void LoadMemoryImage(std::string_view name, std::byte* destination, std::size_t 
   std::array<std::uint8_t, kMemoryImageHeaderBytes> header{};
   const ReadResult head = host.ReadFile(opened.handle, std::as_writable_bytes(std::span(header)));
   if (head.error != 0) fail(kBadFileMode);
-  const HeaderReading reading = DecodeMemoryImageHeader(std::span(header).first(head.count), capacity);
+  const HeaderReading reading =
+      DecodeMemoryImageHeader(std::span(header).first(head.count), capacity);
   if (reading.failure) fail(reading.failure->error);
 
   const std::size_t wanted = reading.header.wanted;

@@ -9,8 +9,8 @@
 
 #include "console/console.h"
 #include "console/machine.h"
-#include "format/rounding.h"
 #include "engine/engine.h"
+#include "format/rounding.h"
 
 namespace varnholt {
 namespace {

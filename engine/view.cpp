@@ -8,10 +8,10 @@
 #include "assets/picture_files.h"
 #include "console/console.h"
 #include "console/graphics.h"
-#include "format/rounding.h"
 #include "engine/engine.h"
 #include "engine/view_short.h"
 #include "engine/world.h"
+#include "format/rounding.h"
 
 namespace varnholt {
 namespace {

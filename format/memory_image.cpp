@@ -13,8 +13,8 @@ std::vector<std::uint8_t> HeaderBytes(const MapFile& map) {
   const auto low = [](std::uint16_t w) { return static_cast<std::uint8_t>(w & 0xFFu); };
   const auto high = [](std::uint16_t w) { return static_cast<std::uint8_t>(w >> 8); };
   constexpr auto kLength = static_cast<std::uint16_t>(kMapCells);
-  return {map.id,        low(map.segment), high(map.segment), low(map.offset),
-          high(map.offset), low(kLength),  high(kLength)};
+  return {map.id,           low(map.segment), high(map.segment), low(map.offset),
+          high(map.offset), low(kLength),     high(kLength)};
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace varnholt {
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
 struct NameMatches {
-  std::vector<std::string> entries;  // every match, in byte order
+  std::vector<std::string> entries;   // every match, in byte order
   std::optional<std::string> chosen;  // the one the engine opens
 };
 

@@ -14,6 +14,7 @@
 #include "assets/map_file.h"
 #include "console/ending.h"
 #include "console/machine.h"
+#include "format/memory_image.h"
 #include "fuzz/checks.h"
 #include "host/scripted_host.h"
 
@@ -71,6 +72,14 @@ void CheckMemoryImage(Bytes data) {
   const std::size_t wanted = std::min(length, kMapBufferBytes);
   const bool complete = has_header && data.size() - 7 >= wanted;
 
+  // The decoder the tools read maps with agrees with the loader.
+  const MemoryImage decoded = DecodeMemoryImage(data, kMapBufferBytes);
+  Require(decoded.failure.has_value() == stopped,
+          "memory image: the decoder and the loader differ");
+  Require(decoded.data.empty() ||
+              std::memcmp(memory.data(), decoded.data.data(), decoded.data.size()) == 0,
+          "memory image: the decoder's data are not what the loader stored");
+
   if (complete) {
     Require(!stopped, "memory image: a complete file stopped the program");
     Require(host.Stdout().empty(), "memory image: a report for a complete file");
@@ -82,9 +91,9 @@ void CheckMemoryImage(Bytes data) {
   } else {
     Require(stopped, "memory image: a short file did not stop the program");
     const ReportLine report = ReportOf(*machine, host.Stdout());
-    Require(report.number == kBadFileMode && report.written &&
-                report.length == host.Stdout().size(),
-            "memory image: the report is not \"Bad file mode\"");
+    Require(
+        report.number == kBadFileMode && report.written && report.length == host.Stdout().size(),
+        "memory image: the report is not \"Bad file mode\"");
   }
 }
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "assets/file_services.h"
-#include "format/number_reader.h"
 #include "console/ending.h"
 #include "console/machine.h"
+#include "format/number_reader.h"
 #include "fuzz/checks.h"
 #include "host/scripted_host.h"
 

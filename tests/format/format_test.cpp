@@ -15,10 +15,16 @@ namespace varnholt {
 namespace {
 
 std::vector<std::uint8_t> Image(std::uint16_t length, std::size_t data, std::size_t trailing = 0) {
-  std::vector<std::uint8_t> bytes = {0xFD, 0x00, 0x90, 0x34, 0x12,
+  std::vector<std::uint8_t> bytes = {0xFD,
+                                     0x00,
+                                     0x90,
+                                     0x34,
+                                     0x12,
                                      static_cast<std::uint8_t>(length & 0xFF),
                                      static_cast<std::uint8_t>(length >> 8)};
-  for (std::size_t i = 0; i < data + trailing; ++i) bytes.push_back(static_cast<std::uint8_t>(i % 4));
+  for (std::size_t i = 0; i < data + trailing; ++i) {
+    bytes.push_back(static_cast<std::uint8_t>(i % 4));
+  }
   return bytes;
 }
 
@@ -85,7 +91,9 @@ std::string PictureText(int width_bits, const std::string& after = "") {
 }
 
 TEST(PictureScan, PlacesEveryItemAndNotesTheText) {
-  const std::vector<std::uint8_t> bytes = Bytes("1, 2\r\n  x3\n4\r\x1a" "5");
+  const std::vector<std::uint8_t> bytes = Bytes(
+      "1, 2\r\n  x3\n4\r\x1a"
+      "5");
   const PictureScan scan = ScanPicture(bytes);
   ASSERT_EQ(scan.item_count, 3U);  // 1, 2, "x3\n4"
   EXPECT_EQ(scan.items[1].offset, 3U);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/tool/converter_fixture.h"
 #include "format/picture_file.h"
+#include "tests/tool/converter_fixture.h"
 #include "tools/varnholt-tool/png_io.h"
 #include "tools/varnholt-tool/tiled_map.h"
 

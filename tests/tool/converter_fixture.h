@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/tool/tool_fixture.h"
 #include "format/memory_image.h"
+#include "tests/tool/tool_fixture.h"
 #include "tools/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool::testing {

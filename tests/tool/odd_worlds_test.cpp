@@ -37,7 +37,12 @@ void Apply(const nlohmann::json& row, const FixtureWorld& world) {
     const std::size_t length = map["length"];
     const std::size_t data = map.value("data", length);
     const std::size_t trailing = map.value("trailing", std::size_t{0});
-    std::vector<std::uint8_t> bytes = {0xFD, 0, 0x90, 0, 0, static_cast<std::uint8_t>(length & 0xFF),
+    std::vector<std::uint8_t> bytes = {0xFD,
+                                       0,
+                                       0x90,
+                                       0,
+                                       0,
+                                       static_cast<std::uint8_t>(length & 0xFF),
                                        static_cast<std::uint8_t>(length >> 8)};
     for (std::size_t i = 0; i < data + trailing; ++i) {
       bytes.push_back(static_cast<std::uint8_t>(((i % 320) * 3 + (i / 320) * 5) % 4));

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "format/picture_file.h"
 #include "tests/tool/converter_fixture.h"
 #include "tools/varnholt-tool/converters.h"
 #include "tools/varnholt-tool/engine_bridge.h"
-#include "format/picture_file.h"
 #include "tools/varnholt-tool/png_io.h"
 
 namespace varnholt::tool {

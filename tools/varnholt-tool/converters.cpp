@@ -10,10 +10,10 @@
 #include <memory>
 #include <system_error>
 
-#include "tools/varnholt-tool/output_file.h"
-#include "format/picture_file.h"
-#include "format/memory_image.h"
 #include "format/block_fit.h"
+#include "format/memory_image.h"
+#include "format/picture_file.h"
+#include "tools/varnholt-tool/output_file.h"
 #include "tools/varnholt-tool/png_io.h"
 #include "tools/varnholt-tool/tiled_map.h"
 #include "tools/varnholt-tool/tool_error.h"

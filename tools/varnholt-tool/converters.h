@@ -17,7 +17,6 @@
 
 namespace varnholt::tool {
 
-
 // A picture file's bytes as the converters read them: what the check says
 // of the file alone, its errors as a ToolError naming the place, its
 // warnings added to `warnings`. The block must be one the engine draws as

@@ -504,7 +504,7 @@ class Checker {
 }  // namespace
 
 std::optional<Finding> SeveralMatchesFinding(const std::string& shown, std::string_view name,
-                                            const NameMatches& matches) {
+                                             const NameMatches& matches) {
   if (matches.entries.size() < 2) return std::nullopt;
   std::string list;
   for (const auto& e : matches.entries) list += (list.empty() ? "" : ", ") + e;
@@ -518,17 +518,16 @@ std::vector<Finding> CheckMapFile(const std::string& name, std::span<const std::
   const MemoryImage image = DecodeMemoryImage(bytes, kMapBufferBytes);
   const std::size_t length = image.header.length;
   if (image.failure && bytes.size() < kMemoryImageHeaderBytes) {
-    findings.push_back(MakeFinding(name, true, image.failure->error,
-                                   "the file has " + std::to_string(bytes.size()) +
-                                       " bytes, fewer than its 7-byte header"));
+    findings.push_back(MakeFinding(
+        name, true, image.failure->error,
+        "the file has " + std::to_string(bytes.size()) + " bytes, fewer than its 7-byte header"));
     return findings;
   }
   if (image.failure) {
-    findings.push_back(MakeFinding(name, true, image.failure->error,
-                                   "the length field says " + std::to_string(length) +
-                                       " data bytes, but only " +
-                                       std::to_string(bytes.size() - kMemoryImageHeaderBytes) +
-                                       " follow"));
+    findings.push_back(
+        MakeFinding(name, true, image.failure->error,
+                    "the length field says " + std::to_string(length) + " data bytes, but only " +
+                        std::to_string(bytes.size() - kMemoryImageHeaderBytes) + " follow"));
     findings.back().offset = 5;
     return findings;
   }
@@ -549,9 +548,9 @@ std::vector<Finding> CheckMapFile(const std::string& name, std::span<const std::
   }
   // Before a short length the bytes that follow are the cells it leaves out.
   if (image.trailing != 0 && length >= kMapCells) {
-    findings.push_back(MakeFinding(name, false, 0,
-                                   "the " + std::to_string(image.trailing) +
-                                       " bytes after the data are never read"));
+    findings.push_back(MakeFinding(
+        name, false, 0,
+        "the " + std::to_string(image.trailing) + " bytes after the data are never read"));
     findings.back().offset = kMemoryImageHeaderBytes + length;
   }
   return findings;
@@ -582,8 +581,7 @@ PictureCheck CheckPictureFile(const std::string& name, std::span<const std::uint
   if (reading.error != 0 && reading.failing_item < scan.items.size()) {
     const ScannedItem& item = scan.items[reading.failing_item];
     add(true, reading.error,
-        ItemProblem(item.text, reading.error, reading.failing_item >= kLeadingItems,
-                    reading.value))
+        ItemProblem(item.text, reading.error, reading.failing_item >= kLeadingItems, reading.value))
         .at = scan.At(item.offset);
     return check;
   }
@@ -609,8 +607,7 @@ PictureCheck CheckPictureFile(const std::string& name, std::span<const std::uint
   if (scan.last_text_item > kPictureItems) {
     const bool more = scan.end >= kMostAssetBytes;
     add(false, 0,
-        "the file holds " + std::string(more ? "at least " : "") +
-            std::to_string(scan.item_count) +
+        "the file holds " + std::string(more ? "at least " : "") + std::to_string(scan.item_count) +
             " items; the engine reads the first 133 and never the rest")
         .at = scan.At(scan.first_extra);
   }

@@ -64,7 +64,7 @@ PictureCheck CheckPictureFile(const std::string& name, std::span<const std::uint
 // The warning that several entries match `name` without regard to case,
 // when they do; `shown` is the one the engine opens, as named to the user.
 std::optional<Finding> SeveralMatchesFinding(const std::string& shown, std::string_view name,
-                                            const NameMatches& matches);
+                                             const NameMatches& matches);
 
 // "t1.til:19:1" or "map.bsv: offset 5", the place a finding names.
 std::string PlaceOf(const Finding& finding);

@@ -16,8 +16,8 @@ std::string Shown(const std::filesystem::path& directory) {
 
 }  // namespace
 
-std::filesystem::path FindWorldFile(const std::filesystem::path& directory,
-                                    const std::string& name, Warnings& warnings) {
+std::filesystem::path FindWorldFile(const std::filesystem::path& directory, const std::string& name,
+                                    Warnings& warnings) {
   const std::filesystem::path where = directory.empty() ? "." : directory;
   std::error_code error;
   std::filesystem::directory_iterator entries(where, error);
@@ -26,7 +26,7 @@ std::filesystem::path FindWorldFile(const std::filesystem::path& directory,
   for (const auto& entry : entries) matcher.Consider(entry.path().filename().string());
   const NameMatches matches = matcher.Result();
   if (!matches.chosen) throw ToolError{Shown(directory) + ": no file " + name + " in the world"};
-  const std::filesystem::path found = directory / *matches.chosen;
+  std::filesystem::path found = directory / *matches.chosen;
   if (auto several = SeveralMatchesFinding(found.string(), name, matches)) {
     warnings.push_back(WarningText(*several));
   }

@@ -13,8 +13,8 @@ using Warnings = std::vector<std::string>;
 // The file in `directory` that the engine opens for `name`: the exact name,
 // otherwise the first in byte order of those equal to it without regard to
 // case. None is a ToolError; several add the check's warning to `warnings`.
-std::filesystem::path FindWorldFile(const std::filesystem::path& directory,
-                                    const std::string& name, Warnings& warnings);
+std::filesystem::path FindWorldFile(const std::filesystem::path& directory, const std::string& name,
+                                    Warnings& warnings);
 
 // A map argument: a world directory (its map.bsv) or the map file itself.
 std::filesystem::path MapFileOf(const std::filesystem::path& argument, Warnings& warnings);

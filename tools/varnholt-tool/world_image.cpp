@@ -1,9 +1,8 @@
 #include "tools/varnholt-tool/world_image.h"
 
-#include "format/block_fit.h"
-
 #include <cstring>
 
+#include "format/block_fit.h"
 #include "tools/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool {
@@ -119,8 +118,6 @@ IndexedImage ScaleImage(const IndexedImage& image, int scale) {
   return out;
 }
 
-IndexedImage ScreenImage(const Screen& screen) {
-  return {kPlaneWidth, kPlaneHeight, screen.plane};
-}
+IndexedImage ScreenImage(const Screen& screen) { return {kPlaneWidth, kPlaneHeight, screen.plane}; }
 
 }  // namespace varnholt::tool
