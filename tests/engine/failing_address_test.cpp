@@ -202,16 +202,16 @@ Reported RunFailure(const Spoil& spoil) {
   host.SetStdoutRedirected(true);
   host.QueueKey(Key(' ', 0x39));  // past the title page
   spoil(world, host);
-  RunWorld(host);
-  static const std::regex report(
-      "\r\n(.*) in module VARNHOLT at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n");
-  std::smatch match;
+  const RunOutcome outcome = RunWorld(host);
   Reported got;
-  if (!std::regex_search(host.Stdout(), match, report)) return got;
-  got.address = match[2].str();
-  for (int n = 1; n <= 255; ++n) {
-    if (ErrorMessage(static_cast<ErrorNumber>(n)) == match[1].str()) got.error = n;
-  }
+  const std::optional<ErrorRecord>& error = outcome.run->machine.LastError;
+  if (!error) return got;
+  got.error = error->number;
+  char address[16];
+  std::snprintf(address, sizeof address, "%04X:%04X", error->segment, error->offset);
+  got.address = address;
+  // What the user sees is the report made of the same record.
+  if (host.Stdout() != "\r\n" + ErrorReportLine(*error) + "\r\n") got.address += " (not reported)";
   return got;
 }
 

@@ -10,7 +10,7 @@
 namespace varnholt::tool::testing {
 
 struct EngineRun {
-  std::string report;                       // the report line, empty when none
+  std::string report;  // the report line of the error the run recorded, empty when none
   std::array<std::uint8_t, 64000> plane{};  // the plane as the run left it
   int redraws = 0;
 };

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "console/ending.h"
 #include "engine/run.h"
 #include "host/scripted_host.h"
 #include "tests/tool/engine_run.h"
@@ -20,9 +21,7 @@ EngineRun RunEngine(const std::filesystem::path& dir, const std::string& keys) {
   }
   std::copy(run->machine.Video.plane.begin(), run->machine.Video.plane.end(), result.plane.begin());
   result.redraws = host.Presents();
-  std::string out = host.Stdout();
-  while (!out.empty() && (out.front() == '\r' || out.front() == '\n')) out.erase(0, 1);
-  result.report = out.substr(0, out.find_first_of("\r\n"));
+  if (run->machine.LastError) result.report = ErrorReportLine(*run->machine.LastError);
   return result;
 }
 
