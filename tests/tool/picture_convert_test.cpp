@@ -154,6 +154,35 @@ TEST(PictureFormat, BadFilesNameTheLineAndColumn) {
                                 "first 133 and never the rest"}));
 }
 
+TEST(PictureConverters, PictureToPngTakesEveryBlockTheEngineDrawsFromItsWords) {
+  ScratchDir dir;
+  // 8 x 16 (WidthBits 64): 128 pixel bytes, pixel i the value i.
+  std::string narrow = "0,0,0\r\n64,16\r\n";
+  for (int w = 0; w < 128; ++w) {
+    const int word = (2 * w) % 256 + 256 * ((2 * w + 1) % 256);
+    narrow += std::to_string(word >= 32768 ? word - 65536 : word) + "\r\n";
+  }
+  testing::WriteText(dir / "narrow.til", narrow);
+  const Warnings warnings = PictureToPng(dir / "narrow.til", dir / "narrow.png");
+  ASSERT_EQ(warnings.size(), 1U);
+  EXPECT_NE(warnings[0].find("the block is 8 x 16 pixels (WidthBits 64, Height 16)"),
+            std::string::npos)
+      << warnings[0];
+  const PngPixels png = ReadPngIndices(dir / "narrow.png");
+  EXPECT_EQ(png.image.width, 8);
+  EXPECT_EQ(png.image.height, 16);
+  for (std::size_t i = 0; i < 128; ++i) ASSERT_EQ(png.image.pixels[i], i) << i;
+
+  // 17 x 16 needs more bytes than the file's 130 words: the engine would
+  // take them from the next slot.
+  std::string wide = narrow;
+  wide.replace(wide.find("64,16"), 5, "136,16");
+  testing::WriteText(dir / "wide.til", wide);
+  EXPECT_EQ(ErrorOf([&] { PictureToPng(dir / "wide.til", dir / "wide.png"); }),
+            (dir / "wide.til").string() +
+                ":2:1: the block is 17 x 16 pixels, more than the file's 130 words hold");
+}
+
 TEST(PictureConverters, PngOfTheWrongSizeOrADirectoryIsRefused) {
   ScratchDir dir;
   WriteBytes(dir / "big.png", EncodeIndexedPng({16, 17, std::vector<std::uint8_t>(272)}));

@@ -39,10 +39,6 @@ PicturePixels PixelsOf(const IndexedImage& image) {
   return pixels;
 }
 
-IndexedImage ImageOf(const PicturePixels& pixels) {
-  return {kTileSide, kTileSide, {pixels.begin(), pixels.end()}};
-}
-
 // What the check says of a file on its own: an error the engine would stop
 // with stops the conversion, naming the place; the warnings come along.
 void TakeFindings(const std::vector<Finding>& findings, Warnings& warnings) {
@@ -50,6 +46,22 @@ void TakeFindings(const std::vector<Finding>& findings, Warnings& warnings) {
     if (f.error) throw ToolError{FindingText(f)};
   }
   for (const Finding& f : findings) warnings.push_back(WarningText(f));
+}
+
+// What the check says of a picture file alone; an error the engine would
+// stop with, or items beyond the bytes read, is a ToolError.
+PictureCheck CheckedPicture(std::span<const std::uint8_t> bytes, const std::string& name,
+                            Warnings& warnings, bool cut) {
+  PictureCheck check = CheckPictureFile(name, bytes, cut);
+  TakeFindings(check.findings, warnings);
+  if (!check.words_ok) throw ToolError{name + ": its first 133 items do not fit in the bytes read"};
+  return check;
+}
+
+// "name:line:column" of the block's first word, WidthBits.
+std::string BlockPlace(const PictureCheck& check, const std::string& name) {
+  const TextPosition at = check.scan.At(check.scan.items[kLeadingItems].offset);
+  return name + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
 }
 
 PicturePixels ReadPicture(const fs::path& path, Warnings& warnings) {
@@ -93,16 +105,13 @@ IndexedImage TilesetImage(const fs::path& directory, Warnings& warnings) {
 
 PicturePixels DecodePictureFile(std::span<const std::uint8_t> bytes, const std::string& name,
                                 Warnings* warnings, bool cut) {
-  const PictureCheck check = CheckPictureFile(name, bytes, cut);
   Warnings ignored;
-  TakeFindings(check.findings, warnings != nullptr ? *warnings : ignored);
-  if (!check.words_ok) throw ToolError{name + ": its first 133 items do not fit in the bytes read"};
+  const PictureCheck check =
+      CheckedPicture(bytes, name, warnings != nullptr ? *warnings : ignored, cut);
   if (!IsBlock16(check.reading.words)) {
     const BlockSize size = SizeOfBlock(check.reading.words);
-    const TextPosition at = check.scan.At(check.scan.items[kLeadingItems].offset);
-    throw ToolError{name + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
-                    ": the block is " + std::to_string(size.width) + " x " +
-                    std::to_string(size.height) +
+    throw ToolError{BlockPlace(check, name) + ": the block is " + std::to_string(size.width) +
+                    " x " + std::to_string(size.height) +
                     " pixels; a picture converts when it is 16 x 16 (WidthBits 128 to 135, "
                     "Height 16)"};
   }
@@ -151,7 +160,26 @@ Warnings PictureToPng(const fs::path& picture, const fs::path& png) {
   outputs.Reads(picture);
   OutputStream& out = outputs.Open(png);
   Warnings warnings;
-  out.Write(EncodeIndexedPng(ImageOf(ReadPicture(picture, warnings))));
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(picture, kMostAssetBytes);
+  const PictureCheck check =
+      CheckedPicture(bytes, Name(picture), warnings, bytes.size() >= kMostAssetBytes);
+  // A block the engine draws from its own 130 words converts at its size;
+  // one that claims more takes its pixels from the slots after it.
+  BlockSize size = SizeOfBlock(check.reading.words);
+  if (IsBlock16(check.reading.words)) size = {kTileSide, kTileSide};
+  if (!BlockHeldWhole(size, kBlockWords)) {
+    throw ToolError{BlockPlace(check, Name(picture)) + ": the block is " +
+                    std::to_string(size.width) + " x " + std::to_string(size.height) +
+                    " pixels, more than the file's 130 words hold"};
+  }
+  IndexedImage image{size.width, size.height, {}};
+  const std::size_t count =
+      static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto word = static_cast<std::uint16_t>(check.reading.words[2 + i / 2]);
+    image.pixels.push_back(static_cast<std::uint8_t>(i % 2 == 0 ? word & 0xFFu : word >> 8));
+  }
+  out.Write(EncodeIndexedPng(image));
   outputs.Commit();
   return warnings;
 }

@@ -30,8 +30,9 @@ PicturePixels DecodePictureFile(std::span<const std::uint8_t> bytes, const std::
 MapFile DecodeMapFile(std::span<const std::uint8_t> bytes, const std::string& name,
                       Warnings* warnings = nullptr);
 
-// A 16 x 16 PNG to a picture file, and back. A transparent pixel keeps its
-// colour, with a warning.
+// A 16 x 16 PNG to a picture file, and back: a picture file to a PNG of
+// its block's size, whatever size the engine draws from the file's words. A transparent pixel keeps
+// its colour, with a warning.
 Warnings PictureFromPng(const std::filesystem::path& png, const std::filesystem::path& picture);
 Warnings PictureToPng(const std::filesystem::path& picture, const std::filesystem::path& png);
 
