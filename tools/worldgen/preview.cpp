@@ -42,18 +42,18 @@ bool WriteMapPreview(const std::string& path, const World& world) {
 }
 
 bool WriteViewPreview(const std::string& path, const World& world, int x, int y) {
-  std::vector<std::uint8_t> plane(64000, 0);
+  std::vector<std::uint8_t> plane(kPlaneBytes, 0);
   std::array<Picture, 4> tiles{};
   for (int t = 0; t < 4; ++t) tiles[At(t)] = TilePicture(t);
-  for (int a = -6; a <= 6; ++a) {
-    for (int b = -5; b <= 5; ++b) {
+  for (int a = -kWindowHalfColumns; a <= kWindowHalfColumns; ++a) {
+    for (int b = -kWindowHalfRows; b <= kWindowHalfRows; ++b) {
       const int cx = x + a;
       const int cy = y + b;
       const bool inside = cx >= 0 && cx < kMapWidth && cy >= 0 && cy < kMapHeight;
       const Picture& p = tiles[inside ? world.cells[At(cx + kMapWidth * cy)] & 3 : 1];
       for (int r = 0; r < 16; ++r) {
         for (int c = 0; c < 16; ++c) {
-          plane[At(152 + 16 * a + c + 320 * (92 + 16 * b + r))] = p[At(16 * r + c)];
+          plane[At(kCentreX + 16 * a + c + kPlaneWidth * (kCentreY + 16 * b + r))] = p[At(16 * r + c)];
         }
       }
     }
@@ -62,7 +62,7 @@ bool WriteViewPreview(const std::string& path, const World& world, int x, int y)
   const Picture figure = ManFigure();
   for (int r = 0; r < 16; ++r) {
     for (int c = 0; c < 16; ++c) {
-      auto& d = plane[At(152 + c + 320 * (92 + r))];
+      auto& d = plane[At(kCentreX + c + kPlaneWidth * (kCentreY + r))];
       d = static_cast<std::uint8_t>((d & mask[At(16 * r + c)]) | figure[At(16 * r + c)]);
     }
   }
@@ -71,7 +71,7 @@ bool WriteViewPreview(const std::string& path, const World& world, int x, int y)
     const auto v = VgaColour(c);
     rgb.insert(rgb.end(), v.begin(), v.end());
   }
-  return WritePpm(path, 320, 200, rgb);
+  return WritePpm(path, kPlaneWidth, kPlaneHeight, rgb);
 }
 
 }  // namespace varnholt::worldgen

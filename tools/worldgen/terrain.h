@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "format/layout.h"
+
 namespace varnholt::worldgen {
 
-constexpr int kMapWidth = 320;
-constexpr int kMapHeight = 200;
+constexpr int kMapWidth = kMapColumns;
+constexpr int kMapHeight = kMapRows;
 
 // Tile numbers as the map stores them.
 enum Tile : std::uint8_t { kGrass = 0, kWater = 1, kForest = 2, kPath = 3 };
