@@ -53,7 +53,8 @@ bool WriteViewPreview(const std::string& path, const World& world, int x, int y)
       const Picture& p = tiles[inside ? world.cells[At(cx + kMapWidth * cy)] & 3 : 1];
       for (int r = 0; r < 16; ++r) {
         for (int c = 0; c < 16; ++c) {
-          plane[At(kCentreX + 16 * a + c + kPlaneWidth * (kCentreY + 16 * b + r))] = p[At(16 * r + c)];
+          plane[At(kCentreX + 16 * a + c + kPlaneWidth * (kCentreY + 16 * b + r))] =
+              p[At(16 * r + c)];
         }
       }
     }
