@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "tools/varnholt-tool/output_file.h"
-#include "tools/varnholt-tool/picture_format.h"
+#include "tools/varnholt-tool/converters.h"
 #include "tools/varnholt-tool/png_io.h"
 #include "tools/varnholt-tool/tool_error.h"
 
 namespace {
 
-using varnholt::tool::kPictureSide;
-using varnholt::tool::PicturePixels;
+using varnholt::kTileSide;
+using varnholt::PicturePixels;
 
 constexpr int kScale = 3;
 
@@ -28,11 +28,11 @@ PicturePixels ReadPicture(const char* path) {
 
 std::vector<std::uint8_t> IconPng(const PicturePixels& figure, const PicturePixels& mask) {
   const auto& rgb = varnholt::tool::DefaultPaletteRgb();
-  constexpr int kSide = kPictureSide * kScale;
+  constexpr int kSide = kTileSide * kScale;
   std::vector<std::uint8_t> rgba(std::size_t{kSide} * kSide * 4);
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
-      const auto at = static_cast<std::size_t>((y / kScale) * kPictureSide + x / kScale);
+      const auto at = static_cast<std::size_t>((y / kScale) * kTileSide + x / kScale);
       std::uint8_t* out =
           &rgba[(static_cast<std::size_t>(y) * kSide + static_cast<std::size_t>(x)) * 4];
       if (mask[at] != 0) continue;  // the tile shows here: transparent
@@ -63,11 +63,11 @@ std::string IconSvg(const PicturePixels& figure, const PicturePixels& mask) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" "
       "viewBox=\"0 0 16 16\" shape-rendering=\"crispEdges\">\n";
-  for (int y = 0; y < kPictureSide; ++y) {
-    for (int x = 0; x < kPictureSide;) {
-      const auto at = static_cast<std::size_t>(y * kPictureSide + x);
+  for (int y = 0; y < kTileSide; ++y) {
+    for (int x = 0; x < kTileSide;) {
+      const auto at = static_cast<std::size_t>(y * kTileSide + x);
       int run = 1;
-      while (x + run < kPictureSide && mask[at + static_cast<std::size_t>(run)] == mask[at] &&
+      while (x + run < kTileSide && mask[at + static_cast<std::size_t>(run)] == mask[at] &&
              figure[at + static_cast<std::size_t>(run)] == figure[at]) {
         ++run;
       }
