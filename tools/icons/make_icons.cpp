@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/varnholt-tool/output_file.h"
 #include "tools/varnholt-tool/converters.h"
+#include "tools/varnholt-tool/output_file.h"
 #include "tools/varnholt-tool/png_io.h"
 #include "tools/varnholt-tool/tool_error.h"
 
