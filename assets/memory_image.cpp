@@ -1,16 +1,14 @@
-// The memory-image file service. It lives apart from LoadMap so that a
-// program can use it without the engine's world state.
 #define VARNHOLT_CODE_UNIT 0x0014
+
+#include "assets/memory_image.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
 
-#include "assets/map_file.h"
 #include "base/error_numbers.h"
 #include "console/ending.h"
-#include "console/machine.h"
 
 namespace varnholt {
 namespace {
@@ -19,15 +17,15 @@ constexpr std::size_t kHeaderBytes = 7;
 
 }  // namespace
 
-void LoadMemoryImage(std::string_view name, std::byte* destination, std::size_t capacity,
-                     CallSite where) {
-  Host& host = TheHost();
+void LoadMemoryImage(Machine& machine, std::string_view name, std::byte* destination,
+                     std::size_t capacity, CallSite where) {
+  Host& host = machine.host;
   const OpenResult opened = host.OpenFile(name);
-  if (opened.error != 0) StopWithError(opened.error, where);
+  if (opened.error != 0) StopWithError(machine, opened.error, where);
 
   const auto fail = [&] {
     host.CloseFile(opened.handle);
-    StopWithError(kBadFileMode, where);
+    StopWithError(machine, kBadFileMode, where);
   };
 
   // Identifying byte, segment and offset (bytes 0 to 4) do not matter: the

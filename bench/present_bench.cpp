@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "console/console.h"
+#include "console/text.h"
 #include "host/frame.h"
 #include "host/sdl_host.h"
 #include "host/window_scale.h"

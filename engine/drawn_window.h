@@ -27,6 +27,24 @@ struct WindowPlace {
   bool operator==(const WindowPlace&) const = default;
 };
 
+// Where the window's columns and rows and the figure land on the plane, from
+// the same single-precision sums that DrawView and DrawMan pass to PutImage,
+// made again by the short route whenever what they depend on (the place)
+// changes. Kept by the run's world.
+struct WindowPlacements {
+  bool made = false;
+  WindowPlace place;
+
+  bool window_inside = false;   // every column and every row inside the clip
+  bool window_regular = false;  // columns and rows 16 pixels apart: no tile over another
+  int column_x[kWindowColumns] = {};
+  int row_y[kWindowRows] = {};
+
+  bool man_inside = false;
+  int man_x = 0;
+  int man_y = 0;
+};
+
 // The redraw's memory of what it last drew: valid only after a window drawn
 // whole by the short route, on this machine, and until a redraw does not
 // complete that way. A tile at a spot may be left as it is when the spot
