@@ -278,7 +278,7 @@ TEST_F(GraphicsTest, WidthAndHeight) {
   // 8 bits: one pixel per row.
   Video().plane.fill(0);
   PutImage(machine(), 20, 20,
-           Block(8, 2, [this](int, int r) { return static_cast<std::uint8_t>(r + 5); }),
+           Block(8, 2, [](int, int r) { return static_cast<std::uint8_t>(r + 5); }),
            PutAction::Copy);
   EXPECT_EQ(PixelAt(20, 20), 5);
   EXPECT_EQ(PixelAt(20, 21), 6);

@@ -12,9 +12,13 @@
 #include "console/graphics.h"
 #include "console/text.h"
 #include "tests/console/console_fixture.h"
+#include "tests/console/damage_queries.h"
 
 namespace varnholt {
 namespace {
+
+using testing::Holds;
+using testing::Meets;
 
 // A 16 x 16 block (or any other size) of pixels that differ from the
 // scribbled plane under them, and from each other.
@@ -59,7 +63,7 @@ class PlaneDamageTest : public ConsoleTest {
         const auto i = static_cast<std::size_t>(x + 320 * y);
         if (Video().plane[i] == before[i]) continue;
         ++changed;
-        if (!machine().Damage.Holds(x, y)) {
+        if (!Holds(machine().Damage, x, y)) {
           if (outside++ == 0) ADD_FAILURE() << "pixel (" << x << ", " << y << ") not in the damage";
         }
       }
@@ -127,21 +131,21 @@ TEST(PlaneDamage, KeepsRectanglesApartUntilTheyRunOutThenGrowsTheLast) {
   // Eight characters along one row, one call each, are one rectangle.
   for (int x = 0; x < 64; x += 8) damage.Add({x, 8, x + 7, 15});
   EXPECT_EQ(damage.Count(), 1U);
-  EXPECT_TRUE(damage.Holds(63, 15));
-  EXPECT_FALSE(damage.Holds(64, 15));
-  EXPECT_FALSE(damage.Holds(0, 16));
+  EXPECT_TRUE(Holds(damage, 63, 15));
+  EXPECT_FALSE(Holds(damage, 64, 15));
+  EXPECT_FALSE(Holds(damage, 0, 16));
   // A gap between two rectangles stays out of the record.
   damage.Add({152, 92, 167, 107});
   EXPECT_EQ(damage.Count(), 2U);
-  EXPECT_FALSE(damage.Meets({64, 16, 151, 91}));
-  EXPECT_TRUE(damage.Meets({167, 107, 170, 110}));
+  EXPECT_FALSE(Meets(damage, {64, 16, 151, 91}));
+  EXPECT_TRUE(Meets(damage, {167, 107, 170, 110}));
   for (int i = 0; i < 10; ++i) damage.Add({10 * i, 150 + i, 10 * i + 1, 150 + i});
   EXPECT_EQ(damage.Count(), PlaneDamage::kRects);
   // Whatever no longer fitted went into the last rectangle.
-  for (int i = 0; i < 10; ++i) EXPECT_TRUE(damage.Holds(10 * i + 1, 150 + i)) << i;
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(Holds(damage, 10 * i + 1, 150 + i)) << i;
   damage.Clear();
   EXPECT_EQ(damage.Count(), 0U);
-  EXPECT_FALSE(damage.Holds(0, 8));
+  EXPECT_FALSE(Holds(damage, 0, 8));
 }
 
 }  // namespace

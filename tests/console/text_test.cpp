@@ -400,8 +400,9 @@ TEST_F(TextTest, Mode13WrapsAtColumn40) {
 TEST_F(TextTest, ConsoleBytesFollowTheTeletype) {
   ClearScreen(machine());
   MoveCursor(machine(), 3, 10);
-  for (const char c : std::string("\r\nAB\r\nC"))
+  for (const char c : std::string("\r\nAB\r\nC")) {
     WriteConsoleByte(machine(), static_cast<std::uint8_t>(c));
+  }
   EXPECT_EQ(RowText(4, 1, 3), "AB ");
   EXPECT_EQ(CharAt(5, 1), 'C');
   ExpectCursor(5, 2);

@@ -23,6 +23,7 @@
 #include "engine/run.h"
 #include "engine/world.h"
 #include "host/forwarding_host.h"
+#include "tests/console/damage_queries.h"
 #include "tests/engine/world_fixture.h"
 
 namespace varnholt::testing {
@@ -629,7 +630,7 @@ TEST(ShortRoute, TheFigureRecordsWhereItDrew) {
         continue;
       }
       ++changed;
-      if (!run.machine.Damage.Holds(i % 320, i / 320)) ++outside;
+      if (!Holds(run.machine.Damage, i % 320, i / 320)) ++outside;
     }
     EXPECT_GT(changed, 0);
     EXPECT_EQ(outside, 0);
