@@ -81,6 +81,19 @@ TEST(Runs, OneAfterTheOtherTheSecondStartsFresh) {
   EXPECT_TRUE(std::all_of(map, map + kMapBufferWords, [](std::int16_t w) { return w == 0; }));
 }
 
+// The end request goes to the run that set it up, and to no run once that
+// run is gone: a host may outlive its runs.
+TEST(Runs, AHostForgetsTheEndRequestHandlerOfARunThatIsGone) {
+  ScriptedHost host;
+  {
+    const FreshRun gone(host);
+    StartUpSettings(gone.run.machine);
+  }
+  host.CloseRequestAt(1);
+  EXPECT_THROW(host.WaitForKeyDown(2), ProgramExit);  // the host's own end
+  EXPECT_FALSE(host.MachineRestored());               // not the gone run's EndProgram
+}
+
 // Two threads redraw their own worlds in lockstep: each step both draw at
 // the same time, each at its own position, and each plane must be its own.
 TEST(Runs, TwoAtOnceInLockstepEachDrawTheirOwnWorld) {
