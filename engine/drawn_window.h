@@ -24,7 +24,13 @@ struct WindowPlace {
   std::uint32_t man_y_bits = 0;
   std::array<std::int16_t, 4> clip{};
 
-  bool operator==(const WindowPlace&) const = default;
+  // Field by field, which the compiler keeps inline (a defaulted comparison
+  // of the array became a call of memcmp).
+  bool operator==(const WindowPlace& other) const {
+    return man_x_bits == other.man_x_bits && man_y_bits == other.man_y_bits &&
+           clip[0] == other.clip[0] && clip[1] == other.clip[1] && clip[2] == other.clip[2] &&
+           clip[3] == other.clip[3];
+  }
 };
 
 // Where the window's columns and rows and the figure land on the plane, from
