@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "assets/asset_buffers.h"
 #include "assets/file_services.h"
@@ -65,6 +66,15 @@ class AssetTest : public ::testing::Test {
     StartUpSettings(bound_->machine);
   }
 
+  // The same on a host of its own on `directory`, which the fixture keeps
+  // as long as the machine that refers to it.
+  ScriptedHost& InstallOnNewHost(const std::string& directory) {
+    bound_.reset();
+    other_hosts_.push_back(std::make_unique<ScriptedHost>(directory));
+    Install(*other_hosts_.back());
+    return *other_hosts_.back();
+  }
+
   [[nodiscard]] Machine& machine() const { return bound_->machine; }
   [[nodiscard]] AssetBuffers& assets() const { return bound_->assets; }
 
@@ -101,6 +111,7 @@ class AssetTest : public ::testing::Test {
 
   std::filesystem::path directory_;
   ScriptedHost host_;
+  std::vector<std::unique_ptr<ScriptedHost>> other_hosts_;
   std::unique_ptr<Bound> bound_;
 };
 

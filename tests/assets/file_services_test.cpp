@@ -176,8 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST_F(FileServicesTest, AFailingReadIsAnAccessError) {
-  ScriptedHost proc("/proc/self");
-  Install(proc);
+  ScriptedHost& proc = InstallOnNewHost("/proc/self");
   OpenForInput(machine(), "mem", 1);
   EXPECT_TRUE(Stops(
       75, [this] { ReadNumber(machine(), 1, scratch_word); }, &proc));

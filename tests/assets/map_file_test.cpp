@@ -172,8 +172,7 @@ TEST_F(MapFileTest, ADirectoryIsAnAccessError) {
 
 TEST_F(MapFileTest, AFailingReadIsBadFileMode) {
   // Reading /proc/self/mem at offset 0 fails with EIO.
-  ScriptedHost proc("/proc/self");
-  Install(proc);
+  ScriptedHost& proc = InstallOnNewHost("/proc/self");
   EXPECT_TRUE(Stops(
       54, [this] { Load("mem"); }, &proc));
   ExpectGuardIntact();

@@ -89,8 +89,7 @@ TEST_F(PictureFilesTest, AMissingTileStopsAfterTheTilesBeforeIt) {
 
 TEST_F(PictureFilesTest, TheFigureAndTheMaskFailAtAddressesOfTheirOwn) {
   const auto failing_address = [this](const char* missing) {
-    ScriptedHost host(directory_.string());
-    Install(host);
+    ScriptedHost& host = InstallOnNewHost(directory_.string());
     Write("man.chr", PictureText(Block(5), ","));
     Write("man.msk", PictureText(Block(6), ","));
     std::filesystem::remove(directory_ / missing);
