@@ -1,9 +1,8 @@
 // The buffers the asset loaders fill and the name of the map file, as the
 // engine's world holds them (engine/world.h derives its World from this).
 //
-// The loaders reach the buffers of the run bound to the calling thread
-// (TheAssets()); ActiveAssets binds them, and the engine's ActiveRun does it
-// for a whole run.
+// The loaders take the buffers they fill as an argument, beside the machine
+// whose files and error report they use.
 #pragma once
 
 #include <cstddef>
@@ -27,26 +26,6 @@ struct AssetBuffers {
   std::unique_ptr<std::int16_t[]> ManImages;
   // The picture loaders read each file's three leading numbers into it.
   float Scratch = 0;
-};
-
-namespace detail {
-extern constinit thread_local AssetBuffers* bound_assets;
-}  // namespace detail
-
-// The buffers of the run bound to this thread. Only valid inside a binding.
-inline AssetBuffers& TheAssets() { return *detail::bound_assets; }
-
-// Binds buffers to the calling thread for the binder's lifetime, then
-// restores the binding it found.
-class ActiveAssets {
- public:
-  explicit ActiveAssets(AssetBuffers& assets);
-  ActiveAssets(const ActiveAssets&) = delete;
-  ActiveAssets& operator=(const ActiveAssets&) = delete;
-  ~ActiveAssets();
-
- private:
-  AssetBuffers* previous_;
 };
 
 }  // namespace varnholt

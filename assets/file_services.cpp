@@ -16,17 +16,18 @@ namespace {
 
 bool InRange(int file_number) { return file_number >= 1 && file_number <= kHighestFileNumber; }
 
-InputFile& OpenFileFor(int file_number, const CallSite& where) {
-  if (!InRange(file_number)) StopWithError(kBadFileNameOrNumber, where);
-  InputFile& file = TheMachine().Files[static_cast<std::size_t>(file_number)];
-  if (!file.open) StopWithError(kBadFileNameOrNumber, where);
+InputFile& OpenFileFor(Machine& machine, int file_number, const CallSite& where) {
+  if (!InRange(file_number)) StopWithError(machine, kBadFileNameOrNumber, where);
+  InputFile& file = machine.Files[static_cast<std::size_t>(file_number)];
+  if (!file.open) StopWithError(machine, kBadFileNameOrNumber, where);
   return file;
 }
 
 // The characters of an open file, refilling its buffer as they are taken.
 class FileSource {
  public:
-  FileSource(InputFile& file, const CallSite& where) : file_(file), where_(where) {}
+  FileSource(Machine& machine, InputFile& file, const CallSite& where)
+      : machine_(machine), file_(file), where_(where) {}
 
   int Peek() {
     if (file_.ended) return kEndOfInput;
@@ -44,9 +45,10 @@ class FileSource {
 
  private:
   bool Refill() {
-    const ReadResult got = TheHost().ReadFile(file_.handle, file_.buffer);
+    const ReadResult got = machine_.host.ReadFile(file_.handle, file_.buffer);
     if (got.error != 0) {
-      StopWithError(got.error == kPermissionDenied ? kPermissionDenied : kPathFileAccessError,
+      StopWithError(machine_,
+                    got.error == kPermissionDenied ? kPermissionDenied : kPathFileAccessError,
                     where_);
     }
     file_.position = 0;
@@ -55,27 +57,28 @@ class FileSource {
     return got.count != 0;
   }
 
+  Machine& machine_;
   InputFile& file_;
   const CallSite& where_;
 };
 
-Conversion ReadItem(int file_number, const CallSite& where) {
-  FileSource source(OpenFileFor(file_number, where), where);
+Conversion ReadItem(Machine& machine, int file_number, const CallSite& where) {
+  FileSource source(machine, OpenFileFor(machine, file_number, where), where);
   const std::optional<std::string> item = CollectItem(source);
-  if (!item) StopWithError(kInputPastEnd, where);
+  if (!item) StopWithError(machine, kInputPastEnd, where);
   const Conversion number = ConvertItem(*item);
-  if (number.error != 0) StopWithError(number.error, where);
+  if (number.error != 0) StopWithError(machine, number.error, where);
   return number;
 }
 
 }  // namespace
 
-void OpenForInput(std::string_view name, int file_number, CallSite where) {
-  if (!InRange(file_number)) StopWithError(kBadFileNameOrNumber, where);
-  InputFile& file = TheMachine().Files[static_cast<std::size_t>(file_number)];
-  if (file.open) StopWithError(kFileAlreadyOpen, where);
-  const OpenResult opened = TheHost().OpenFile(name);
-  if (opened.error != 0) StopWithError(opened.error, where);
+void OpenForInput(Machine& machine, std::string_view name, int file_number, CallSite where) {
+  if (!InRange(file_number)) StopWithError(machine, kBadFileNameOrNumber, where);
+  InputFile& file = machine.Files[static_cast<std::size_t>(file_number)];
+  if (file.open) StopWithError(machine, kFileAlreadyOpen, where);
+  const OpenResult opened = machine.host.OpenFile(name);
+  if (opened.error != 0) StopWithError(machine, opened.error, where);
   file.open = true;
   file.ended = false;
   file.handle = opened.handle;
@@ -83,23 +86,23 @@ void OpenForInput(std::string_view name, int file_number, CallSite where) {
   file.filled = 0;
 }
 
-void ReadNumber(int file_number, float& target, CallSite where) {
-  const StoredSingle stored = StoreSingle(ReadItem(file_number, where).value);
-  if (stored.error != 0) StopWithError(stored.error, where);
+void ReadNumber(Machine& machine, int file_number, float& target, CallSite where) {
+  const StoredSingle stored = StoreSingle(ReadItem(machine, file_number, where).value);
+  if (stored.error != 0) StopWithError(machine, stored.error, where);
   target = stored.value;
 }
 
-void ReadNumber(int file_number, std::int16_t& target, CallSite where) {
-  const StoredWord stored = StoreWord(ReadItem(file_number, where).value);
-  if (stored.error != 0) StopWithError(stored.error, where);
+void ReadNumber(Machine& machine, int file_number, std::int16_t& target, CallSite where) {
+  const StoredWord stored = StoreWord(ReadItem(machine, file_number, where).value);
+  if (stored.error != 0) StopWithError(machine, stored.error, where);
   target = stored.value;
 }
 
-void CloseFile(int file_number, CallSite where) {
-  if (!InRange(file_number)) StopWithError(kBadFileNameOrNumber, where);
-  InputFile& file = TheMachine().Files[static_cast<std::size_t>(file_number)];
+void CloseFile(Machine& machine, int file_number, CallSite where) {
+  if (!InRange(file_number)) StopWithError(machine, kBadFileNameOrNumber, where);
+  InputFile& file = machine.Files[static_cast<std::size_t>(file_number)];
   if (!file.open) return;
-  TheHost().CloseFile(file.handle);
+  machine.host.CloseFile(file.handle);
   file.open = false;
   file.handle = -1;
 }

@@ -5,21 +5,23 @@
 #include <string_view>
 
 #include "base/call_site.h"
+#include "console/machine.h"
 
 namespace varnholt {
 
 // Opens an existing file for input under a file number, 1 to 255.
-void OpenForInput(std::string_view name, int file_number,
+void OpenForInput(Machine& machine, std::string_view name, int file_number,
                   CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
 
 // Reads the next number item of the file into the target, converted to its
 // type.
-void ReadNumber(int file_number, float& target,
+void ReadNumber(Machine& machine, int file_number, float& target,
                 CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
-void ReadNumber(int file_number, std::int16_t& target,
+void ReadNumber(Machine& machine, int file_number, std::int16_t& target,
                 CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
 
 // Closes the file and frees its number; a number not open is left alone.
-void CloseFile(int file_number, CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
+void CloseFile(Machine& machine, int file_number,
+               CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
 
 }  // namespace varnholt

@@ -2,13 +2,14 @@
 
 #include "assets/map_file.h"
 
+#include "assets/memory_image.h"
+
 namespace varnholt {
 
-void LoadMap() {
-  const AssetBuffers& assets = TheAssets();
+void LoadMap(Machine& machine, const AssetBuffers& assets) {
   // The words are only ever used as bytes: cell k is byte k of the buffer.
-  auto* const bytes = reinterpret_cast<std::byte*>(assets.MapBuffer.get());
-  LoadMemoryImage(assets.MapFileName, bytes, kMapBufferBytes);
+  LoadMemoryImage(machine, assets.MapFileName, reinterpret_cast<std::byte*>(assets.MapBuffer.get()),
+                  kMapBufferBytes);
 }
 
 }  // namespace varnholt

@@ -1,31 +1,29 @@
-// The memory-image file service. It lives apart from LoadMap so that a
-// program can use it without the engine's world state. The file is read as
-// the machine read it, the header and then the data straight into the
-// destination; what the bytes mean is format/memory_image.h's business.
+// The file is read as the machine read it, the header and then the data
+// straight into the destination; what the bytes mean is
+// format/memory_image.h's business.
 #define VARNHOLT_CODE_UNIT 0x0014
 
-#include "format/memory_image.h"
+#include "assets/memory_image.h"
 
 #include <array>
 #include <cstddef>
 #include <span>
 
-#include "assets/map_file.h"
 #include "base/error_numbers.h"
 #include "console/ending.h"
-#include "console/machine.h"
+#include "format/memory_image.h"
 
 namespace varnholt {
 
-void LoadMemoryImage(std::string_view name, std::byte* destination, std::size_t capacity,
-                     CallSite where) {
-  Host& host = TheHost();
+void LoadMemoryImage(Machine& machine, std::string_view name, std::byte* destination,
+                     std::size_t capacity, CallSite where) {
+  Host& host = machine.host;
   const OpenResult opened = host.OpenFile(name);
-  if (opened.error != 0) StopWithError(opened.error, where);
+  if (opened.error != 0) StopWithError(machine, opened.error, where);
 
   const auto fail = [&](ErrorNumber error) {
     host.CloseFile(opened.handle);
-    StopWithError(error, where);
+    StopWithError(machine, error, where);
   };
 
   std::array<std::uint8_t, kMemoryImageHeaderBytes> header{};

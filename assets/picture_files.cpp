@@ -19,10 +19,10 @@ constexpr int kLeading = static_cast<int>(kLeadingItems);
 
 }  // namespace
 
-std::span<const std::int16_t> ImageSlot(const std::int16_t* array, std::size_t slots, long slot,
-                                        CallSite where) {
+std::span<const std::int16_t> ImageSlot(Machine& machine, const std::int16_t* array,
+                                        std::size_t slots, long slot, CallSite where) {
   if (slot < 0 || static_cast<std::size_t>(slot) >= slots) {
-    StopWithError(kSubscriptOutOfRange, where);
+    StopWithError(machine, kSubscriptOutOfRange, where);
   }
   const std::size_t first = kBlockWords * static_cast<std::size_t>(slot);
   return {array + first, kBlockWords * slots - first};
@@ -33,30 +33,30 @@ std::span<const std::int16_t> ImageSlot(const std::int16_t* array, std::size_t s
 // the figure and the mask apart, so that the failing address tells which of
 // them failed, and in which call.
 
-void LoadTiles() {
-  AssetBuffers& assets = TheAssets();
+void LoadTiles(Machine& machine, AssetBuffers& assets) {
+  // Tile number t from "tT.til".
   for (std::size_t tile = 0; tile < kTileSlots; ++tile) {
     std::int16_t* const slot = assets.TileImages.get() + kBlockWords * tile;
-    OpenForInput("t" + std::to_string(tile) + ".til", kPictureFile);
-    for (int item = 1; item <= kLeading; ++item) ReadNumber(kPictureFile, assets.Scratch);
-    for (std::size_t word = 0; word < kBlockWords; ++word) ReadNumber(kPictureFile, slot[word]);
-    CloseFile(kPictureFile);
+    OpenForInput(machine, "t" + std::to_string(tile) + ".til", kPictureFile);
+    for (int item = 1; item <= kLeading; ++item) ReadNumber(machine, kPictureFile, assets.Scratch);
+    for (std::size_t w = 0; w < kBlockWords; ++w) ReadNumber(machine, kPictureFile, slot[w]);
+    CloseFile(machine, kPictureFile);
   }
 }
 
-void LoadMan() {
-  AssetBuffers& assets = TheAssets();
+void LoadMan(Machine& machine, AssetBuffers& assets) {
+  // The figure, then its mask.
   std::int16_t* const figure = assets.ManImages.get();
-  OpenForInput("man.chr", kPictureFile);
-  for (int item = 1; item <= kLeading; ++item) ReadNumber(kPictureFile, assets.Scratch);
-  for (std::size_t word = 0; word < kBlockWords; ++word) ReadNumber(kPictureFile, figure[word]);
-  CloseFile(kPictureFile);
+  OpenForInput(machine, "man.chr", kPictureFile);
+  for (int item = 1; item <= kLeading; ++item) ReadNumber(machine, kPictureFile, assets.Scratch);
+  for (std::size_t w = 0; w < kBlockWords; ++w) ReadNumber(machine, kPictureFile, figure[w]);
+  CloseFile(machine, kPictureFile);
 
   std::int16_t* const mask = assets.ManImages.get() + kBlockWords;
-  OpenForInput("man.msk", kPictureFile);
-  for (int item = 1; item <= kLeading; ++item) ReadNumber(kPictureFile, assets.Scratch);
-  for (std::size_t word = 0; word < kBlockWords; ++word) ReadNumber(kPictureFile, mask[word]);
-  CloseFile(kPictureFile);
+  OpenForInput(machine, "man.msk", kPictureFile);
+  for (int item = 1; item <= kLeading; ++item) ReadNumber(machine, kPictureFile, assets.Scratch);
+  for (std::size_t w = 0; w < kBlockWords; ++w) ReadNumber(machine, kPictureFile, mask[w]);
+  CloseFile(machine, kPictureFile);
 }
 
 }  // namespace varnholt

@@ -40,19 +40,17 @@ inline void EnterTitlePage(ScriptedHost& host, Run& run) {
   RunUntilIdle(host, run, "the title page");
 }
 
-// One run on the demo world, on its graphics screen, bound to the main
-// thread from the first call for the whole benchmark process (a benchmark
-// that binds a run of its own gets this one back when its binder goes).
+// One run on the demo world, on its graphics screen, made at the first call
+// for the whole benchmark process.
 struct DemoRun {
-  DemoRun() : host(WorldDirectory()), run(host), bind(run) { EnterGraphicsScreen(host, run); }
+  DemoRun() : host(WorldDirectory()), run(host) { EnterGraphicsScreen(host, run); }
   ScriptedHost host;
   Run run;
-  ActiveRun bind;
 };
 
-inline ScriptedHost& World() {
+inline Run& World() {
   static DemoRun demo;
-  return demo.host;
+  return demo.run;
 }
 
 }  // namespace varnholt::bench

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench/bench_world.h"
-#include "console/console.h"
 #include "console/machine.h"
 #include "console/plane_damage.h"
+#include "console/text.h"
 #include "engine/engine.h"
 #include "engine/world.h"
 #include "host/frame.h"
@@ -27,25 +27,28 @@ extern "C" {
 // every redraw prints a new X. With `whole`, the whole plane is recorded as
 // written before each redraw, so that every one of the window's 143 tiles
 // is drawn. Inlined into each counted function, where `whole` is constant.
-[[gnu::always_inline]] inline void Walk(long n, bool whole) {
-  varnholt::World& world = varnholt::TheWorld();
-  varnholt::PlaneDamage& damage = varnholt::TheMachine().Damage;
+[[gnu::always_inline]] inline void Walk(varnholt::Run& run, long n, bool whole) {
+  varnholt::World& world = run.world;
+  varnholt::PlaneDamage& damage = run.machine.Damage;
   float step = 1;
   for (long i = 0; i < n; ++i) {
     world.PosX = world.PosX + step;
     step = -step;
     if (whole) damage.Add(varnholt::kWholePlane);
-    varnholt::DrawView();
-    varnholt::DrawMan();
+    varnholt::DrawView(run);
+    varnholt::DrawMan(run);
   }
 }
 
-__attribute__((noinline)) void count_redraws(long n) { Walk(n, false); }
-__attribute__((noinline)) void count_whole_redraws(long n) { Walk(n, true); }
+__attribute__((noinline)) void count_redraws(varnholt::Run& run, long n) { Walk(run, n, false); }
+__attribute__((noinline)) void count_whole_redraws(varnholt::Run& run, long n) {
+  Walk(run, n, true);
+}
 
-__attribute__((noinline)) void count_conversions(long n, std::uint32_t* out) {
+__attribute__((noinline)) void count_conversions(const varnholt::Run& run, long n,
+                                                 std::uint32_t* out) {
   for (long i = 0; i < n; ++i) {
-    const varnholt::DisplayMemory& video = varnholt::TheMachine().Video;
+    const varnholt::DisplayMemory& video = run.machine.Video;
     varnholt::ConvertPlane(video.plane, varnholt::MakeColourTable(video.palette), out,
                            varnholt::kPlaneWidth);
   }
@@ -57,20 +60,19 @@ int main(int argc, char** argv) {
   const long conversions = argc > 2 ? std::atol(argv[2]) : 200;
   varnholt::ScriptedHost host(varnholt::bench::WorldDirectory());
   const auto run = std::make_unique<varnholt::Run>(host);
-  const varnholt::ActiveRun bind(*run);
   varnholt::bench::EnterGraphicsScreen(host, *run);
   run->world.PosX = 7;
   run->world.PosY = 6;
   std::vector<std::uint32_t> out(std::size_t{varnholt::kPlaneWidth} * varnholt::kPlaneHeight);
 
   // Warm: the first calls resolve library symbols and touch the pages.
-  count_redraws(4);
-  count_whole_redraws(4);
-  count_conversions(2, out.data());
+  count_redraws(*run, 4);
+  count_whole_redraws(*run, 4);
+  count_conversions(*run, 2, out.data());
 
-  count_redraws(redraws);
-  count_whole_redraws(redraws);
-  count_conversions(conversions, out.data());
+  count_redraws(*run, redraws);
+  count_whole_redraws(*run, redraws);
+  count_conversions(*run, conversions, out.data());
   std::printf("%ld redraws, %ld whole, %ld conversions, pixel 0 = %08x\n", redraws, redraws,
               conversions, static_cast<unsigned>(out[0]));
   return 0;

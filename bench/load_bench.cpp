@@ -26,7 +26,7 @@ constexpr const char* kWorldFiles[] = {"map.bsv", "t0.til",  "t1.til", "t2.til",
 template <std::size_t First, std::size_t Count>
 void ReadFilesWhole() {
   static std::vector<std::byte> buffer(1 << 17);
-  Host& host = TheHost();
+  Host& host = World().host;
   for (std::size_t i = First; i < First + Count; ++i) {
     const char* name = kWorldFiles[i];
     const OpenResult opened = host.OpenFile(name);
@@ -37,12 +37,12 @@ void ReadFilesWhole() {
   }
 }
 
-template <void (*Load)(), void (*Floor)()>
+template <void (*Load)(Machine&, AssetBuffers&), void (*Floor)()>
 void BM_Load(benchmark::State& state) {
-  World();
+  Run& run = World();
   const std::uint64_t start = NowNs();
   for (auto _ : state) {
-    Load();
+    Load(run.machine, run.world);
     benchmark::ClobberMemory();
   }
   const double figure =
@@ -51,19 +51,20 @@ void BM_Load(benchmark::State& state) {
   ReportAgainstFloor(state, figure, floor);
 }
 
-void LoadWorld() {
-  LoadMap();
-  LoadTiles();
-  LoadMan();
+void LoadWorld(Machine& machine, AssetBuffers& assets) {
+  LoadMap(machine, assets);
+  LoadTiles(machine, assets);
+  LoadMan(machine, assets);
 }
-void LoadPictures() {
-  LoadTiles();
-  LoadMan();
+void LoadMapOnly(Machine& machine, AssetBuffers& assets) { LoadMap(machine, assets); }
+void LoadPictures(Machine& machine, AssetBuffers& assets) {
+  LoadTiles(machine, assets);
+  LoadMan(machine, assets);
 }
 BENCHMARK(BM_Load<LoadWorld, ReadFilesWhole<0, 7>>)
     ->Name("BM_LoadWorld")
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Load<LoadMap, ReadFilesWhole<0, 1>>)
+BENCHMARK(BM_Load<LoadMapOnly, ReadFilesWhole<0, 1>>)
     ->Name("BM_LoadMap")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Load<LoadPictures, ReadFilesWhole<1, 6>>)
@@ -103,27 +104,27 @@ void BM_ReadNumber(benchmark::State& state) {
   static NumberFile file;
   ScriptedHost host(file.dir.string());
   const auto run = std::make_unique<Run>(host);
-  const ActiveRun bind(*run);
+  Machine& machine = run->machine;
   constexpr int kFile = 2;
-  OpenForInput("items.txt", kFile);
+  OpenForInput(machine, "items.txt", kFile);
   std::size_t left = kItems;
   std::int16_t value = 0;
   const std::uint64_t start = NowNs();
   for (auto _ : state) {
     if (left == 0) {
       state.PauseTiming();
-      CloseFile(kFile);
-      OpenForInput("items.txt", kFile);
+      CloseFile(machine, kFile);
+      OpenForInput(machine, "items.txt", kFile);
       left = kItems;
       state.ResumeTiming();
     }
-    ReadNumber(kFile, value);
+    ReadNumber(machine, kFile, value);
     --left;
     benchmark::DoNotOptimize(value);
   }
   const double figure =
       static_cast<double>(NowNs() - start) / static_cast<double>(state.iterations());
-  CloseFile(kFile);
+  CloseFile(machine, kFile);
 
   // The floor: the same items cut at their commas and line ends and
   // converted by from_chars, from memory.

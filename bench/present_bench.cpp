@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "console/console.h"
+#include "console/text.h"
 #include "host/frame.h"
 #include "host/sdl_host.h"
 #include "host/window_scale.h"
+#include "tests/host/sdl_host_probe.h"
 
 namespace varnholt::bench {
 namespace {
@@ -522,7 +523,7 @@ void BM_HostPresent(benchmark::State& state, bool plane_mode, int idle_ms, bool 
     ++memory.version;
     host.Present();
   }
-  const auto bare = [&host] { host.Screen().BarePresent(); };
+  const auto bare = [&host] { SdlHostProbe::Screen(host).BarePresent(); };
   std::uint64_t present_ns = 0;
   std::uint64_t bare_ns = 0;
   const auto idle = [&state, idle_ms] {
@@ -552,7 +553,7 @@ void BM_HostPresent(benchmark::State& state, bool plane_mode, int idle_ms, bool 
     return static_cast<double>(total) / static_cast<double>(state.iterations());
   };
   ReportAgainstFloor(state, per(present_ns), per(bare_ns));
-  state.SetLabel(host.Screen().RouteName());
+  state.SetLabel(SdlHostProbe::Screen(host).RouteName());
   host.CloseDisplay();
 }
 

@@ -17,10 +17,10 @@
 
 #include "assets/picture_files.h"
 #include "bench/bench_support.h"
-#include "console/console.h"
 #include "console/graphics.h"
 #include "console/machine.h"
 #include "console/plane_damage.h"
+#include "console/text.h"
 #include "engine/engine.h"
 #include "engine/world.h"
 
@@ -85,21 +85,21 @@ __attribute__((noinline)) void StoreTheWindow(std::uint8_t* plane, const std::ui
 // recorded as written all over before each redraw, so that every tile is
 // drawn.
 void Redraw(benchmark::State& state, bool whole) {
-  World();
-  float& PosX = TheWorld().PosX;
-  TheWorld().PosY = 6;
+  Run& run = World();
+  float& PosX = run.world.PosX;
+  run.world.PosY = 6;
   PosX = 7;
   float step = 1;
-  PlaneDamage& damage = TheMachine().Damage;
+  PlaneDamage& damage = run.machine.Damage;
   const std::uint64_t allocated_before = allocations.load();
   const std::uint64_t start = NowNs();
   for (auto _ : state) {
     PosX = PosX + step;
     step = -step;
     if (whole) damage.Add(kWholePlane);
-    DrawView();
-    DrawMan();
-    benchmark::DoNotOptimize(TheMachine().Video.plane.data());
+    DrawView(run);
+    DrawMan(run);
+    benchmark::DoNotOptimize(run.machine.Video.plane.data());
     benchmark::ClobberMemory();
   }
   const double figure =
@@ -108,8 +108,8 @@ void Redraw(benchmark::State& state, bool whole) {
 
   // Into the machine's own plane: the same addresses, so the same stores that
   // straddle a cache line.
-  std::uint8_t* const plane = TheMachine().Video.plane.data();
-  const auto* pixels = reinterpret_cast<const std::uint8_t*>(TheWorld().TileImages.get()) + 4;
+  std::uint8_t* const plane = run.machine.Video.plane.data();
+  const auto* pixels = reinterpret_cast<const std::uint8_t*>(run.world.TileImages.get()) + 4;
   const double floor = NanosecondsPerCall([plane, pixels] {
     StoreTheWindow(plane, pixels);
     benchmark::DoNotOptimize(plane);
@@ -138,25 +138,26 @@ BENCHMARK(BM_RedrawWhole);
 // One 16 x 16 block at the window's centre with each put action, against
 // moving its 16 rows of 16 bytes with memcpy.
 void BM_PutImage(benchmark::State& state) {
-  World();
+  Run& run = World();
+  Machine& machine = run.machine;
   const auto action = static_cast<PutAction>(state.range(0));
-  const auto block =
-      action == PutAction::And || action == PutAction::Or
-          ? ImageSlot(TheWorld().ManImages.get(), kManSlots, action == PutAction::And ? 1 : 0)
-          : ImageSlot(TheWorld().TileImages.get(), kTileSlots, 2);
+  const auto block = action == PutAction::And || action == PutAction::Or
+                         ? ImageSlot(machine, run.world.ManImages.get(), kManSlots,
+                                     action == PutAction::And ? 1 : 0)
+                         : ImageSlot(machine, run.world.TileImages.get(), kTileSlots, 2);
   const std::uint64_t start = NowNs();
   for (auto _ : state) {
-    PutImage(151.5F, 91.5F, block, action);
-    benchmark::DoNotOptimize(TheMachine().Video.plane.data());
+    PutImage(machine, 151.5F, 91.5F, block, action);
+    benchmark::DoNotOptimize(machine.Video.plane.data());
     benchmark::ClobberMemory();
   }
   const double figure =
       static_cast<double>(NowNs() - start) / static_cast<double>(state.iterations());
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(block.data()) + 4;
-  const double floor = NanosecondsPerCall([pixels] {
-    std::uint8_t* plane = TheMachine().Video.plane.data() + 92 * 320 + 152;
+  const double floor = NanosecondsPerCall([pixels, &machine] {
+    std::uint8_t* plane = machine.Video.plane.data() + 92 * 320 + 152;
     for (int r = 0; r < 16; ++r) std::memcpy(plane + r * 320, pixels + r * 16, 16);
-    benchmark::DoNotOptimize(TheMachine().Video.plane.data());
+    benchmark::DoNotOptimize(machine.Video.plane.data());
     benchmark::ClobberMemory();
   });
   ReportAgainstFloor(state, figure, floor);

@@ -35,13 +35,12 @@ void EngineLoading() {
   ScriptedHost host(WorldDirectory());
   host.SetStdoutRedirected(true);
   const auto run = std::make_unique<Run>(host);
-  const ActiveRun bind(*run);
   try {
-    StartUpSettings();
-    SetUpWorld();
-    LoadMap();
-    LoadTiles();
-    LoadMan();
+    StartUpSettings(run->machine);
+    SetUpWorld(*run);
+    LoadMap(run->machine, run->world);
+    LoadTiles(run->machine, run->world);
+    LoadMan(run->machine, run->world);
   } catch (const ProgramExit&) {
     std::abort();
   }

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/error_numbers.h"
-#include "console/console.h"
+#include "console/text.h"
 
 namespace varnholt {
 
@@ -45,29 +45,28 @@ constexpr std::array<std::pair<ErrorNumber, std::string_view>, 17> kMessages{{
 // terminal while the window shows it, so it survives the window.
 enum class Echo : bool { ConsoleOnly, AlsoTerminal };
 
-void WriteOutput(std::uint8_t byte, Echo copy) {
-  Machine& m = TheMachine();
+void WriteOutput(Machine& m, std::uint8_t byte, Echo copy) {
   Host& host = m.host;
   const bool window = !m.StartUp.output_redirected && host.DisplayOpen();
-  if (window) WriteConsoleByte(byte);
+  if (window) WriteConsoleByte(m, byte);
   if (!window || copy == Echo::AlsoTerminal) host.WriteStdout(byte);
 }
 
-void WriteOutput(std::string_view text, Echo copy = Echo::AlsoTerminal) {
-  for (const char c : text) WriteOutput(static_cast<std::uint8_t>(c), copy);
+void WriteOutput(Machine& m, std::string_view text, Echo copy = Echo::AlsoTerminal) {
+  for (const char c : text) WriteOutput(m, static_cast<std::uint8_t>(c), copy);
 }
 
-void WriteLineEnd(Echo copy = Echo::AlsoTerminal) { WriteOutput("\r\n", copy); }
+void WriteLineEnd(Machine& m, Echo copy = Echo::AlsoTerminal) { WriteOutput(m, "\r\n", copy); }
 
 void AppendHex4(std::string& out, std::uint16_t value) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
   for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
 }
 
-void WriteReport(const ErrorRecord& error) {
-  WriteLineEnd();
-  WriteOutput(ErrorReportLine(error));
-  WriteLineEnd();
+void WriteReport(Machine& m, const ErrorRecord& error) {
+  WriteLineEnd(m);
+  WriteOutput(m, ErrorReportLine(error));
+  WriteLineEnd(m);
 }
 
 // Every file still open is closed: the host's handles, and the table's
@@ -83,8 +82,7 @@ void CloseEveryFile(Machine& m) {
 // EndProgram from its step 3 on: the display, the hooks, the exit. The
 // machine's memory stays as the end found it, for whoever owns the run to
 // look at; the monitor goes back to what it showed at start.
-[[noreturn]] void FinishEnding() {
-  Machine& m = TheMachine();
+[[noreturn]] void FinishEnding(Machine& m) {
   Host& host = m.host;
   if (m.StartUp.display_used) {
     host.CloseDisplay();
@@ -116,41 +114,38 @@ std::string ErrorReportLine(const ErrorRecord& error) {
   return line;
 }
 
-void StartUpSettings() {
-  Machine& m = TheMachine();
+void StartUpSettings(Machine& m) {
   Host& host = m.host;
   m.StartUp = StartUpRecord{};
   m.StartUp.input_redirected = host.StdinRedirected();
   m.StartUp.output_redirected = host.StdoutRedirected();
-  host.SetEndRequestHandler(&EndProgram);
+  host.SetEndRequestHandler([&m] { EndProgram(m); });
 }
 
-void OpenDisplayFirstTime(CallSite where) {
-  Machine& m = TheMachine();
-  if (!m.host.OpenDisplay(m.Video)) StopWithError(kIllegalFunctionCall, where);
+void OpenDisplayFirstTime(Machine& m, CallSite where) {
+  if (!m.host.OpenDisplay(m.Video)) StopWithError(m, kIllegalFunctionCall, where);
   m.StartUp.display_used = true;
 }
 
-void EndProgram() {
-  CloseEveryFile(TheMachine());
-  FinishEnding();
+void EndProgram(Machine& m) {
+  CloseEveryFile(m);
+  FinishEnding(m);
 }
 
-void StopWithError(ErrorNumber number, CallSite where) {
-  Machine& m = TheMachine();
+void StopWithError(Machine& m, ErrorNumber number, CallSite where) {
   Host& host = m.host;
   const FailingAddress address = AddressOf(where);
   m.LastError = ErrorRecord{number, address.segment, address.offset};
-  WriteReport(*m.LastError);
+  WriteReport(m, *m.LastError);
   CloseEveryFile(m);
   if (!m.StartUp.input_redirected && !m.StartUp.output_redirected) {
-    WriteLineEnd(Echo::ConsoleOnly);
-    WriteOutput(kPrompt, Echo::ConsoleOnly);
+    WriteLineEnd(m, Echo::ConsoleOnly);
+    WriteOutput(m, kPrompt, Echo::ConsoleOnly);
     host.Delay(kPromptDelayMilliseconds);
     host.WaitForPromptKey();
-    WriteLineEnd(Echo::ConsoleOnly);
+    WriteLineEnd(m, Echo::ConsoleOnly);
   }
-  FinishEnding();
+  FinishEnding(m);
 }
 
 }  // namespace varnholt

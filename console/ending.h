@@ -14,23 +14,23 @@ namespace varnholt {
 
 // Made before the driver's first step: records redirection, switches break
 // checking off, hooks the host's end requests to EndProgram.
-void StartUpSettings();
+void StartUpSettings(Machine& machine);
 
 // The first use of a console or graphics service: opens the display. A
 // display that cannot be had stops the program with error 5. Inline, as
 // every drawing call passes here and only the first does anything.
-void OpenDisplayFirstTime(CallSite where);
+void OpenDisplayFirstTime(Machine& machine, CallSite where);
 inline void UseDisplay(Machine& machine, CallSite where) {
-  if (!machine.StartUp.display_used) OpenDisplayFirstTime(where);
+  if (!machine.StartUp.display_used) OpenDisplayFirstTime(machine, where);
 }
 
 // The normal end: files closed, display back to its start-up state, the
 // machine restored, exit code 0.
-[[noreturn]] void EndProgram();
+[[noreturn]] void EndProgram(Machine& machine);
 
 // The end after a failure: the report, the prompt and its key when the
 // console is not redirected, then the end as EndProgram makes it.
-[[noreturn]] void StopWithError(ErrorNumber number,
+[[noreturn]] void StopWithError(Machine& machine, ErrorNumber number,
                                 CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
 
 // The fixed message of an error number, or "Unprintable error".

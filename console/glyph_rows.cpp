@@ -1,6 +1,5 @@
 #include "console/glyph_rows.h"
 
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -17,17 +16,7 @@ constexpr std::size_t kCellSide = 8;
 // of a little-endian word.
 static_assert(std::endian::native == std::endian::little);
 
-// The rows in the colour in use, and the font beside them, so that drawing a
-// glyph calls nothing.
-struct RowTable {
-  int colour = -1;  // none yet
-  const std::uint8_t* font = nullptr;
-  std::array<std::uint64_t, 256> rows{};
-};
-
-const RowTable& RowsIn(std::uint8_t colour) {
-  // One per thread: runs on two threads share nothing.
-  constinit thread_local RowTable table;
+const GlyphRows& RowsIn(GlyphRows& table, std::uint8_t colour) {
   if (table.colour != colour) {
     table.font = RomFont8x8().data();
     for (std::size_t bits = 0; bits < table.rows.size(); ++bits) {
@@ -44,8 +33,8 @@ const RowTable& RowsIn(std::uint8_t colour) {
 
 }  // namespace
 
-void DrawGlyph8x8(std::uint8_t* cell, std::uint8_t code, std::uint8_t colour) {
-  const RowTable& table = RowsIn(colour);
+void DrawGlyph8x8(GlyphRows& rows, std::uint8_t* cell, std::uint8_t code, std::uint8_t colour) {
+  const GlyphRows& table = RowsIn(rows, colour);
   const std::uint8_t* glyph = table.font + std::size_t{code} * kCellSide;
 #pragma GCC unroll 8
   for (std::size_t r = 0; r < kCellSide; ++r) {

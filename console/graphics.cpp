@@ -8,9 +8,9 @@
 
 #include "base/error_numbers.h"
 #include "base/palette.h"
-#include "console/console.h"
 #include "console/ending.h"
 #include "console/plane_coordinate.h"
+#include "console/text.h"
 #include "format/block_fit.h"
 
 namespace varnholt {
@@ -82,8 +82,7 @@ void Draw(PutAction action, std::uint8_t* plane, const std::uint8_t* pixels, int
 
 }  // namespace
 
-void EnterMode13() {
-  Machine& m = TheMachine();
+void EnterMode13(Machine& m) {
   m.Video.plane.fill(0);
   m.Damage.Add(kWholePlane);
   m.Graphics = GraphicsState{};
@@ -91,9 +90,8 @@ void EnterMode13() {
   ++m.Video.version;
 }
 
-void PutImage(float x, float y, std::span<const std::int16_t> block, PutAction action,
+void PutImage(Machine& m, float x, float y, std::span<const std::int16_t> block, PutAction action,
               CallSite where) {
-  Machine& m = TheMachine();
   UseDisplay(m, where);
   m.Console.cursor_shown = false;
   GraphicsState& graphics = m.Graphics;
@@ -103,24 +101,24 @@ void PutImage(float x, float y, std::span<const std::int16_t> block, PutAction a
   if (left != kOutsidePlane) graphics.current_x = static_cast<std::int16_t>(left);
   if (top != kOutsidePlane) graphics.current_y = static_cast<std::int16_t>(top);
 
-  if (m.Console.mode != 13) StopWithError(kIllegalFunctionCall, where);
-  if (block.size() < 2) StopWithError(kIllegalFunctionCall, where);
+  if (m.Console.mode != 13) StopWithError(m, kIllegalFunctionCall, where);
+  if (block.size() < 2) StopWithError(m, kIllegalFunctionCall, where);
   const BlockSize size = SizeOfBlock(block);
   const int w = size.width;
   const int h = size.height;
   if (left == kOutsidePlane || top == kOutsidePlane || w < 1 || h < 1) {
-    StopWithError(kIllegalFunctionCall, where);
+    StopWithError(m, kIllegalFunctionCall, where);
   }
   const int at_x = left;
   const int at_y = top;
   if (at_x < graphics.clip_min_x || at_y < graphics.clip_min_y ||
       at_x + w - 1 > graphics.clip_max_x || at_y + h - 1 > graphics.clip_max_y) {
-    StopWithError(kIllegalFunctionCall, where);
+    StopWithError(m, kIllegalFunctionCall, where);
   }
   // A block that claims more pixels than its array holds is refused whole.
-  if (!BlockHeldWhole(size, block.size())) StopWithError(kIllegalFunctionCall, where);
+  if (!BlockHeldWhole(size, block.size())) StopWithError(m, kIllegalFunctionCall, where);
   if (static_cast<std::uint8_t>(action) > static_cast<std::uint8_t>(PutAction::Xor)) {
-    StopWithError(kIllegalFunctionCall, where);
+    StopWithError(m, kIllegalFunctionCall, where);
   }
 
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(block.data()) + 4;

@@ -20,13 +20,13 @@ enum class PutAction : std::uint8_t {
 
 // Entering mode 13: plane cleared, graphics state reset, default palette.
 // Called by SetScreenMode.
-void EnterMode13();
+void EnterMode13(Machine& machine);
 
 // Draws the image block whose words run from block.front() to the end of
 // the array that holds it. x and y go to the nearest integers, halves to
 // even. Stops with error 5 in the text mode, or when the picture does not lie
 // wholly inside the clip rectangle or claims more bytes than its array holds.
-void PutImage(float x, float y, std::span<const std::int16_t> block, PutAction action,
-              CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
+void PutImage(Machine& machine, float x, float y, std::span<const std::int16_t> block,
+              PutAction action, CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
 
 }  // namespace varnholt

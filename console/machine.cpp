@@ -1,14 +1,8 @@
 #include "console/machine.h"
 
-#include <utility>
-
 #include "base/palette.h"
 
 namespace varnholt {
-
-namespace detail {
-constinit thread_local Machine* bound_machine = nullptr;
-}  // namespace detail
 
 Machine::Machine(Host& on) : host(on) {
   Video.palette = DefaultVgaPalette();
@@ -17,9 +11,6 @@ Machine::Machine(Host& on) : host(on) {
   Video.version = 1;
 }
 
-ActiveMachine::ActiveMachine(Machine& machine)
-    : previous_(std::exchange(detail::bound_machine, &machine)) {}
-
-ActiveMachine::~ActiveMachine() { detail::bound_machine = previous_; }
+Machine::~Machine() { host.SetEndRequestHandler({}); }
 
 }  // namespace varnholt

@@ -2,11 +2,9 @@
 // memory, the record of how it was found at start and the DOS file table,
 // on the host that stands in for the hardware.
 //
-// The services of this layer and of those above work on the machine of the
-// run that is bound to the calling thread (TheMachine()), so they keep the
-// plain argument lists of the routines they stand for. A thread binds a
-// machine with ActiveMachine; the engine's ActiveRun (engine/run.h) does it
-// for a whole run. Two machines on two threads never meet.
+// Every service of this layer takes the machine it works on as its first
+// argument (PutImage(machine, ...), StopWithError(machine, n)); nothing here
+// keeps state of its own, so two machines never meet.
 #pragma once
 
 #include <array>
@@ -15,6 +13,7 @@
 #include <optional>
 
 #include "base/error_numbers.h"
+#include "console/glyph_rows.h"
 #include "console/plane_damage.h"
 #include "host/host.h"
 
@@ -87,6 +86,8 @@ struct Machine {
   explicit Machine(Host& on);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
+  // The host forgets the machine's end request handler.
+  ~Machine();
 
   Host& host;
   ConsoleState Console;
@@ -102,28 +103,16 @@ struct Machine {
   // Set by StopWithError before it reports, for whoever owns the run to
   // read after the end; empty after a normal end.
   std::optional<ErrorRecord> LastError;
-};
+  // The 8 x 8 font's rows in the colour last drawn (console/glyph_rows.h).
+  GlyphRows Glyphs;
 
-namespace detail {
-// The machine bound to this thread; null while none is.
-extern constinit thread_local Machine* bound_machine;
-}  // namespace detail
-
-// The machine of the run bound to this thread. Only valid inside a binding.
-inline Machine& TheMachine() { return *detail::bound_machine; }
-inline Host& TheHost() { return TheMachine().host; }
-
-// Binds a machine to the calling thread for the binder's lifetime and then
-// restores the binding it found, so bindings nest.
-class ActiveMachine {
- public:
-  explicit ActiveMachine(Machine& machine);
-  ActiveMachine(const ActiveMachine&) = delete;
-  ActiveMachine& operator=(const ActiveMachine&) = delete;
-  ~ActiveMachine();
-
- private:
-  Machine* previous_;
+  // The console's short routes (whole numbers printed as integer digits,
+  // glyph rows stored eight pixels at a time, and the view window's 16 x 16
+  // blocks drawn by callers that checked once what PutImage checks for every
+  // block) give the same bytes as the general routes they stand beside. Set,
+  // only the general routes run, so that a test can run both on the same
+  // input and compare. False in the program.
+  bool GeneralRoutesOnly = false;
 };
 
 }  // namespace varnholt

@@ -22,13 +22,6 @@ struct PlaneRect {
   int y0 = 0;
   int x1 = -1;
   int y1 = -1;
-
-  [[nodiscard]] constexpr bool Meets(const PlaneRect& other) const {
-    return x0 <= other.x1 && other.x0 <= x1 && y0 <= other.y1 && other.y0 <= y1;
-  }
-  [[nodiscard]] constexpr bool Holds(int x, int y) const {
-    return x >= x0 && x <= x1 && y >= y0 && y <= y1;
-  }
 };
 
 inline constexpr PlaneRect kWholePlane = {0, 0, 319, 199};
@@ -61,20 +54,6 @@ class PlaneDamage {
 
   [[nodiscard]] constexpr std::size_t Count() const { return count_; }
   [[nodiscard]] constexpr const PlaneRect& operator[](std::size_t i) const { return rects_[i]; }
-
-  // Whether the rectangle shares a pixel with anything written.
-  [[nodiscard]] constexpr bool Meets(const PlaneRect& rect) const {
-    for (std::size_t i = 0; i < count_; ++i) {
-      if (rects_[i].Meets(rect)) return true;
-    }
-    return false;
-  }
-  [[nodiscard]] constexpr bool Holds(int x, int y) const {
-    for (std::size_t i = 0; i < count_; ++i) {
-      if (rects_[i].Holds(x, y)) return true;
-    }
-    return false;
-  }
 
  private:
   std::size_t count_ = 0;

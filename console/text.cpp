@@ -1,18 +1,18 @@
 #define VARNHOLT_CODE_UNIT 0x0021
 
+#include "console/text.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 #include "base/error_numbers.h"
 #include "base/palette.h"
-#include "console/console.h"
 #include "console/ending.h"
 #include "console/glyph_rows.h"
 #include "console/graphics.h"
 #include "console/number_format.h"
 #include "console/plane_damage.h"
-#include "console/short_routes.h"
 
 namespace varnholt {
 
@@ -30,8 +30,7 @@ void Publish(Machine& m) {
 
 // Every console service begins here: the first one opens the display, and
 // each leaves the cursor switched off.
-Machine& BeginService(CallSite where) {
-  Machine& m = TheMachine();
+Machine& BeginService(Machine& m, CallSite where) {
   UseDisplay(m, where);
   m.Console.cursor_shown = false;
   return m;
@@ -121,10 +120,10 @@ void DrawCell(Machine& m, std::uint8_t code, DrawnCells& drawn) {
   const std::size_t column = console.cursor_column - 1u;
   if (console.mode == 13) {
     std::uint8_t* pixel = m.Video.plane.data() + row * kCellHeight * kPlaneWidth + column * 8;
-    if (GeneralRoutesOnly) {
+    if (m.GeneralRoutesOnly) {
       DrawGlyph8x8PixelByPixel(pixel, code, console.foreground);
     } else {
-      DrawGlyph8x8(pixel, code, console.foreground);
+      DrawGlyph8x8(m.Glyphs, pixel, code, console.foreground);
     }
     drawn.Note(row, column);
   } else {
@@ -158,16 +157,16 @@ void SetModeDefaults(ConsoleState& console, int mode) {
 
 }  // namespace
 
-void SetScreenMode(int mode, CallSite where) {
-  Machine& m = BeginService(where);
-  if (mode != 0 && mode != 13) StopWithError(kIllegalFunctionCall, where);
+void SetScreenMode(Machine& machine, int mode, CallSite where) {
+  Machine& m = BeginService(machine, where);
+  if (mode != 0 && mode != 13) StopWithError(m, kIllegalFunctionCall, where);
   if (mode == m.Console.mode) return;
   SetModeDefaults(m.Console, mode);
   m.Video.mode = m.Console.mode;
   if (mode == 13) {
     // Video mode 13h clears the plane, row 25 included, to colour 0, which
     // is the mode's blanking colour.
-    EnterMode13();
+    EnterMode13(m);
     return;
   }
   // Video mode 03h: every cell a space in 07h, the sixteen text colours.
@@ -176,8 +175,8 @@ void SetScreenMode(int mode, CallSite where) {
   Publish(m);
 }
 
-void ClearScreen(CallSite where) {
-  Machine& m = BeginService(where);
+void ClearScreen(Machine& machine, CallSite where) {
+  Machine& m = BeginService(machine, where);
   BlankRows(m, 1, m.Console.scroll_bottom);
   BlankRows(m, m.Console.rows, m.Console.rows);
   m.Console.cursor_row = 1;
@@ -185,23 +184,23 @@ void ClearScreen(CallSite where) {
   Publish(m);
 }
 
-void SetColour(int foreground, CallSite where) {
-  ConsoleState& console = BeginService(where).Console;
-  if (!InByte(foreground)) StopWithError(kIllegalFunctionCall, where);
+void SetColour(Machine& machine, int foreground, CallSite where) {
+  ConsoleState& console = BeginService(machine, where).Console;
+  if (!InByte(foreground)) StopWithError(machine, kIllegalFunctionCall, where);
   if (console.mode == 13) {
     console.foreground = static_cast<std::uint8_t>(foreground);
     return;
   }
-  SetColour(foreground, console.background, where);
+  SetColour(machine, foreground, console.background, where);
 }
 
-void SetColour(int foreground, int background, CallSite where) {
-  ConsoleState& console = BeginService(where).Console;
+void SetColour(Machine& machine, int foreground, int background, CallSite where) {
+  ConsoleState& console = BeginService(machine, where).Console;
   if (console.mode == 13) {
-    StopWithError(kIllegalFunctionCall, where);  // no background in the graphics mode
+    StopWithError(machine, kIllegalFunctionCall, where);  // no background in the graphics mode
   }
   if (!InByte(foreground) || !InByte(background) || foreground > 31 || background > 15) {
-    StopWithError(kIllegalFunctionCall, where);
+    StopWithError(machine, kIllegalFunctionCall, where);
   }
   console.foreground = static_cast<std::uint8_t>(foreground);
   console.background = static_cast<std::uint8_t>(background);
@@ -209,17 +208,17 @@ void SetColour(int foreground, int background, CallSite where) {
                                                 16 * (background % 8) + foreground % 16);
 }
 
-void MoveCursor(int row, int column, CallSite where) {
-  ConsoleState& console = BeginService(where).Console;
+void MoveCursor(Machine& machine, int row, int column, CallSite where) {
+  ConsoleState& console = BeginService(machine, where).Console;
   if (row < 1 || row > console.rows || column < 1 || column > console.columns) {
-    StopWithError(kIllegalFunctionCall, where);
+    StopWithError(machine, kIllegalFunctionCall, where);
   }
   console.cursor_row = static_cast<std::uint8_t>(row);
   console.cursor_column = static_cast<std::uint8_t>(column);
 }
 
-void PrintText(std::string_view text, bool end_line, CallSite where) {
-  Machine& m = BeginService(where);
+void PrintText(Machine& machine, std::string_view text, bool end_line, CallSite where) {
+  Machine& m = BeginService(machine, where);
   // A text that does not fit the rest of the row starts on the next one,
   // unless it already starts in column 1.
   const std::size_t room = m.Console.columns + 1u - m.Console.cursor_column;
@@ -231,19 +230,18 @@ void PrintText(std::string_view text, bool end_line, CallSite where) {
   Publish(m);
 }
 
-void PrintNumber(float value, bool end_line, CallSite where) {
-  const NumberText text = GeneralRoutesOnly ? FormatNumberExact(value) : FormatNumber(value);
-  PrintText(text.view(), end_line, where);
+void PrintNumber(Machine& machine, float value, bool end_line, CallSite where) {
+  const NumberText text =
+      machine.GeneralRoutesOnly ? FormatNumberExact(value) : FormatNumber(value);
+  PrintText(machine, text.view(), end_line, where);
 }
 
-void LineEnd() {
-  Machine& m = TheMachine();
+void LineEnd(Machine& m) {
   EndLine(m);
   Publish(m);
 }
 
-void WriteConsoleByte(std::uint8_t byte) {
-  Machine& m = TheMachine();
+void WriteConsoleByte(Machine& m, std::uint8_t byte) {
   switch (byte) {
     case '\r':
       m.Console.cursor_column = 1;

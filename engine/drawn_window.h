@@ -24,7 +24,31 @@ struct WindowPlace {
   std::uint32_t man_y_bits = 0;
   std::array<std::int16_t, 4> clip{};
 
-  bool operator==(const WindowPlace&) const = default;
+  // Field by field, which the compiler keeps inline (a defaulted comparison
+  // of the array became a call of memcmp).
+  bool operator==(const WindowPlace& other) const {
+    return man_x_bits == other.man_x_bits && man_y_bits == other.man_y_bits &&
+           clip[0] == other.clip[0] && clip[1] == other.clip[1] && clip[2] == other.clip[2] &&
+           clip[3] == other.clip[3];
+  }
+};
+
+// Where the window's columns and rows and the figure land on the plane, from
+// the same single-precision sums that DrawView and DrawMan pass to PutImage,
+// made again by the short route whenever what they depend on (the place)
+// changes. Kept by the run's world.
+struct WindowPlacements {
+  bool made = false;
+  WindowPlace place;
+
+  bool window_inside = false;   // every column and every row inside the clip
+  bool window_regular = false;  // columns and rows 16 pixels apart: no tile over another
+  int column_x[kWindowColumns] = {};
+  int row_y[kWindowRows] = {};
+
+  bool man_inside = false;
+  int man_x = 0;
+  int man_y = 0;
 };
 
 // The redraw's memory of what it last drew: valid only after a window drawn

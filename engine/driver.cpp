@@ -7,30 +7,31 @@
 #include "assets/map_file.h"
 #include "assets/picture_files.h"
 #include "base/error_numbers.h"
-#include "console/console.h"
 #include "console/ending.h"
+#include "console/text.h"
 #include "engine/engine.h"
+#include "engine/run.h"
 #include "engine/world.h"
 
 namespace varnholt {
 namespace {
 
 // A zero-filled array for the whole run.
-std::unique_ptr<std::int16_t[]> Allocate(std::size_t words) {
+std::unique_ptr<std::int16_t[]> Allocate(Machine& machine, std::size_t words) {
   std::unique_ptr<std::int16_t[]> array(new (std::nothrow) std::int16_t[words]());
-  if (array == nullptr) StopWithError(kOutOfMemory);
+  if (array == nullptr) StopWithError(machine, kOutOfMemory);
   return array;
 }
 
 // Takes keys until one comes. The first empty poll after a key never sleeps,
 // so the program ends exactly at the first empty poll after Esc; from the
 // second on, the loop sleeps until the host sees an event.
-void PollUntilKey(World& world) {
+void PollUntilKey(Machine& machine, World& world) {
   for (int empty_polls = 1;; ++empty_polls) {
-    world.LastKey = PollKey();
+    world.LastKey = PollKey(machine);
     if (!world.LastKey.empty()) return;
-    if (world.QuitFlag == 1) EndProgram();
-    if (empty_polls >= 2) TheHost().WaitForEvent();
+    if (world.QuitFlag == 1) EndProgram(machine);
+    if (empty_polls >= 2) machine.host.WaitForEvent();
   }
 }
 
@@ -51,39 +52,34 @@ void HandleKey(World& world) {
 
 }  // namespace
 
-void SetUpWorld() {
-  World& world = TheWorld();
-  world.QuitFlag = 0;
-  world.PosX = 6;
-  world.PosY = 6;
-  world.ManScreenX = 151.5F;
-  world.ManScreenY = 91.5F;
-  world.MapFileName = "map.bsv";
-  world.LastKey.clear();
-  world.MapBuffer = Allocate(kMapBufferWords);
-  world.TileImages = Allocate(kBlockWords * kTileSlots);
-  world.ManImages = Allocate(kBlockWords * kManSlots);
+void SetUpWorld(Run& run) {
+  World& world = run.world;
+  world = World{};  // the first values, as World gives them
+  world.MapBuffer = Allocate(run.machine, kMapBufferWords);
+  world.TileImages = Allocate(run.machine, kBlockWords * kTileSlots);
+  world.ManImages = Allocate(run.machine, kBlockWords * kManSlots);
 }
 
-void RunProgram() {
-  StartUpSettings();
+void RunProgram(Run& run) {
+  Machine& machine = run.machine;
+  World& world = run.world;
+  StartUpSettings(machine);
 
-  SetUpWorld();
+  SetUpWorld(run);
 
-  LoadMap();
-  LoadTiles();
-  LoadMan();
+  LoadMap(machine, world);
+  LoadTiles(machine, world);
+  LoadMan(machine, world);
 
-  TitleScreen();
+  TitleScreen(machine);
 
-  ClearScreen();
-  SetScreenMode(13);
+  ClearScreen(machine);
+  SetScreenMode(machine, 13);
 
-  World& world = TheWorld();
   for (;;) {
-    DrawView();
-    DrawMan();
-    PollUntilKey(world);
+    DrawView(run);
+    DrawMan(run);
+    PollUntilKey(machine, world);
     HandleKey(world);
   }
 }

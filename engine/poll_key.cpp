@@ -22,12 +22,11 @@ constexpr bool IsExtendedKey(std::uint8_t scan) {
 
 }  // namespace
 
-std::string PollKey() {
-  Machine& m = TheMachine();
+std::string PollKey(Machine& m) {
   Host& host = m.host;
   if (m.StartUp.input_redirected) {
     const auto byte = host.ReadStdinByte();
-    if (!byte) EndProgram();
+    if (!byte) EndProgram(m);
     return std::string(1, static_cast<char>(*byte));
   }
   for (;;) {

@@ -7,26 +7,25 @@
 //   return RunEngine(*host);
 //
 // A tool that loads a world and draws one view with the engine's own
-// routines makes a run, binds it to its thread, and calls them as the driver
-// does. Any failure ends inside StopWithError as a ProgramExit, with the
-// report in the host's standard output:
+// routines makes a run and calls them on it as the driver does. Any failure
+// ends inside StopWithError as a ProgramExit, with the report in the host's
+// standard output:
 //
 //   #define VARNHOLT_CODE_UNIT 0x0000  // the tool's own unit, before the includes
 //   ...
 //   ScriptedHost host(directory);
 //   host.SetStdoutRedirected(true);  // a report ends the run at once, no prompt
 //   Run run(host);
-//   ActiveRun bind(run);
 //   try {
-//     StartUpSettings();
-//     SetUpWorld();                  // world state and the three arrays
-//     LoadMap();
-//     LoadTiles();
-//     LoadMan();
-//     SetScreenMode(13);
-//     TheWorld().PosX = 100;         // any cell; DrawView limits it
-//     DrawView();
-//     DrawMan();
+//     StartUpSettings(run.machine);
+//     SetUpWorld(run);               // world state and the three arrays
+//     LoadMap(run.machine, run.world);
+//     LoadTiles(run.machine, run.world);
+//     LoadMan(run.machine, run.world);
+//     SetScreenMode(run.machine, 13);
+//     run.world.PosX = 100;          // any cell; DrawView limits it
+//     DrawView(run);
+//     DrawMan(run);
 //   } catch (const ProgramExit&) {
 //     // host.Stdout() holds the report
 //   }
@@ -37,7 +36,6 @@
 // with its own host), share nothing. A host serves one run at a time.
 #pragma once
 
-#include "assets/asset_buffers.h"
 #include "console/machine.h"
 #include "engine/world.h"
 #include "host/host.h"
@@ -54,26 +52,9 @@ struct Run {
   World world;
 };
 
-// Makes the run the current one of the calling thread (its machine, its
-// world and the world's buffers) for the binder's lifetime, and then
-// restores the bindings it found.
-class ActiveRun {
- public:
-  explicit ActiveRun(Run& run);
-  ActiveRun(const ActiveRun&) = delete;
-  ActiveRun& operator=(const ActiveRun&) = delete;
-  ~ActiveRun();
-
- private:
-  ActiveMachine machine_;
-  ActiveAssets assets_;
-  World* previous_world_;
-};
-
-// Binds the run and runs the whole program in it (RunProgram). Returns the
-// exit code once the program has ended; the run keeps its state. Exceptions
-// other than the program's end (such as a scripted host's ScriptEnded) pass
-// through, with the binding undone.
+// Runs the whole program in the run (RunProgram). Returns the exit code
+// once the program has ended; the run keeps its state. Exceptions other than
+// the program's end (such as a scripted host's ScriptEnded) pass through.
 int RunEngine(Run& run);
 
 // The whole program in a run of its own on the host: the exit code.

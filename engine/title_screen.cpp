@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "console/machine.h"
+#include "console/text.h"
 #include "engine/engine.h"
 #include "format/rounding.h"
 
@@ -44,28 +44,28 @@ constexpr std::string_view kGreenRow = "  Turn NumLock ON!";  // 22
 
 }  // namespace
 
-void TitleScreen() {
-  ClearScreen();
-  SetScreenMode(0);
+void TitleScreen(Machine& machine) {
+  ClearScreen(machine);
+  SetScreenMode(machine, 0);
   const std::string title = "<<<Varnholt>>>";
-  SetColour(15, 1);
-  MoveCursor(1, TitleColumn(title.size()));
-  PrintText(title, true);
-  SetColour(15, 0);
-  MoveCursor(3, 1);
-  for (const std::string_view row : kWhiteRows) PrintText(row, true);
-  SetColour(4, 0);
-  for (const std::string_view row : kRedRows) PrintText(row, true);
-  SetColour(2);
-  PrintText(kGreenRow, true);
+  SetColour(machine, 15, 1);
+  MoveCursor(machine, 1, TitleColumn(title.size()));
+  PrintText(machine, title, true);
+  SetColour(machine, 15, 0);
+  MoveCursor(machine, 3, 1);
+  for (const std::string_view row : kWhiteRows) PrintText(machine, row, true);
+  SetColour(machine, 4, 0);
+  for (const std::string_view row : kRedRows) PrintText(machine, row, true);
+  SetColour(machine, 2);
+  PrintText(machine, kGreenRow, true);
 
-  PauseForKey(5);
+  PauseForKey(machine, 5);
 
-  for (int empty_polls = 1; PollKey().empty(); ++empty_polls) {
-    if (empty_polls >= 2) TheHost().WaitForEvent();
+  for (int empty_polls = 1; PollKey(machine).empty(); ++empty_polls) {
+    if (empty_polls >= 2) machine.host.WaitForEvent();
   }
 
-  ClearScreen();
+  ClearScreen(machine);
 }
 
 int TitleColumn(std::size_t length) {
@@ -80,8 +80,8 @@ std::uint32_t PauseTicks(std::int32_t seconds) {
   return 18 * s + s / 5 + extra;
 }
 
-void PauseForKey(std::int32_t seconds) {
-  Host& host = TheHost();
+void PauseForKey(Machine& machine, std::int32_t seconds) {
+  Host& host = machine.host;
   std::optional<std::uint64_t> until;
   if (const std::uint32_t ticks = PauseTicks(seconds); ticks != 0) {
     until = host.TickCount() + ticks;

@@ -6,11 +6,11 @@
 
 #include "assets/map_file.h"
 #include "assets/picture_files.h"
-#include "console/console.h"
 #include "console/graphics.h"
+#include "console/text.h"
 #include "engine/engine.h"
+#include "engine/run.h"
 #include "engine/view_short.h"
-#include "engine/world.h"
 #include "format/rounding.h"
 
 namespace varnholt {
@@ -22,59 +22,59 @@ std::int16_t ToWord(float value) {
 
 }  // namespace
 
-void DrawView() {
-  World& world = TheWorld();
+void DrawView(Run& run) {
+  World& world = run.world;
+  Machine& machine = run.machine;
   if (world.PosX < kMinPosX) world.PosX = kMinPosX;
   if (world.PosY < kMinPosY) world.PosY = kMinPosY;
   if (world.PosX > kMaxPosX) world.PosX = kMaxPosX;
   if (world.PosY > kMaxPosY) world.PosY = kMaxPosY;
-
-  MoveCursor(1, 1);
-  PrintText("X:", false);
-  PrintNumber(world.PosX, true);
-  MoveCursor(2, 1);
-  PrintText("Y:", false);
-  PrintNumber(world.PosY, true);
+  MoveCursor(machine, 1, 1);
+  PrintText(machine, "X:", false);
+  PrintNumber(machine, world.PosX, true);
+  MoveCursor(machine, 2, 1);
+  PrintText(machine, "Y:", false);
+  PrintNumber(machine, world.PosY, true);
 
   // Column by column from the left, each from its top tile down. The short
   // route draws the same tiles as plain copies when every check that
   // PutImage would make passes for the whole window.
-  if (DrawWindowShort()) return;
+  if (DrawWindowShort(run)) return;
   for (float a = -6; a <= 6; a = a + 1) {
     for (float b = -5; b <= 5; b = b + 1) {
       const std::int16_t x = ToWord(a + world.PosX);
       const std::int16_t y = ToWord(b + world.PosY);
       float t = 0;
-      GetTile(x, y, t);
+      GetTile(world, x, y, t);
       const long ti = static_cast<long>(RoundHalfEven(t));
       const std::int16_t* const TileImages = world.TileImages.get();
-      PutImage(16 * a + world.ManScreenX, 16 * b + world.ManScreenY,
-               ImageSlot(TileImages, kTileSlots, ti), PutAction::Copy);
+      PutImage(machine, 16 * a + world.ManScreenX, 16 * b + world.ManScreenY,
+               ImageSlot(machine, TileImages, kTileSlots, ti), PutAction::Copy);
     }
   }
 }
 
-void GetTile(const std::int16_t& x, const std::int16_t& y, float& tile) {
+void GetTile(const World& world, const std::int16_t& x, const std::int16_t& y, float& tile) {
   // 32-bit arithmetic, of which the low 16 bits address the buffer.
-  const std::int32_t full = std::int32_t{x} + 320 * std::int32_t{y};
-  const auto offset = static_cast<std::uint16_t>(full);
-  // The position limits keep every offset inside the map; an offset past the
-  // end of the buffer (only a caller outside the engine can ask for one)
-  // reads as tile 0 instead of memory that is not the map's.
+  const auto offset = static_cast<std::uint16_t>(std::int32_t{x} + 320 * std::int32_t{y});
+  // The position limits keep every offset inside the map; an offset past the end of the buffer
+  // (only a caller outside the engine asks for one) reads as tile 0, not as memory past the map.
   if (offset >= kMapBufferBytes) {
     tile = 0;
     return;
   }
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(TheWorld().MapBuffer.get());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(world.MapBuffer.get());
   tile = static_cast<float>(bytes[offset]);
 }
 
-void DrawMan() {
-  if (DrawManShort()) return;
-  const World& world = TheWorld();
-  const std::int16_t* const ManImages = world.ManImages.get();
-  PutImage(world.ManScreenX, world.ManScreenY, ImageSlot(ManImages, kManSlots, 1), PutAction::And);
-  PutImage(world.ManScreenX, world.ManScreenY, ImageSlot(ManImages, kManSlots, 0), PutAction::Or);
+void DrawMan(Run& run) {
+  if (DrawManShort(run)) return;
+  Machine& machine = run.machine;
+  const float x = run.world.ManScreenX;
+  const float y = run.world.ManScreenY;
+  const std::int16_t* const ManImages = run.world.ManImages.get();
+  PutImage(machine, x, y, ImageSlot(machine, ManImages, kManSlots, 1), PutAction::And);
+  PutImage(machine, x, y, ImageSlot(machine, ManImages, kManSlots, 0), PutAction::Or);
 }
 
 }  // namespace varnholt

@@ -12,8 +12,8 @@
 #include "console/block16.h"
 #include "console/machine.h"
 #include "console/plane_damage.h"
-#include "console/short_routes.h"
 #include "engine/drawn_window.h"
+#include "engine/run.h"
 #include "engine/world.h"
 
 namespace varnholt {
@@ -23,35 +23,17 @@ constexpr int kColumns = kWindowColumns;
 constexpr int kRows = kWindowRows;
 constexpr std::ptrdiff_t kMapRow = kMapColumns;
 
-// Where the window's columns and rows and the figure land on the plane, from
-// the same single-precision sums that DrawView and DrawMan pass to PutImage,
-// made again whenever what they depend on (WindowPlace: ManScreenX and
-// ManScreenY bit for bit, and the clip rectangle) changes.
-struct Placements {
-  bool made = false;
-  WindowPlace place;
+using Placements = WindowPlacements;
 
-  bool window_inside = false;   // every column and every row inside the clip
-  bool window_regular = false;  // columns and rows 16 pixels apart: no tile over another
-  int column_x[kColumns] = {};
-  int row_y[kRows] = {};
-
-  bool man_inside = false;
-  int man_x = 0;
-  int man_y = 0;
-};
-
-const Placements& CurrentPlacements(const World& world, const GraphicsState& graphics) {
+// The world's placements, made again when what they depend on has changed.
+const Placements& CurrentPlacements(World& world, const GraphicsState& graphics) {
   const float ManScreenX = world.ManScreenX;
   const float ManScreenY = world.ManScreenY;
-  // One per thread, as runs on two threads share nothing; keyed on all it
-  // depends on, so runs one after another on a thread may share it.
-  constinit thread_local Placements placements;
   const WindowPlace key{
       BitCast<std::uint32_t>(ManScreenX),
       BitCast<std::uint32_t>(ManScreenY),
       {graphics.clip_min_x, graphics.clip_max_x, graphics.clip_min_y, graphics.clip_max_y}};
-  Placements& p = placements;
+  Placements& p = world.Placements;
   if (p.made && p.place == key) return p;
   p = Placements{};
   p.made = true;
@@ -92,7 +74,7 @@ const Placements& CurrentPlacements(const World& world, const GraphicsState& gra
 // The plane takes blocks: mode 13, the display open (the first drawing call
 // has opened it), and the short routes on.
 bool PlaneReady(const Machine& machine) {
-  return !GeneralRoutesOnly && machine.Console.mode == 13 && machine.StartUp.display_used;
+  return !machine.GeneralRoutesOnly && machine.Console.mode == 13 && machine.StartUp.display_used;
 }
 
 // A whole position inside the limits, whose cells DrawView reads with
@@ -157,7 +139,7 @@ void Remember(DrawnWindow& drawn, const Machine& machine, const Placements& at,
   std::memcpy(drawn.tiles.data(), TileImages, sizeof drawn.tiles);
 }
 
-bool DrawWindowShortOnce(Machine& machine, const World& world, DrawnWindow& drawn) {
+bool DrawWindowShortOnce(Machine& machine, World& world, DrawnWindow& drawn) {
   const std::int16_t* const TileImages = world.TileImages.get();
   if (!PlaneReady(machine) || world.MapBuffer == nullptr || TileImages == nullptr) return false;
   for (std::size_t t = 0; t < kTileSlots; ++t) {
@@ -219,9 +201,9 @@ bool DrawWindowShortOnce(Machine& machine, const World& world, DrawnWindow& draw
 
 }  // namespace
 
-bool DrawWindowShort() {
-  Machine& machine = TheMachine();
-  World& world = TheWorld();
+bool DrawWindowShort(Run& run) {
+  Machine& machine = run.machine;
+  World& world = run.world;
   DrawnWindow& drawn = world.LastDrawn;
   if (DrawWindowShortOnce(machine, world, drawn)) return true;
   // The general route draws next, and whatever it leaves is drawn whole by
@@ -230,9 +212,9 @@ bool DrawWindowShort() {
   return false;
 }
 
-bool DrawManShort() {
-  Machine& machine = TheMachine();
-  const World& world = TheWorld();
+bool DrawManShort(Run& run) {
+  Machine& machine = run.machine;
+  World& world = run.world;
   const std::int16_t* const ManImages = world.ManImages.get();
   if (!PlaneReady(machine) || ManImages == nullptr) return false;
   const std::span<const std::int16_t> figure = Slot(ManImages, kManSlots, 0);

@@ -19,7 +19,9 @@
 
 namespace varnholt {
 
-bool DrawWindowShort();
-bool DrawManShort();
+struct Run;
+
+bool DrawWindowShort(Run& run);
+bool DrawManShort(Run& run);
 
 }  // namespace varnholt

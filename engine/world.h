@@ -20,14 +20,8 @@ struct World : AssetBuffers {
   // The redraw's memory of what it last drew in the view window, so that a
   // step redraws only the tiles that changed (engine/drawn_window.h).
   DrawnWindow LastDrawn;
+  // Where the short route puts the window's tiles and the figure.
+  WindowPlacements Placements;
 };
-
-namespace detail {
-extern constinit thread_local World* bound_world;
-}  // namespace detail
-
-// The world of the run bound to this thread (engine/run.h). Only valid
-// inside a binding.
-inline World& TheWorld() { return *detail::bound_world; }
 
 }  // namespace varnholt

@@ -117,8 +117,7 @@ void CheckTranslation(SDL_Scancode code, std::uint16_t mod, std::optional<KeyWor
 void CheckKeys(Bytes data) {
   ScriptedHost host;
   const auto machine = std::make_unique<Machine>(host);
-  const ActiveMachine bind(*machine);
-  StartUpSettings();
+  StartUpSettings(*machine);
   PcKeyboard keyboard;
   std::deque<KeyWord> model;
   bool pc_num_lock_differs = false;
@@ -129,7 +128,7 @@ void CheckKeys(Bytes data) {
     if (model.size() < kBufferKeys) model.push_back(*word);
   };
   const auto poll = [&] {
-    const std::string got = PollKey();
+    const std::string got = PollKey(*machine);
     CheckPollResult(got);
     Require(got == ExpectedPoll(model), "keys: the poll differs from the service's rules");
   };
@@ -179,7 +178,7 @@ void CheckKeys(Bytes data) {
     Require(host.KeysWaiting() == model.size(), "keys: the buffer lost or kept a key");
   }
   while (!model.empty()) poll();
-  Require(PollKey().empty(), "keys: a key from an empty buffer");
+  Require(PollKey(*machine).empty(), "keys: a key from an empty buffer");
 }
 
 }  // namespace varnholt::fuzz

@@ -10,8 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "assets/asset_buffers.h"
 #include "assets/file_services.h"
-#include "assets/map_file.h"
+#include "assets/memory_image.h"
 #include "console/ending.h"
 #include "console/machine.h"
 #include "format/memory_image.h"
@@ -53,12 +54,12 @@ void CheckMemoryImage(Bytes data) {
   ScriptedHost host(ScratchDirectory());
   host.SetStdoutRedirected(true);
   const auto machine = std::make_unique<Machine>(host);
-  const ActiveMachine bind(*machine);
-  StartUpSettings();
+  StartUpSettings(*machine);
 
   bool stopped = false;
   try {
-    LoadMemoryImage("map.bsv", reinterpret_cast<std::byte*>(memory.data()), kMapBufferBytes);
+    LoadMemoryImage(*machine, "map.bsv", reinterpret_cast<std::byte*>(memory.data()),
+                    kMapBufferBytes);
   } catch (const ProgramExit& exit) {
     stopped = true;
     Require(exit.code == 0, "memory image: exit code not 0");

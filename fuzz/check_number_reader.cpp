@@ -232,12 +232,11 @@ void CheckFileReading(Bytes data, std::string_view text) {
   ScriptedHost host(ScratchDirectory());
   host.SetStdoutRedirected(true);
   const auto machine = std::make_unique<Machine>(host);
-  const ActiveMachine bind(*machine);
-  StartUpSettings();
+  StartUpSettings(*machine);
 
   StringSource source(text.substr(0, text.find('\x1a')));
   try {
-    OpenForInput("items.til", kFile);
+    OpenForInput(*machine, "items.til", kFile);
   } catch (const ProgramExit&) {
     Violation("file reading: the file does not open");
   }
@@ -254,9 +253,9 @@ void CheckFileReading(Bytes data, std::string_view text) {
     std::int16_t word_read = 0;
     try {
       if (single) {
-        ReadNumber(kFile, single_read);
+        ReadNumber(*machine, kFile, single_read);
       } else {
-        ReadNumber(kFile, word_read);
+        ReadNumber(*machine, kFile, word_read);
       }
     } catch (const ProgramExit&) {
       const ReportLine report = ReportOf(*machine, host.Stdout());

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/text.h"
 #include "engine/engine.h"
 #include "engine/run.h"
 #include "fuzz/checks.h"

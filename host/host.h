@@ -15,9 +15,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "base/error_numbers.h"
 
@@ -136,17 +138,17 @@ class Host {
 
   // The routine the host calls when the user ends the program from outside
   // (the window's close button, SIGTERM, SIGHUP): the normal end.
-  using EndRequestHandler = void (*)();
-  void SetEndRequestHandler(EndRequestHandler handler) { end_request_ = handler; }
+  using EndRequestHandler = std::function<void()>;
+  void SetEndRequestHandler(EndRequestHandler handler) { end_request_ = std::move(handler); }
 
  protected:
   // Called by implementations from any wait or poll that sees an end request.
   void RequestEnd() {
-    if (end_request_ != nullptr) end_request_();
+    if (end_request_) end_request_();
   }
 
  private:
-  EndRequestHandler end_request_ = nullptr;
+  EndRequestHandler end_request_;
 };
 
 }  // namespace varnholt

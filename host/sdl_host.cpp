@@ -133,14 +133,14 @@ void SdlHost::DestroyWindow() {
 }
 
 void SdlHost::CloseDisplay() {
-  if (screen_.IsOpen() && timing_ != nullptr) timing_->Closing();
+  if (screen_.IsOpen()) Time([](auto& hook) { hook.Closing(); });
   DestroyWindow();
   memory_ = nullptr;
 }
 
 void SdlHost::Present() {
   if (memory_ == nullptr || !screen_.Present(*memory_)) return;
-  if (timing_ != nullptr) timing_->Presented(memory_->mode, memory_->version);
+  Time([this](auto& hook) { hook.Presented(memory_->mode, memory_->version); });
   last_present_ns_ = ElapsedNanoseconds();
   ++presents_;
 }
@@ -207,7 +207,7 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       }
       if (IsKeyGoingDown(event)) {
         ++key_downs_;
-        if (timing_ != nullptr) timing_->KeyDown(key.timestamp);
+        Time([&key](auto& hook) { hook.KeyDown(key.timestamp); });
       }
       const std::optional<PcKey> pc_key = PcKeyOf(key.keysym.scancode);
       if (!pc_key) break;
@@ -378,7 +378,7 @@ void SdlHost::WaitForPromptKey() {
 void SdlHost::RestoreMachine() {
   if (restored_) return;
   restored_ = true;
-  if (timing_ != nullptr) timing_->Ending();
+  Time([](auto& hook) { hook.Ending(); });
   if (reader_ != nullptr) reader_->Stop();
   terminal_.Restore();
   signals_.Restore();

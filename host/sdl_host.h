@@ -28,8 +28,10 @@
 #include "host/signals.h"
 #include "host/stdin_reader.h"
 #include "host/terminal.h"
-#include "host/timing_hook.h"
 #include "host/type_ahead.h"
+#ifdef VARNHOLT_TIMING_HOOK
+#include "host/timing_hook.h"
+#endif
 
 union SDL_Event;
 
@@ -80,17 +82,24 @@ class SdlHost final : public Host {
   void RestoreMachine() override;
   [[noreturn]] void Exit(int code) override;
 
-  // For window tests and benchmarks: the key-downs seen so far, the window
-  // and its route, the presents made.
-  [[nodiscard]] std::uint64_t KeyDowns() const { return key_downs_; }
-  [[nodiscard]] SDL_Window* Window() const { return screen_.Window(); }
-  [[nodiscard]] const SdlScreen& Screen() const { return screen_; }
-  [[nodiscard]] SdlScreen& Screen() { return screen_; }
-  [[nodiscard]] int Presents() const { return presents_; }
-  // Timestamps for a measuring build; nullptr (the default) for none.
+#ifdef VARNHOLT_TIMING_HOOK
+  // Timestamps for the measuring build (bench/varnholt_timed, the only one
+  // compiled with the hook); nullptr (the default) for none.
   void SetTimingHook(TimingHook* hook) { timing_ = hook; }
+#endif
 
  private:
+  // The window tests and benchmarks look inside (tests/host/sdl_host_probe.h).
+  friend class SdlHostProbe;
+
+  // Tells the measuring build's timing hook; nothing in the program.
+  template <typename Call>
+  void Time([[maybe_unused]] const Call& call) {
+#ifdef VARNHOLT_TIMING_HOOK
+    if (timing_ != nullptr) call(*timing_);
+#endif
+  }
+
   [[nodiscard]] std::uint64_t ElapsedNanoseconds() const;
   // Handles every pending window event without waiting.
   void ServeEvents();
@@ -131,7 +140,9 @@ class SdlHost final : public Host {
   std::uint64_t last_serve_ns_ = 0;
   std::uint64_t refresh_ns_ = 16'666'667;
   int presents_ = 0;
+#ifdef VARNHOLT_TIMING_HOOK
   TimingHook* timing_ = nullptr;
+#endif
   bool restored_ = false;
 };
 

@@ -15,6 +15,7 @@ EM_JS(void, varnholt_ended, (int code), { Module.varnholtEnded(code); });
 
 namespace {
 varnholt::WebHost* web_host = nullptr;
+varnholt::Run* web_run = nullptr;
 }  // namespace
 
 // Called by page.js. They never wait, so they may run while the program is
@@ -43,13 +44,13 @@ EMSCRIPTEN_KEEPALIVE void varnholt_focus_gained() {
 // The whole plane is recorded as written before each, so that every tile is
 // drawn, as in the native BM_RedrawWhole.
 EMSCRIPTEN_KEEPALIVE double varnholt_bench_redraw(int count) {
-  if (web_host == nullptr || web_host->DisplayMode() != 13 || count <= 0) return -1;
-  varnholt::PlaneDamage& damage = varnholt::TheMachine().Damage;
+  if (web_run == nullptr || web_host->DisplayMode() != 13 || count <= 0) return -1;
+  varnholt::PlaneDamage& damage = web_run->machine.Damage;
   const double start = emscripten_get_now();
   for (int i = 0; i < count; ++i) {
     damage.Add(varnholt::kWholePlane);
-    varnholt::DrawView();
-    varnholt::DrawMan();
+    varnholt::DrawView(*web_run);
+    varnholt::DrawMan(*web_run);
   }
   return (emscripten_get_now() - start) * 1e6 / count;
 }
@@ -65,9 +66,9 @@ EMSCRIPTEN_KEEPALIVE const char* varnholt_transcript() {
 int main() {
   static varnholt::WebHost host("/world");
   web_host = &host;
-  // The run stays bound while the program waits, so the page's calls above
-  // reach its state.
+  // The page's calls above reach the run's state while the program waits.
   static varnholt::Run run(host);
+  web_run = &run;
   const int code = varnholt::RunEngine(run);
   host.Present();
   varnholt_ended(code);

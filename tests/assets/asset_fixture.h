@@ -1,5 +1,5 @@
 // A scratch directory of files, a scripted host that opens files in it, a
-// machine and asset buffers on it bound to the test's thread, and a way to
+// machine and asset buffers on it, and a way to
 // run a service that should stop the program with a given error.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "assets/asset_buffers.h"
 #include "assets/file_services.h"
@@ -57,13 +58,25 @@ class AssetTest : public ::testing::Test {
   void SetUp() override { Install(host_); }
 
   // A fresh machine on `host` and fresh buffers, allocated and zero-filled as
-  // the driver leaves them, bound to the thread as a new program finds them.
+  // the driver leaves them, as a new program finds them.
   void Install(ScriptedHost& host) {
     bound_.reset();
     host.SetStdoutRedirected(true);  // the report needs no key
     bound_ = std::make_unique<Bound>(host);
-    StartUpSettings();
+    StartUpSettings(bound_->machine);
   }
+
+  // The same on a host of its own on `directory`, which the fixture keeps
+  // as long as the machine that refers to it.
+  ScriptedHost& InstallOnNewHost(const std::string& directory) {
+    bound_.reset();
+    other_hosts_.push_back(std::make_unique<ScriptedHost>(directory));
+    Install(*other_hosts_.back());
+    return *other_hosts_.back();
+  }
+
+  [[nodiscard]] Machine& machine() const { return bound_->machine; }
+  [[nodiscard]] AssetBuffers& assets() const { return bound_->assets; }
 
   void Write(const std::string& name, std::string_view bytes) const {
     WriteBytes(directory_ / name, bytes);
@@ -87,19 +100,18 @@ class AssetTest : public ::testing::Test {
   }
 
   struct Bound {
-    explicit Bound(Host& host) : machine(host), bind_machine(machine), bind_assets(assets) {
+    explicit Bound(Host& host) : machine(host) {
       assets.MapBuffer = std::make_unique<std::int16_t[]>(kMapBufferWords);
       assets.TileImages = std::make_unique<std::int16_t[]>(kBlockWords * kTileSlots);
       assets.ManImages = std::make_unique<std::int16_t[]>(kBlockWords * kManSlots);
     }
     Machine machine;
     AssetBuffers assets;
-    ActiveMachine bind_machine;
-    ActiveAssets bind_assets;
   };
 
   std::filesystem::path directory_;
   ScriptedHost host_;
+  std::vector<std::unique_ptr<ScriptedHost>> other_hosts_;
   std::unique_ptr<Bound> bound_;
 };
 

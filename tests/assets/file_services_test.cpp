@@ -22,28 +22,28 @@ class FileServicesTest : public AssetTest {
  protected:
   // Every number of the file read as words until the given count.
   std::vector<std::int16_t> ReadWords(const std::string& name, std::size_t count) {
-    OpenForInput(name, 1);
+    OpenForInput(machine(), name, 1);
     std::vector<std::int16_t> words(count);
-    for (std::int16_t& word : words) ReadNumber(1, word);
-    CloseFile(1);
+    for (std::int16_t& word : words) ReadNumber(machine(), 1, word);
+    CloseFile(machine(), 1);
     return words;
   }
 };
 
 TEST_F(FileServicesTest, ReadsSuccessiveItemsIntoEitherType) {
   Write("a.til", "1.75,2\r\n-3 &HFFFF");
-  OpenForInput("a.til", 7);
+  OpenForInput(machine(), "a.til", 7);
   float single = 0;
   std::int16_t word = 0;
-  ReadNumber(7, single);
+  ReadNumber(machine(), 7, single);
   EXPECT_EQ(single, 1.75F);
-  ReadNumber(7, word);
+  ReadNumber(machine(), 7, word);
   EXPECT_EQ(word, 2);
-  ReadNumber(7, single);
+  ReadNumber(machine(), 7, single);
   EXPECT_EQ(single, -3.0F);
-  ReadNumber(7, word);
+  ReadNumber(machine(), 7, word);
   EXPECT_EQ(word, -1);
-  EXPECT_TRUE(Stops(62, [] { ReadNumber(7, scratch_word); }));
+  EXPECT_TRUE(Stops(62, [this] { ReadNumber(machine(), 7, scratch_word); }));
 }
 
 TEST_F(FileServicesTest, AnItemMaySpanTheRefillOfTheBuffer) {
@@ -69,12 +69,12 @@ TEST_F(FileServicesTest, ALineEndSplitByTheRefillIsOneLineEnd) {
 
 TEST_F(FileServicesTest, NothingAfterAByte26CanBeRead) {
   Write("a.til", "1,2\x1a,3,4");
-  OpenForInput("a.til", 1);
+  OpenForInput(machine(), "a.til", 1);
   std::int16_t word = 0;
-  ReadNumber(1, word);
-  ReadNumber(1, word);
+  ReadNumber(machine(), 1, word);
+  ReadNumber(machine(), 1, word);
   EXPECT_EQ(word, 2);
-  EXPECT_TRUE(Stops(62, [&] { ReadNumber(1, word); }));
+  EXPECT_TRUE(Stops(62, [&] { ReadNumber(machine(), 1, word); }));
 }
 
 TEST_F(FileServicesTest, AByte26AtTheStartOfARefillEndsTheFile) {
@@ -84,31 +84,31 @@ TEST_F(FileServicesTest, AByte26AtTheStartOfARefillEndsTheFile) {
       "9\x1a"
       "5";  // "9" is byte 511, the mark byte 512
   Write("a.til", text);
-  OpenForInput("a.til", 1);
+  OpenForInput(machine(), "a.til", 1);
   std::int16_t word = 0;
-  ReadNumber(1, word);
+  ReadNumber(machine(), 1, word);
   EXPECT_EQ(word, 8);
-  ReadNumber(1, word);
+  ReadNumber(machine(), 1, word);
   EXPECT_EQ(word, 9);
-  EXPECT_TRUE(Stops(62, [&] { ReadNumber(1, word); }));
+  EXPECT_TRUE(Stops(62, [&] { ReadNumber(machine(), 1, word); }));
 }
 
 TEST_F(FileServicesTest, AClosedNumberCanBeOpenedAgain) {
   Write("a.til", "4");
   EXPECT_EQ(ReadWords("a.til", 1), std::vector<std::int16_t>{4});
   EXPECT_EQ(ReadWords("a.til", 1), std::vector<std::int16_t>{4});
-  CloseFile(1);  // not open: nothing happens
-  CloseFile(255);
+  CloseFile(machine(), 1);  // not open: nothing happens
+  CloseFile(machine(), 255);
 }
 
 TEST_F(FileServicesTest, TheFailureNamesTheCallersLine) {
   Write("a.til", "1.5%");
-  OpenForInput("a.til", 1);
+  OpenForInput(machine(), "a.til", 1);
   // Outside a macro's arguments, so that both lines are the lines written.
   unsigned line = 0;
-  const auto read = [&line] {
+  const auto read = [this, &line] {
     line = __LINE__ + 1;
-    ReadNumber(1, scratch_word);
+    ReadNumber(machine(), 1, scratch_word);
   };
   EXPECT_TRUE(Stops(13, read));
   EXPECT_EQ(host_.Stdout(), "\r\n" + ReportOpening(13) + "0000:" + Hex4(line) + "\r\n");
@@ -117,7 +117,7 @@ TEST_F(FileServicesTest, TheFailureNamesTheCallersLine) {
 struct FailureCase {
   std::string name;
   ErrorNumber error;
-  std::function<void()> action;
+  std::function<void(Machine&)> action;
 };
 
 class FileServiceFailures : public FileServicesTest,
@@ -134,52 +134,52 @@ class FileServiceFailures : public FileServicesTest,
 };
 
 TEST_P(FileServiceFailures, StopTheProgram) {
-  EXPECT_TRUE(Stops(GetParam().error, GetParam().action));
+  EXPECT_TRUE(Stops(GetParam().error, [this] { GetParam().action(machine()); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, FileServiceFailures,
-    ::testing::Values(FailureCase{"NumberZero", 52, [] { OpenForInput("a.til", 0); }},
-                      FailureCase{"Number256", 52, [] { OpenForInput("a.til", 256); }},
-                      FailureCase{"ReadNotOpen", 52, [] { ReadNumber(2, scratch_word); }},
-                      FailureCase{"ReadOutOfRange", 52, [] { ReadNumber(-1, scratch_single); }},
-                      FailureCase{"CloseOutOfRange", 52, [] { CloseFile(300); }},
-                      FailureCase{"AlreadyOpen", 55,
-                                  [] {
-                                    OpenForInput("a.til", 3);
-                                    OpenForInput("a.til", 3);
-                                  }},
-                      FailureCase{"Missing", 53, [] { OpenForInput("b.til", 1); }},
-                      FailureCase{"Directory", 75, [] { OpenForInput("DIR.TIL", 1); }},
-                      FailureCase{"EmptyFile", 62,
-                                  [] {
-                                    OpenForInput("empty.til", 1);
-                                    ReadNumber(1, scratch_word);
-                                  }},
-                      FailureCase{"WordOverflow", 6,
-                                  [] {
-                                    OpenForInput("big.til", 1);
-                                    ReadNumber(1, scratch_word);
-                                  }},
-                      FailureCase{"SingleOverflow", 6,
-                                  [] {
-                                    OpenForInput("big.til", 1);
-                                    ReadNumber(1, scratch_single);
-                                    ReadNumber(1, scratch_single);
-                                  }},
-                      FailureCase{"SuffixMismatch", 13,
-                                  [] {
-                                    OpenForInput("odd.til", 1);
-                                    ReadNumber(1, scratch_single);
-                                  }}),
+    ::testing::Values(
+        FailureCase{"NumberZero", 52, [](Machine& m) { OpenForInput(m, "a.til", 0); }},
+        FailureCase{"Number256", 52, [](Machine& m) { OpenForInput(m, "a.til", 256); }},
+        FailureCase{"ReadNotOpen", 52, [](Machine& m) { ReadNumber(m, 2, scratch_word); }},
+        FailureCase{"ReadOutOfRange", 52, [](Machine& m) { ReadNumber(m, -1, scratch_single); }},
+        FailureCase{"CloseOutOfRange", 52, [](Machine& m) { CloseFile(m, 300); }},
+        FailureCase{"AlreadyOpen", 55,
+                    [](Machine& m) {
+                      OpenForInput(m, "a.til", 3);
+                      OpenForInput(m, "a.til", 3);
+                    }},
+        FailureCase{"Missing", 53, [](Machine& m) { OpenForInput(m, "b.til", 1); }},
+        FailureCase{"Directory", 75, [](Machine& m) { OpenForInput(m, "DIR.TIL", 1); }},
+        FailureCase{"EmptyFile", 62,
+                    [](Machine& m) {
+                      OpenForInput(m, "empty.til", 1);
+                      ReadNumber(m, 1, scratch_word);
+                    }},
+        FailureCase{"WordOverflow", 6,
+                    [](Machine& m) {
+                      OpenForInput(m, "big.til", 1);
+                      ReadNumber(m, 1, scratch_word);
+                    }},
+        FailureCase{"SingleOverflow", 6,
+                    [](Machine& m) {
+                      OpenForInput(m, "big.til", 1);
+                      ReadNumber(m, 1, scratch_single);
+                      ReadNumber(m, 1, scratch_single);
+                    }},
+        FailureCase{"SuffixMismatch", 13,
+                    [](Machine& m) {
+                      OpenForInput(m, "odd.til", 1);
+                      ReadNumber(m, 1, scratch_single);
+                    }}),
     [](const auto& test) { return test.param.name; });
 
 TEST_F(FileServicesTest, AFailingReadIsAnAccessError) {
-  ScriptedHost proc("/proc/self");
-  Install(proc);
-  OpenForInput("mem", 1);
+  ScriptedHost& proc = InstallOnNewHost("/proc/self");
+  OpenForInput(machine(), "mem", 1);
   EXPECT_TRUE(Stops(
-      75, [] { ReadNumber(1, scratch_word); }, &proc));
+      75, [this] { ReadNumber(machine(), 1, scratch_word); }, &proc));
 }
 
 TEST_F(FileServicesTest, AFileLockedForWritingIsPermissionDenied) {
@@ -189,7 +189,7 @@ TEST_F(FileServicesTest, AFileLockedForWritingIsPermissionDenied) {
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   ASSERT_EQ(::fcntl(writer, F_OFD_SETLK, &lock), 0);
-  EXPECT_TRUE(Stops(70, [] { OpenForInput("A.TIL", 1); }));
+  EXPECT_TRUE(Stops(70, [this] { OpenForInput(machine(), "A.TIL", 1); }));
   ::close(writer);
 }
 

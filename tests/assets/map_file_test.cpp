@@ -1,6 +1,4 @@
 // Memory-image files read into a map-sized destination.
-#include "assets/map_file.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "asset_fixture.h"
+#include "assets/memory_image.h"
 
 namespace varnholt {
 namespace {
@@ -39,7 +38,7 @@ class MapFileTest : public AssetTest {
   }
 
   void Load(const std::string& name = "map.bsv") {
-    LoadMemoryImage(name, memory_.data(), kMapBufferBytes);
+    LoadMemoryImage(machine(), name, memory_.data(), kMapBufferBytes);
   }
 
   // The destination holds `data` from byte 0, zeros after it, and the guard
@@ -153,7 +152,7 @@ TEST_F(MapFileTest, AMissingFileIsNotFoundAtTheCallersLine) {
   unsigned line = 0;
   const auto load = [&] {
     line = __LINE__ + 1;
-    LoadMemoryImage("map.bsv", memory_.data(), kMapBufferBytes);
+    LoadMemoryImage(machine(), "map.bsv", memory_.data(), kMapBufferBytes);
   };
   EXPECT_TRUE(Stops(53, load));
   // A test is no code unit of the program: segment 0, then the caller's line.
@@ -173,8 +172,7 @@ TEST_F(MapFileTest, ADirectoryIsAnAccessError) {
 
 TEST_F(MapFileTest, AFailingReadIsBadFileMode) {
   // Reading /proc/self/mem at offset 0 fails with EIO.
-  ScriptedHost proc("/proc/self");
-  Install(proc);
+  ScriptedHost& proc = InstallOnNewHost("/proc/self");
   EXPECT_TRUE(Stops(
       54, [this] { Load("mem"); }, &proc));
   ExpectGuardIntact();

@@ -45,16 +45,14 @@ std::string PictureText(const std::vector<std::int16_t>& words, const std::strin
 
 class PictureFilesTest : public AssetTest {
  protected:
-  static const std::int16_t* Tiles() { return TheAssets().TileImages.get(); }
-  static const std::int16_t* Man() { return TheAssets().ManImages.get(); }
+  [[nodiscard]] const std::int16_t* Tiles() const { return assets().TileImages.get(); }
+  [[nodiscard]] const std::int16_t* Man() const { return assets().ManImages.get(); }
 
   [[nodiscard]] static std::vector<std::int16_t> Slot(const std::int16_t* array, std::size_t slot) {
     const std::int16_t* first = array + kBlockWords * slot;
     return {first, first + kBlockWords};
   }
-  [[nodiscard]] static std::vector<std::int16_t> ManSlot(std::size_t slot) {
-    return Slot(Man(), slot);
-  }
+  [[nodiscard]] std::vector<std::int16_t> ManSlot(std::size_t slot) { return Slot(Man(), slot); }
 };
 
 TEST_F(PictureFilesTest, TilesLoadTheSameWhateverSeparatesTheItems) {
@@ -62,7 +60,7 @@ TEST_F(PictureFilesTest, TilesLoadTheSameWhateverSeparatesTheItems) {
   Write("t1.til", PictureText(Block(1), ",", "16\r\n16\r\n1\r\n"));
   Write("T2.TIL", PictureText(Block(2), " "));
   Write("t3.til", PictureText(Block(3), " , ", "16 16 , 1\r\n"));
-  LoadTiles();
+  LoadTiles(machine(), assets());
   for (std::size_t t = 0; t < kTileSlots; ++t) {
     EXPECT_EQ(Slot(Tiles(), t), Block(static_cast<int>(t))) << "tile " << t;
   }
@@ -71,7 +69,7 @@ TEST_F(PictureFilesTest, TilesLoadTheSameWhateverSeparatesTheItems) {
 TEST_F(PictureFilesTest, TheFigureAndItsMaskGoToSlotsZeroAndOne) {
   Write("man.chr", PictureText(Block(5), ","));
   Write("man.msk", PictureText(Block(6), ","));
-  LoadMan();
+  LoadMan(machine(), assets());
   EXPECT_EQ(ManSlot(0), Block(5));
   EXPECT_EQ(ManSlot(1), Block(6));
 }
@@ -80,7 +78,7 @@ TEST_F(PictureFilesTest, AMissingTileStopsAfterTheTilesBeforeIt) {
   Write("t0.til", PictureText(Block(0), ","));
   Write("t1.til", PictureText(Block(1), ","));
   Write("t3.til", PictureText(Block(3), ","));
-  EXPECT_TRUE(Stops(53, [] { LoadTiles(); }));
+  EXPECT_TRUE(Stops(53, [this] { LoadTiles(machine(), assets()); }));
   EXPECT_EQ(Slot(Tiles(), 0), Block(0));
   EXPECT_EQ(Slot(Tiles(), 1), Block(1));
   EXPECT_EQ(Slot(Tiles(), 2), std::vector<std::int16_t>(kBlockWords, 0));
@@ -91,13 +89,12 @@ TEST_F(PictureFilesTest, AMissingTileStopsAfterTheTilesBeforeIt) {
 
 TEST_F(PictureFilesTest, TheFigureAndTheMaskFailAtAddressesOfTheirOwn) {
   const auto failing_address = [this](const char* missing) {
-    ScriptedHost host(directory_.string());
-    Install(host);
+    ScriptedHost& host = InstallOnNewHost(directory_.string());
     Write("man.chr", PictureText(Block(5), ","));
     Write("man.msk", PictureText(Block(6), ","));
     std::filesystem::remove(directory_ / missing);
     EXPECT_TRUE(Stops(
-        53, [] { LoadMan(); }, &host));
+        53, [this] { LoadMan(machine(), assets()); }, &host));
     return host.Stdout();
   };
   const std::string figure = failing_address("man.chr");
@@ -119,10 +116,10 @@ TEST_P(PictureLengths, NeedExactly133Items) {
   Write("man.chr", GetParam().text);
   Write("man.msk", PictureText(Block(6), ","));
   if (GetParam().error == 0) {
-    LoadMan();
+    LoadMan(machine(), assets());
     EXPECT_EQ(ManSlot(0), Block(5));
   } else {
-    EXPECT_TRUE(Stops(GetParam().error, [] { LoadMan(); }));
+    EXPECT_TRUE(Stops(GetParam().error, [this] { LoadMan(machine(), assets()); }));
   }
 }
 
@@ -154,15 +151,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST_F(PictureFilesTest, ASlotOutsideItsArrayIsASubscriptError) {
-  const std::span<const std::int16_t> second = ImageSlot(Tiles(), kTileSlots, 1);
+  const std::span<const std::int16_t> second = ImageSlot(machine(), Tiles(), kTileSlots, 1);
   EXPECT_EQ(second.data(), Tiles() + kBlockWords);
   EXPECT_EQ(second.size(), 3 * kBlockWords);  // to the end of the array
-  EXPECT_EQ(ImageSlot(Man(), kManSlots, 1).size(), kBlockWords);
-  EXPECT_TRUE(Stops(9, [] { ImageSlot(Tiles(), kTileSlots, 4); }));
+  EXPECT_EQ(ImageSlot(machine(), Man(), kManSlots, 1).size(), kBlockWords);
+  EXPECT_TRUE(Stops(9, [this] { ImageSlot(machine(), Tiles(), kTileSlots, 4); }));
 }
 
 TEST_F(PictureFilesTest, ANegativeSlotIsASubscriptError) {
-  EXPECT_TRUE(Stops(9, [] { ImageSlot(Man(), kManSlots, -1); }));
+  EXPECT_TRUE(Stops(9, [this] { ImageSlot(machine(), Man(), kManSlots, -1); }));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// A machine on the scripted host, bound to the test's thread, with standard
+// A machine on the scripted host, with standard
 // output redirected so that an error report ends the program at once. The
 // end leaves the machine as the error found it, so a test looks at the
 // console, the graphics state and the display memory after the end.
@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "console/console.h"
 #include "console/ending.h"
 #include "console/graphics.h"
 #include "console/machine.h"
+#include "console/text.h"
 #include "host/scripted_host.h"
 
 namespace varnholt {
@@ -25,13 +25,11 @@ class ConsoleTest : public ::testing::Test {
 
   // A fresh host and machine, as a program finds them at start.
   void Restart() {
-    bind_.reset();
     machine_.reset();
     host_ = std::make_unique<ScriptedHost>();
     host_->SetStdoutRedirected(true);
     machine_ = std::make_unique<Machine>(*host_);
-    bind_.emplace(*machine_);
-    StartUpSettings();
+    StartUpSettings(*machine_);
   }
 
   // Runs a call that must stop the program with "Illegal function call"
@@ -52,24 +50,24 @@ class ConsoleTest : public ::testing::Test {
     EXPECT_TRUE(host_->DisplayWasClosed()) << "the display was never opened";
   }
 
-  static ConsoleState& Console() { return TheMachine().Console; }
-  static GraphicsState& Graphics() { return TheMachine().Graphics; }
-  static DisplayMemory& Video() { return TheMachine().Video; }
+  [[nodiscard]] Machine& machine() const { return *machine_; }
+  [[nodiscard]] ConsoleState& Console() const { return machine_->Console; }
+  [[nodiscard]] GraphicsState& Graphics() const { return machine_->Graphics; }
+  [[nodiscard]] DisplayMemory& Video() const { return machine_->Video; }
 
   // The character and attribute of a mode 0 cell, rows and columns from 1.
-  static std::uint8_t CharAt(int row, int column) {
+  [[nodiscard]] std::uint8_t CharAt(int row, int column) const {
     return Video().text[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2)];
   }
-  static std::uint8_t AttributeAt(int row, int column) {
+  [[nodiscard]] std::uint8_t AttributeAt(int row, int column) const {
     return Video().text[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + 1)];
   }
-  static std::uint8_t PixelAt(int x, int y) {
+  [[nodiscard]] std::uint8_t PixelAt(int x, int y) const {
     return Video().plane[static_cast<std::size_t>(y * 320 + x)];
   }
 
   std::unique_ptr<ScriptedHost> host_;
   std::unique_ptr<Machine> machine_;
-  std::optional<ActiveMachine> bind_;
 };
 
 }  // namespace varnholt

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/palette.h"
-#include "console/console.h"
+#include "console/text.h"
 #include "tests/console/console_fixture.h"
 
 namespace varnholt {
@@ -47,18 +47,18 @@ class GraphicsTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    SetScreenMode(13);
+    SetScreenMode(machine(), 13);
   }
 
   // A plane of varied pixels, so that an unchanged plane means something.
-  static void Scribble() {
+  void Scribble() {
     for (std::size_t i = 0; i < Video().plane.size(); ++i) {
       Video().plane[i] = static_cast<std::uint8_t>(i * 7 % 251);
     }
   }
 
   // The 16 x 16 pattern stands with its top-left pixel at (x, y).
-  static ::testing::AssertionResult PatternAt(int x, int y) {
+  ::testing::AssertionResult PatternAt(int x, int y) {
     for (int r = 0; r < 16; ++r) {
       for (int c = 0; c < 16; ++c) {
         if (PixelAt(x + c, y + r) != PatternPixel(c, r)) {
@@ -74,10 +74,10 @@ class GraphicsTest : public ConsoleTest {
                      PutAction action = PutAction::Copy) {
     Scribble();
     const auto plane = Video().plane;
-    ExpectIllegalFunctionCall([&] { PutImage(x, y, block, action); });
+    ExpectIllegalFunctionCall([&] { PutImage(machine(), x, y, block, action); });
     EXPECT_EQ(Video().plane, plane) << "at (" << x << ", " << y << ")";
     Restart();  // the error ended the program
-    SetScreenMode(13);
+    SetScreenMode(machine(), 13);
   }
 };
 
@@ -91,7 +91,7 @@ TEST_F(GraphicsTest, EnteringMode13) {
   Restart();
   Video().plane.fill(9);
   Graphics().current_x = 3;
-  SetScreenMode(13);
+  SetScreenMode(machine(), 13);
   for (const std::uint8_t pixel : Video().plane) ASSERT_EQ(pixel, 0);
   EXPECT_EQ(Video().palette, DefaultVgaPalette());
   EXPECT_EQ(Graphics().clip_min_x, 0);
@@ -104,9 +104,9 @@ TEST_F(GraphicsTest, EnteringMode13) {
 
 TEST_F(GraphicsTest, SelectingMode13AgainKeepsThePixels) {
   Scribble();
-  PutImage(10, 10, Pattern(), PutAction::Copy);
+  PutImage(machine(), 10, 10, Pattern(), PutAction::Copy);
   const auto plane = Video().plane;
-  SetScreenMode(13);
+  SetScreenMode(machine(), 13);
   EXPECT_EQ(Video().plane, plane);
   EXPECT_EQ(Graphics().current_x, 10);
 }
@@ -115,7 +115,7 @@ TEST_F(GraphicsTest, CopyPlacesEveryPixel) {
   Scribble();
   const auto before = Video().plane;
   const auto version = Video().version;
-  PutImage(100, 50, Pattern(), PutAction::Copy);
+  PutImage(machine(), 100, 50, Pattern(), PutAction::Copy);
   EXPECT_TRUE(PatternAt(100, 50));
   EXPECT_EQ(Video().version, version + 1);
   // Nothing outside the picture changed.
@@ -132,7 +132,7 @@ TEST_F(GraphicsTest, CopyPlacesEveryPixel) {
 TEST_F(GraphicsTest, PixelsComeLowByteFirst) {
   // Words 2 and 3 of a 3 x 1 block: pixels 11h, 22h, then 33h.
   const std::vector<std::int16_t> block{24, 1, 0x2211, 0x0033};
-  PutImage(0, 0, block, PutAction::Copy);
+  PutImage(machine(), 0, 0, block, PutAction::Copy);
   EXPECT_EQ(PixelAt(0, 0), 0x11);
   EXPECT_EQ(PixelAt(1, 0), 0x22);
   EXPECT_EQ(PixelAt(2, 0), 0x33);
@@ -153,7 +153,7 @@ TEST_F(GraphicsTest, Actions) {
                         {PutAction::Xor, 0x96}};
   for (const Case& c : cases) {
     Video().plane.fill(d);
-    PutImage(40, 30, Filled(5, 3, p), c.action);
+    PutImage(machine(), 40, 30, Filled(5, 3, p), c.action);
     for (int y = 30; y < 33; ++y) {
       for (int x = 40; x < 45; ++x) {
         ASSERT_EQ(PixelAt(x, y), c.result) << static_cast<int>(c.action);
@@ -185,7 +185,7 @@ TEST_F(GraphicsTest, EveryActionOnTileSizedAndOddSizedBlocksFollowsThePixelRule)
       Scribble();
       const auto before = Video().plane;
       const auto block = Block(width * 8, 16, PatternPixel);
-      PutImage(33, 21, block, a.action);
+      PutImage(machine(), 33, 21, block, a.action);
       for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
           const std::uint8_t d = before[static_cast<std::size_t>(y * 320 + x)];
@@ -203,17 +203,17 @@ TEST_F(GraphicsTest, EveryActionOnTileSizedAndOddSizedBlocksFollowsThePixelRule)
 TEST_F(GraphicsTest, ActionsThatLeaveThePlane) {
   Scribble();
   const auto plane = Video().plane;
-  PutImage(7, 9, Filled(16, 16, 0xFF), PutAction::And);
-  PutImage(7, 9, Filled(16, 16, 0x00), PutAction::Or);
-  PutImage(7, 9, Filled(16, 16, 0x00), PutAction::Xor);
-  PutImage(7, 9, Pattern(), PutAction::Xor);
-  PutImage(7, 9, Pattern(), PutAction::Xor);
+  PutImage(machine(), 7, 9, Filled(16, 16, 0xFF), PutAction::And);
+  PutImage(machine(), 7, 9, Filled(16, 16, 0x00), PutAction::Or);
+  PutImage(machine(), 7, 9, Filled(16, 16, 0x00), PutAction::Xor);
+  PutImage(machine(), 7, 9, Pattern(), PutAction::Xor);
+  PutImage(machine(), 7, 9, Pattern(), PutAction::Xor);
   EXPECT_EQ(Video().plane, plane);
 
-  PutImage(7, 9, Filled(16, 16, 0x00), PutAction::Invert);
+  PutImage(machine(), 7, 9, Filled(16, 16, 0x00), PutAction::Invert);
   EXPECT_EQ(PixelAt(7, 9), 255);
   EXPECT_EQ(PixelAt(22, 24), 255);
-  PutImage(7, 9, Filled(16, 16, 0x00), PutAction::Copy);
+  PutImage(machine(), 7, 9, Filled(16, 16, 0x00), PutAction::Copy);
   EXPECT_EQ(PixelAt(7, 9), 0);  // no colour is transparent
   EXPECT_EQ(PixelAt(22, 24), 0);
 }
@@ -226,15 +226,15 @@ TEST_F(GraphicsTest, MaskThenFigure) {
   const auto mask_block = Block(24, 1, [&](int c, int) { return mask[c]; });
   const auto figure_block = Block(24, 1, [&](int c, int) { return figure[c]; });
   Video().plane.fill(0xA1);
-  PutImage(200, 150, mask_block, PutAction::And);
-  PutImage(200, 150, figure_block, PutAction::Or);
+  PutImage(machine(), 200, 150, mask_block, PutAction::And);
+  PutImage(machine(), 200, 150, figure_block, PutAction::Or);
   EXPECT_EQ(PixelAt(200, 150), 0x6D);
   EXPECT_EQ(PixelAt(201, 150), 0xA1);
   EXPECT_EQ(PixelAt(202, 150), 0xA1 | 0x12);
 }
 
 TEST_F(GraphicsTest, TouchingTheRightAndBottomEdges) {
-  PutImage(304, 184, Pattern(), PutAction::Copy);
+  PutImage(machine(), 304, 184, Pattern(), PutAction::Copy);
   EXPECT_TRUE(PatternAt(304, 184));
   EXPECT_EQ(PixelAt(319, 199), PatternPixel(15, 15));
 }
@@ -251,7 +251,7 @@ TEST_F(GraphicsTest, PositionsRoundHalfToEven) {
                         {10.49f, 183.6f, 10, 184}};
   for (const Case& c : cases) {
     Video().plane.fill(0);
-    PutImage(c.x, c.y, Pattern(), PutAction::Copy);
+    PutImage(machine(), c.x, c.y, Pattern(), PutAction::Copy);
     EXPECT_TRUE(PatternAt(c.at_x, c.at_y)) << c.x << ", " << c.y;
     EXPECT_EQ(Graphics().current_x, c.at_x);
     EXPECT_EQ(Graphics().current_y, c.at_y);
@@ -277,7 +277,8 @@ TEST_F(GraphicsTest, WidthAndHeight) {
 
   // 8 bits: one pixel per row.
   Video().plane.fill(0);
-  PutImage(20, 20, Block(8, 2, [](int, int r) { return static_cast<std::uint8_t>(r + 5); }),
+  PutImage(machine(), 20, 20,
+           Block(8, 2, [](int, int r) { return static_cast<std::uint8_t>(r + 5); }),
            PutAction::Copy);
   EXPECT_EQ(PixelAt(20, 20), 5);
   EXPECT_EQ(PixelAt(20, 21), 6);
@@ -288,7 +289,7 @@ TEST_F(GraphicsTest, WidthAndHeight) {
   auto block = Pattern();
   block[0] = 130;
   Video().plane.fill(0);
-  PutImage(50, 60, block, PutAction::Copy);
+  PutImage(machine(), 50, 60, block, PutAction::Copy);
   EXPECT_TRUE(PatternAt(50, 60));
   EXPECT_EQ(PixelAt(66, 60), 0);
 }
@@ -296,7 +297,7 @@ TEST_F(GraphicsTest, WidthAndHeight) {
 TEST_F(GraphicsTest, BlocksMustHoldTheirPixels) {
   const auto full = Pattern();  // 130 words, exactly enough
   ASSERT_EQ(full.size(), 130u);
-  PutImage(0, 0, full, PutAction::Copy);
+  PutImage(machine(), 0, 0, full, PutAction::Copy);
   EXPECT_TRUE(PatternAt(0, 0));
 
   const std::span<const std::int16_t> whole(full);
@@ -305,19 +306,19 @@ TEST_F(GraphicsTest, BlocksMustHoldTheirPixels) {
   ExpectRefused(0, 0, std::vector<std::int16_t>{128});
   ExpectRefused(0, 0, std::vector<std::int16_t>{});
   // An odd pixel count needs only the low byte of its last word.
-  PutImage(0, 0, std::vector<std::int16_t>{8, 3, 0x0201, 0x0003}, PutAction::Copy);
+  PutImage(machine(), 0, 0, std::vector<std::int16_t>{8, 3, 0x0201, 0x0003}, PutAction::Copy);
   EXPECT_EQ(PixelAt(0, 2), 3);
 }
 
 TEST_F(GraphicsTest, TextModeRefusesButMovesTheCurrentPoint) {
-  SetScreenMode(0);
-  ExpectIllegalFunctionCall([] { PutImage(12.5f, 31, Pattern(), PutAction::Copy); });
+  SetScreenMode(machine(), 0);
+  ExpectIllegalFunctionCall([this] { PutImage(machine(), 12.5f, 31, Pattern(), PutAction::Copy); });
   EXPECT_EQ(Graphics().current_x, 12);
   EXPECT_EQ(Graphics().current_y, 31);
 }
 
 TEST_F(GraphicsTest, AFailedPictureStillMovesTheCurrentPoint) {
-  ExpectIllegalFunctionCall([] { PutImage(310, 7, Pattern(), PutAction::Copy); });
+  ExpectIllegalFunctionCall([this] { PutImage(machine(), 310, 7, Pattern(), PutAction::Copy); });
   EXPECT_EQ(Graphics().current_x, 310);
   EXPECT_EQ(Graphics().current_y, 7);
 }
@@ -327,7 +328,7 @@ TEST_F(GraphicsTest, PutImageIsAServiceThatUsesTheDisplay) {
   // the display (ExpectIllegalFunctionCall sees it closed again at the end).
   Restart();
   EXPECT_FALSE(host_->DisplayOpen());
-  ExpectIllegalFunctionCall([] { PutImage(0, 0, Pattern(), PutAction::Copy); });
+  ExpectIllegalFunctionCall([this] { PutImage(machine(), 0, 0, Pattern(), PutAction::Copy); });
 }
 
 }  // namespace

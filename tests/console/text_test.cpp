@@ -1,3 +1,5 @@
+#include "console/text.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 
 #include "base/palette.h"
 #include "base/rom_font.h"
-#include "console/console.h"
 #include "tests/console/console_fixture.h"
 
 namespace varnholt {
@@ -17,7 +18,7 @@ class TextTest : public ConsoleTest {
  protected:
   // Row r of the text page shows character 'A' + r - 1 in every cell, row 25
   // included, each in attribute r.
-  static void FillRows() {
+  void FillRows() {
     for (int r = 1; r <= 25; ++r) {
       for (int c = 1; c <= 80; ++c) {
         const auto at = static_cast<std::size_t>(((r - 1) * 80 + c - 1) * 2);
@@ -27,21 +28,21 @@ class TextTest : public ConsoleTest {
     }
   }
 
-  static std::string RowText(int row, int first, int count) {
+  std::string RowText(int row, int first, int count) {
     std::string text;
     for (int c = first; c < first + count; ++c) text.push_back(static_cast<char>(CharAt(row, c)));
     return text;
   }
 
-  static void ExpectCursor(int row, int column) {
+  void ExpectCursor(int row, int column) {
     EXPECT_EQ(Console().cursor_row, row);
     EXPECT_EQ(Console().cursor_column, column);
   }
 
   // The 8 x 8 pixels of a mode 13 cell hold the glyph of `code` in `colour`
   // on colour 0.
-  static ::testing::AssertionResult CellShows(int row, int column, std::uint8_t code,
-                                              std::uint8_t colour) {
+  ::testing::AssertionResult CellShows(int row, int column, std::uint8_t code,
+                                       std::uint8_t colour) {
     const std::uint8_t* glyph = RomFont8x8().data() + std::size_t{code} * 8;
     for (int y = 0; y < 8; ++y) {
       for (int x = 0; x < 8; ++x) {
@@ -62,26 +63,26 @@ class TextTest : public ConsoleTest {
 TEST_F(TextTest, FirstServiceOpensTheDisplayAndHidesTheCursor) {
   EXPECT_FALSE(host_->DisplayOpen());
   EXPECT_TRUE(Console().cursor_shown);
-  ClearScreen();
+  ClearScreen(machine());
   EXPECT_TRUE(host_->DisplayOpen());
-  EXPECT_TRUE(TheMachine().StartUp.display_used);
+  EXPECT_TRUE(machine().StartUp.display_used);
   EXPECT_FALSE(Console().cursor_shown);
 }
 
 TEST_F(TextTest, StatusLineInMode13) {
-  SetScreenMode(13);
-  MoveCursor(1, 1);
-  PrintText("X:", false);
-  PrintNumber(7.0f, true);
+  SetScreenMode(machine(), 13);
+  MoveCursor(machine(), 1, 1);
+  PrintText(machine(), "X:", false);
+  PrintNumber(machine(), 7.0f, true);
   const std::string cells = "X: 7 ";
   for (std::size_t i = 0; i < cells.size(); ++i) {
     EXPECT_TRUE(CellShows(1, static_cast<int>(i) + 1, static_cast<std::uint8_t>(cells[i]), 15));
   }
   ExpectCursor(2, 1);
 
-  MoveCursor(2, 1);
-  PrintText("Y:", false);
-  PrintNumber(312.0f, true);
+  MoveCursor(machine(), 2, 1);
+  PrintText(machine(), "Y:", false);
+  PrintNumber(machine(), 312.0f, true);
   const std::string wide = "Y: 312 ";
   for (std::size_t i = 0; i < wide.size(); ++i) {
     EXPECT_TRUE(CellShows(2, static_cast<int>(i) + 1, static_cast<std::uint8_t>(wide[i]), 15));
@@ -90,28 +91,28 @@ TEST_F(TextTest, StatusLineInMode13) {
 }
 
 TEST_F(TextTest, NothingClearsTheRestOfARow) {
-  ClearScreen();
-  MoveCursor(1, 1);
-  PrintText("X:", false);
-  PrintNumber(100.0f, false);
-  MoveCursor(1, 1);
-  PrintText("X:", false);
-  PrintNumber(99.0f, false);
+  ClearScreen(machine());
+  MoveCursor(machine(), 1, 1);
+  PrintText(machine(), "X:", false);
+  PrintNumber(machine(), 100.0f, false);
+  MoveCursor(machine(), 1, 1);
+  PrintText(machine(), "X:", false);
+  PrintNumber(machine(), 99.0f, false);
   EXPECT_EQ(RowText(1, 1, 7), "X: 99  ");
   // The cell after the shorter number keeps the old trailing space, and the
   // cells beyond are as the first print left them.
-  MoveCursor(1, 1);
-  PrintText("ABCDEFGH", false);
-  MoveCursor(1, 1);
-  PrintText("xy", false);
+  MoveCursor(machine(), 1, 1);
+  PrintText(machine(), "ABCDEFGH", false);
+  MoveCursor(machine(), 1, 1);
+  PrintText(machine(), "xy", false);
   EXPECT_EQ(RowText(1, 1, 8), "xyCDEFGH");
 }
 
 TEST_F(TextTest, CharactersTakeTheCurrentAttribute) {
-  ClearScreen();
-  SetColour(15, 1);
-  MoveCursor(3, 10);
-  PrintText("Hi", false);
+  ClearScreen(machine());
+  SetColour(machine(), 15, 1);
+  MoveCursor(machine(), 3, 10);
+  PrintText(machine(), "Hi", false);
   EXPECT_EQ(CharAt(3, 10), 'H');
   EXPECT_EQ(AttributeAt(3, 10), 0x1F);
   EXPECT_EQ(AttributeAt(3, 11), 0x1F);
@@ -130,9 +131,9 @@ TEST_F(TextTest, SetColourAttributes) {
                         {9, -1, 0x69}, {16, 8, 0x80}, {23, 9, 0x97}, {31, 15, 0xFF}, {0, 0, 0x00}};
   for (const Step& step : steps) {
     if (step.background < 0) {
-      SetColour(step.foreground);
+      SetColour(machine(), step.foreground);
     } else {
-      SetColour(step.foreground, step.background);
+      SetColour(machine(), step.foreground, step.background);
     }
     EXPECT_EQ(Console().attribute, step.attribute) << step.foreground << ", " << step.background;
     EXPECT_EQ(Console().foreground, step.foreground);
@@ -141,9 +142,9 @@ TEST_F(TextTest, SetColourAttributes) {
 
 TEST_F(TextTest, ClearScreenBlanksEveryCellInTheAttribute) {
   FillRows();
-  SetColour(15, 1);
-  MoveCursor(12, 30);
-  ClearScreen();
+  SetColour(machine(), 15, 1);
+  MoveCursor(machine(), 12, 30);
+  ClearScreen(machine());
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
       ASSERT_EQ(CharAt(r, c), ' ') << r << ", " << c;
@@ -154,14 +155,14 @@ TEST_F(TextTest, ClearScreenBlanksEveryCellInTheAttribute) {
 }
 
 TEST_F(TextTest, SelectingTheActiveModeChangesNothing) {
-  ClearScreen();
-  MoveCursor(2, 1);
-  PrintText("kept", false);
-  SetColour(15, 1);
-  MoveCursor(5, 7);
+  ClearScreen(machine());
+  MoveCursor(machine(), 2, 1);
+  PrintText(machine(), "kept", false);
+  SetColour(machine(), 15, 1);
+  MoveCursor(machine(), 5, 7);
   const auto text = Video().text;
   const auto version = Video().version;
-  SetScreenMode(0);
+  SetScreenMode(machine(), 0);
   EXPECT_EQ(Video().text, text);
   EXPECT_EQ(Video().version, version);
   ExpectCursor(5, 7);
@@ -191,10 +192,10 @@ TEST_F(TextTest, SwitchingModesTakesTheModeDefaults) {
   constexpr int kGlyphSize = 8;  // RomFont8x8: eight rows of eight bits per character
   static_assert(sizeof(RomFont8x8()) / 256 == kGlyphSize);
 
-  ClearScreen();
-  SetColour(4, 1);
-  MoveCursor(7, 9);
-  SetScreenMode(13);
+  ClearScreen(machine());
+  SetColour(machine(), 4, 1);
+  MoveCursor(machine(), 7, 9);
+  SetScreenMode(machine(), 13);
   EXPECT_EQ(Console().mode, 13);
   EXPECT_EQ(Video().mode, 13);
   EXPECT_EQ(Console().columns, 320 / kGlyphSize);
@@ -204,12 +205,12 @@ TEST_F(TextTest, SwitchingModesTakesTheModeDefaults) {
   EXPECT_EQ(Console().scroll_top, 1);
   EXPECT_EQ(Console().scroll_bottom, Console().rows - 1);
   ExpectCursor(1, 1);
-  PrintText("G", false);
+  PrintText(machine(), "G", false);
   EXPECT_TRUE(CellShows(1, 1, 'G', static_cast<std::uint8_t>(white)));
 
-  MoveCursor(20, 30);
-  PrintText("graphics", false);
-  SetScreenMode(0);
+  MoveCursor(machine(), 20, 30);
+  PrintText(machine(), "graphics", false);
+  SetScreenMode(machine(), 0);
   constexpr int kTextColumns = 80;
   constexpr int kTextRows = 25;
   static_assert(DisplayMemory::kTextBytes == std::size_t{kTextColumns} * kTextRows * 2);
@@ -231,41 +232,41 @@ TEST_F(TextTest, SwitchingModesTakesTheModeDefaults) {
       ASSERT_EQ(AttributeAt(r, c), bios_attribute);
     }
   }
-  PrintText("T", false);
+  PrintText(machine(), "T", false);
   EXPECT_EQ(CharAt(1, 1), 'T');
   EXPECT_EQ(AttributeAt(1, 1), bios_attribute);
 }
 
 TEST_F(TextTest, AModeSwitchPublishesTheDisplay) {
-  ClearScreen();
+  ClearScreen(machine());
   auto version = Video().version;
-  SetScreenMode(13);
+  SetScreenMode(machine(), 13);
   EXPECT_GT(Video().version, version);
   version = Video().version;
-  SetScreenMode(13);
+  SetScreenMode(machine(), 13);
   EXPECT_EQ(Video().version, version);
-  MoveCursor(3, 3);
-  SetColour(3);
+  MoveCursor(machine(), 3, 3);
+  SetColour(machine(), 3);
   EXPECT_EQ(Video().version, version);  // nothing drawn
-  PrintText("abc", false);
+  PrintText(machine(), "abc", false);
   EXPECT_EQ(Video().version, version + 1);  // once per call, not per character
 }
 
 TEST_F(TextTest, FullRowWithLineEndLeavesNoEmptyRow) {
-  ClearScreen();
-  MoveCursor(5, 1);
-  PrintText(std::string(80, 'x'), true);
+  ClearScreen(machine());
+  MoveCursor(machine(), 5, 1);
+  PrintText(machine(), std::string(80, 'x'), true);
   EXPECT_EQ(RowText(5, 1, 80), std::string(80, 'x'));
   EXPECT_EQ(RowText(6, 1, 80), std::string(80, ' '));
   ExpectCursor(6, 1);
 }
 
 TEST_F(TextTest, FullRowLeavesTheCursorWrapPending) {
-  ClearScreen();
-  MoveCursor(5, 1);
-  PrintText(std::string(80, 'x'), false);
+  ClearScreen(machine());
+  MoveCursor(machine(), 5, 1);
+  PrintText(machine(), std::string(80, 'x'), false);
   ExpectCursor(5, 81);
-  PrintText("y", false);
+  PrintText(machine(), "y", false);
   EXPECT_EQ(CharAt(6, 1), 'y');
   ExpectCursor(6, 2);
 }
@@ -286,9 +287,9 @@ TEST_F(TextTest, FitRule) {
       {1, 100, 5, 1},   // longer than a row, already in column 1: written where it stands
   };
   for (const Case& c : cases) {
-    ClearScreen();
-    MoveCursor(5, c.column);
-    PrintText(std::string(static_cast<std::size_t>(c.length), 'z'), false);
+    ClearScreen(machine());
+    MoveCursor(machine(), 5, c.column);
+    PrintText(machine(), std::string(static_cast<std::size_t>(c.length), 'z'), false);
     const int end = (c.start_column - 1) + c.length;  // cells from column 1 of the start row
     EXPECT_EQ(CharAt(c.start_row, c.start_column), 'z') << c.column << " + " << c.length;
     if (c.start_row == 6) {
@@ -300,36 +301,36 @@ TEST_F(TextTest, FitRule) {
 }
 
 TEST_F(TextTest, NumberCountsItsTrailingSpaceForTheFitRule) {
-  ClearScreen();
-  MoveCursor(5, 79);
-  PrintNumber(5.0f, false);  // " 5 " needs three cells, two are left
+  ClearScreen(machine());
+  MoveCursor(machine(), 5, 79);
+  PrintNumber(machine(), 5.0f, false);  // " 5 " needs three cells, two are left
   EXPECT_EQ(RowText(6, 1, 3), " 5 ");
   EXPECT_EQ(RowText(5, 79, 2), "  ");
   ExpectCursor(6, 4);
 
-  MoveCursor(5, 78);
-  PrintNumber(5.0f, false);  // exactly three cells
+  MoveCursor(machine(), 5, 78);
+  PrintNumber(machine(), 5.0f, false);  // exactly three cells
   EXPECT_EQ(RowText(5, 78, 3), " 5 ");
   ExpectCursor(5, 81);
 }
 
 TEST_F(TextTest, EmptyTextAlwaysFits) {
-  ClearScreen();
-  MoveCursor(5, 80);
-  PrintText("", false);
+  ClearScreen(machine());
+  MoveCursor(machine(), 5, 80);
+  PrintText(machine(), "", false);
   ExpectCursor(5, 80);
-  PrintText("", true);
+  PrintText(machine(), "", true);
   ExpectCursor(6, 1);
   EXPECT_EQ(RowText(5, 1, 80), std::string(80, ' '));
 }
 
 TEST_F(TextTest, LineEndOnRows24And25ScrollsRowsOneTo24) {
   for (const int start_row : {24, 25}) {
-    ClearScreen();
-    SetColour(2, 3);
+    ClearScreen(machine());
+    SetColour(machine(), 2, 3);
     FillRows();
-    MoveCursor(start_row, 40);
-    PrintText("", true);
+    MoveCursor(machine(), start_row, 40);
+    PrintText(machine(), "", true);
     for (int r = 1; r <= 23; ++r) {
       ASSERT_EQ(CharAt(r, 1), 'A' + r) << "row " << r;  // the row below moved up
       ASSERT_EQ(AttributeAt(r, 80), r + 1) << "row " << r;
@@ -342,11 +343,11 @@ TEST_F(TextTest, LineEndOnRows24And25ScrollsRowsOneTo24) {
 }
 
 TEST_F(TextTest, WrappingOnRow24Scrolls) {
-  ClearScreen();
+  ClearScreen(machine());
   FillRows();
-  MoveCursor(24, 79);
-  PrintText("ab", false);
-  PrintText("c", false);
+  MoveCursor(machine(), 24, 79);
+  PrintText(machine(), "ab", false);
+  PrintText(machine(), "c", false);
   EXPECT_EQ(RowText(23, 79, 2), "ab");
   EXPECT_EQ(CharAt(24, 1), 'c');
   EXPECT_EQ(CharAt(24, 2), ' ');
@@ -355,31 +356,31 @@ TEST_F(TextTest, WrappingOnRow24Scrolls) {
 }
 
 TEST_F(TextTest, Mode13TextOverwritesTheWholeCell) {
-  SetScreenMode(13);
+  SetScreenMode(machine(), 13);
   Video().plane.fill(7);
-  SetColour(200);
-  MoveCursor(3, 5);
-  PrintText("A", false);
+  SetColour(machine(), 200);
+  MoveCursor(machine(), 3, 5);
+  PrintText(machine(), "A", false);
   EXPECT_TRUE(CellShows(3, 5, 'A', 200));
   // Only that cell changed.
   EXPECT_EQ(PixelAt(31, 16), 7);
   EXPECT_EQ(PixelAt(40, 16), 7);
   EXPECT_EQ(PixelAt(32, 15), 7);
   EXPECT_EQ(PixelAt(32, 24), 7);
-  MoveCursor(3, 5);
-  PrintText(" ", false);
+  MoveCursor(machine(), 3, 5);
+  PrintText(machine(), " ", false);
   EXPECT_TRUE(CellShows(3, 5, ' ', 200));
 }
 
 TEST_F(TextTest, Mode13ScrollsPixelRows) {
-  SetScreenMode(13);
+  SetScreenMode(machine(), 13);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
       Video().plane[static_cast<std::size_t>(y * 320 + x)] = static_cast<std::uint8_t>(y);
     }
   }
-  MoveCursor(25, 40);
-  PrintText("", true);
+  MoveCursor(machine(), 25, 40);
+  PrintText(machine(), "", true);
   for (int y = 0; y < 184; ++y) ASSERT_EQ(PixelAt(5, y), y + 8) << y;
   for (int y = 184; y < 192; ++y) ASSERT_EQ(PixelAt(300, y), 0) << y;
   for (int y = 192; y < 200; ++y) ASSERT_EQ(PixelAt(0, y), y) << y;
@@ -387,9 +388,9 @@ TEST_F(TextTest, Mode13ScrollsPixelRows) {
 }
 
 TEST_F(TextTest, Mode13WrapsAtColumn40) {
-  SetScreenMode(13);
-  MoveCursor(1, 38);
-  PrintText("abcd", false);  // four characters, three cells left
+  SetScreenMode(machine(), 13);
+  MoveCursor(machine(), 1, 38);
+  PrintText(machine(), "abcd", false);  // four characters, three cells left
   EXPECT_TRUE(CellShows(1, 38, 0, 0));
   EXPECT_TRUE(CellShows(2, 1, 'a', 15));
   EXPECT_TRUE(CellShows(2, 4, 'd', 15));
@@ -397,9 +398,11 @@ TEST_F(TextTest, Mode13WrapsAtColumn40) {
 }
 
 TEST_F(TextTest, ConsoleBytesFollowTheTeletype) {
-  ClearScreen();
-  MoveCursor(3, 10);
-  for (const char c : std::string("\r\nAB\r\nC")) WriteConsoleByte(static_cast<std::uint8_t>(c));
+  ClearScreen(machine());
+  MoveCursor(machine(), 3, 10);
+  for (const char c : std::string("\r\nAB\r\nC")) {
+    WriteConsoleByte(machine(), static_cast<std::uint8_t>(c));
+  }
   EXPECT_EQ(RowText(4, 1, 3), "AB ");
   EXPECT_EQ(CharAt(5, 1), 'C');
   ExpectCursor(5, 2);
@@ -407,17 +410,17 @@ TEST_F(TextTest, ConsoleBytesFollowTheTeletype) {
 
   // A line feed keeps the column; on row 24 it scrolls.
   FillRows();
-  MoveCursor(24, 5);
-  WriteConsoleByte('\n');
+  MoveCursor(machine(), 24, 5);
+  WriteConsoleByte(machine(), '\n');
   ExpectCursor(24, 5);
   EXPECT_EQ(CharAt(23, 1), 'X');
   EXPECT_EQ(RowText(24, 1, 80), std::string(80, ' '));
   EXPECT_EQ(CharAt(25, 1), 'Y');
 
   // The last column wraps to the next row.
-  MoveCursor(10, 80);
-  WriteConsoleByte('p');
-  WriteConsoleByte('q');
+  MoveCursor(machine(), 10, 80);
+  WriteConsoleByte(machine(), 'p');
+  WriteConsoleByte(machine(), 'q');
   EXPECT_EQ(CharAt(10, 80), 'p');
   EXPECT_EQ(CharAt(11, 1), 'q');
 }
@@ -426,10 +429,10 @@ TEST_F(TextTest, ReportDrawnAtTheCursorInTheWindow) {
   // Standard output on the console: the report goes to the window as well.
   host_->SetStdoutRedirected(false);
   host_->SetStdin("");  // no prompt wait
-  StartUpSettings();
-  ClearScreen();
-  MoveCursor(3, 1);
-  EXPECT_THROW(MoveCursor(0, 1), ProgramExit);
+  StartUpSettings(machine());
+  ClearScreen(machine());
+  MoveCursor(machine(), 3, 1);
+  EXPECT_THROW(MoveCursor(machine(), 0, 1), ProgramExit);
   ASSERT_TRUE(host_->DisplayWasClosed());
   const DisplayMemory& shown = Video();
   std::string row4;
@@ -454,13 +457,13 @@ TEST_F(TextTest, MoveCursorRanges) {
   };
   for (const Case& c : cases) {
     Restart();
-    SetScreenMode(c.mode);
-    MoveCursor(2, 3);
+    SetScreenMode(machine(), c.mode);
+    MoveCursor(machine(), 2, 3);
     if (c.accepted) {
-      MoveCursor(c.row, c.column);
+      MoveCursor(machine(), c.row, c.column);
       ExpectCursor(c.row, c.column);
     } else {
-      ExpectIllegalFunctionCall([&] { MoveCursor(c.row, c.column); });
+      ExpectIllegalFunctionCall([&] { MoveCursor(machine(), c.row, c.column); });
       EXPECT_EQ(Console().cursor_row, 2) << c.row << ", " << c.column;
       EXPECT_EQ(Console().cursor_column, 3) << c.row << ", " << c.column;
     }
@@ -482,13 +485,13 @@ TEST_F(TextTest, SetColourRanges) {
   };
   for (const Case& c : cases) {
     Restart();
-    SetScreenMode(c.mode);
-    SetColour(3);
+    SetScreenMode(machine(), c.mode);
+    SetColour(machine(), 3);
     const auto set = [&] {
       if (c.background < 0) {
-        SetColour(c.foreground);
+        SetColour(machine(), c.foreground);
       } else {
-        SetColour(c.foreground, c.background);
+        SetColour(machine(), c.foreground, c.background);
       }
     };
     if (c.accepted) {
@@ -505,9 +508,9 @@ TEST_F(TextTest, SetColourRanges) {
 TEST_F(TextTest, OnlyModes0And13Exist) {
   for (const int mode : {1, 2, 3, 7, 12, 14, 19, -1, 256, 269}) {
     Restart();
-    SetScreenMode(13);
-    MoveCursor(4, 4);
-    ExpectIllegalFunctionCall([mode] { SetScreenMode(mode); });
+    SetScreenMode(machine(), 13);
+    MoveCursor(machine(), 4, 4);
+    ExpectIllegalFunctionCall([this, mode] { SetScreenMode(machine(), mode); });
     EXPECT_EQ(Console().mode, 13) << mode;
     EXPECT_EQ(Video().mode, 13) << mode;
     EXPECT_EQ(Console().cursor_row, 4) << mode;
@@ -516,7 +519,7 @@ TEST_F(TextTest, OnlyModes0And13Exist) {
 
 TEST_F(TextTest, TheErrorNamesTheCallersLine) {
   const int line = __LINE__ + 1;
-  ExpectIllegalFunctionCall([] { MoveCursor(0, 0); });
+  ExpectIllegalFunctionCall([this] { MoveCursor(machine(), 0, 0); });
   char address[16];
   std::snprintf(address, sizeof address, "0000:%04X", line);
   EXPECT_NE(host_->Stdout().find(address), std::string::npos) << host_->Stdout();

@@ -17,12 +17,12 @@ readonly prompt="Hit any key to return to system"
 # --- The table ---------------------------------------------------------------
 # name | ending | spoiled world | message of the report | failing call site
 # The call site is FILE@TEXT: the one line of the source file holding TEXT.
-map_site='assets/map_file.cpp@LoadMemoryImage(assets.MapFileName'
-tile_open_site='assets/picture_files.cpp@OpenForInput("t"'
-tile_word_site='assets/picture_files.cpp@ReadNumber(kPictureFile, slot[word])'
-figure_word_site='assets/picture_files.cpp@ReadNumber(kPictureFile, figure[word])'
-mask_word_site='assets/picture_files.cpp@ReadNumber(kPictureFile, mask[word])'
-view_site='engine/view.cpp@ImageSlot(TileImages, kTileSlots, ti)'
+map_site='assets/map_file.cpp@LoadMemoryImage(machine, assets.MapFileName'
+tile_open_site='assets/picture_files.cpp@OpenForInput(machine, "t"'
+tile_word_site='assets/picture_files.cpp@ReadNumber(machine, kPictureFile, slot[w])'
+figure_word_site='assets/picture_files.cpp@ReadNumber(machine, kPictureFile, figure[w])'
+mask_word_site='assets/picture_files.cpp@ReadNumber(machine, kPictureFile, mask[w])'
+view_site='engine/view.cpp@ImageSlot(machine, TileImages, kTileSlots, ti)'
 
 cases=(
   "esc_in_main_loop            | esc           | -              |                        |"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "console/console.h"
+#include "console/text.h"
 #include "engine/world.h"
 #include "tests/engine/world_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/text.h"
 #include "engine/engine.h"
 #include "tests/engine/world_fixture.h"
 

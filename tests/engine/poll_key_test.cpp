@@ -21,11 +21,12 @@ class Poll : public ::testing::TestWithParam<PollCase> {};
 
 TEST_P(Poll, TranslatesLikeTheKeyboardService) {
   ScriptedHost host;
-  const BoundRun bound(host);
-  StartUpSettings();
+  const FreshRun fresh(host);
+  Machine& machine = fresh.run.machine;
+  StartUpSettings(machine);
   for (const KeyWord key : GetParam().pending) host.QueueKey(key);
   for (const std::string& expected : GetParam().polls) {
-    EXPECT_EQ(PollKey(), expected);
+    EXPECT_EQ(PollKey(machine), expected);
   }
 }
 
@@ -62,13 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PollRedirected, ReadsStandardInputAndEndsTheProgramAtItsEnd) {
   ScriptedHost host;
-  const BoundRun bound(host);
+  const FreshRun fresh(host);
+  Machine& machine = fresh.run.machine;
   host.SetStdin("a\0"s);
-  StartUpSettings();
+  StartUpSettings(machine);
   host.QueueKey(Key('z'));  // the keyboard is not read while input is redirected
-  EXPECT_EQ(PollKey(), "a");
-  EXPECT_EQ(PollKey(), "\0"s);
-  EXPECT_THROW(PollKey(), ProgramExit);
+  EXPECT_EQ(PollKey(machine), "a");
+  EXPECT_EQ(PollKey(machine), "\0"s);
+  EXPECT_THROW(PollKey(machine), ProgramExit);
   EXPECT_TRUE(host.MachineRestored());
 }
 

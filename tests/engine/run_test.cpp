@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "assets/file_services.h"
-#include "console/console.h"
 #include "console/ending.h"
+#include "console/text.h"
 #include "engine/engine.h"
 #include "tests/engine/world_fixture.h"
 
@@ -38,21 +38,22 @@ TEST(Runs, OneAfterTheOtherTheSecondStartsFresh) {
   {
     ScriptedHost host(world.dir.string());
     host.SetStdoutRedirected(true);
-    const BoundRun first(host);
-    LoadAndEnterGraphics();
-    TheWorld().PosX = 100;
-    TheWorld().LastKey = "6";
-    TheWorld().QuitFlag = 1;
-    DrawView();
-    DrawMan();
-    OpenForInput("t0.til", 1);  // left open when the run goes
+    const FreshRun first(host);
+    varnholt::Run& run = first.run;
+    LoadAndEnterGraphics(run);
+    run.world.PosX = 100;
+    run.world.LastKey = "6";
+    run.world.QuitFlag = 1;
+    DrawView(run);
+    DrawMan(run);
+    OpenForInput(run.machine, "t0.til", 1);  // left open when the run goes
   }
 
   ScriptedHost host(world.dir.string());
   host.SetStdoutRedirected(true);
-  const BoundRun second(host);
-  const World& fresh = TheWorld();
-  const Machine& machine = TheMachine();
+  const FreshRun second(host);
+  const World& fresh = second.run.world;
+  Machine& machine = second.run.machine;
   EXPECT_EQ(fresh.PosX, 6);
   EXPECT_EQ(fresh.PosY, 6);
   EXPECT_EQ(fresh.QuitFlag, 0);
@@ -70,31 +71,27 @@ TEST(Runs, OneAfterTheOtherTheSecondStartsFresh) {
                            [](const InputFile& file) { return file.open; }));
 
   // File number 1 is free: the first run's open file is not this run's.
-  StartUpSettings();
-  OpenForInput("t0.til", 1);
-  CloseFile(1);
+  StartUpSettings(machine);
+  OpenForInput(machine, "t0.til", 1);
+  CloseFile(machine, 1);
   EXPECT_EQ(host.Stdout(), "");
 
-  SetUpWorld();
-  const auto* map = TheWorld().MapBuffer.get();
+  SetUpWorld(second.run);
+  const auto* map = fresh.MapBuffer.get();
   EXPECT_TRUE(std::all_of(map, map + kMapBufferWords, [](std::int16_t w) { return w == 0; }));
 }
 
-TEST(Runs, ABindingRestoresTheOneItFound) {
-  ScriptedHost outer_host;
-  ScriptedHost inner_host;
-  const BoundRun outer(outer_host);
-  TheWorld().PosX = 11;
+// The end request goes to the run that set it up, and to no run once that
+// run is gone: a host may outlive its runs.
+TEST(Runs, AHostForgetsTheEndRequestHandlerOfARunThatIsGone) {
+  ScriptedHost host;
   {
-    const BoundRun inner(inner_host);
-    EXPECT_EQ(TheWorld().PosX, 6);
-    EXPECT_EQ(&TheHost(), &inner_host);
-    TheWorld().PosX = 22;
+    const FreshRun gone(host);
+    StartUpSettings(gone.run.machine);
   }
-  EXPECT_EQ(TheWorld().PosX, 11);
-  EXPECT_EQ(&TheHost(), &outer_host);
-  EXPECT_EQ(&TheMachine(), &outer.run->machine);
-  EXPECT_EQ(&TheAssets(), &outer.run->world);
+  host.CloseRequestAt(1);
+  EXPECT_THROW(host.WaitForKeyDown(2), ProgramExit);  // the host's own end
+  EXPECT_FALSE(host.MachineRestored());               // not the gone run's EndProgram
 }
 
 // Two threads redraw their own worlds in lockstep: each step both draw at
@@ -110,9 +107,10 @@ TEST(Runs, TwoAtOnceInLockstepEachDrawTheirOwnWorld) {
   const auto walk = [&](int which) {
     ScriptedHost host(worlds[which].dir.string());
     host.SetStdoutRedirected(true);
-    const BoundRun bound(host);
-    LoadAndEnterGraphics();
-    World& world = TheWorld();
+    const FreshRun fresh(host);
+    varnholt::Run& run = fresh.run;
+    LoadAndEnterGraphics(run);
+    World& world = run.world;
     // The first walks right from column 20, the second down from row 30.
     world.PosX = which == 0 ? 20 : 50;
     world.PosY = which == 0 ? 40 : 30;
@@ -123,12 +121,12 @@ TEST(Runs, TwoAtOnceInLockstepEachDrawTheirOwnWorld) {
       } else {
         world.PosY = world.PosY + 1;
       }
-      DrawView();
-      DrawMan();
+      DrawView(run);
+      DrawMan(run);
       step.arrive_and_wait();
       const int x = static_cast<int>(world.PosX);
       const int y = static_cast<int>(world.PosY);
-      if (TheMachine().Video.plane != worlds[which].ExpectedPlane(x, y)) {
+      if (run.machine.Video.plane != worlds[which].ExpectedPlane(x, y)) {
         failures[which].push_back("step " + std::to_string(i) + " at " + std::to_string(x) + ", " +
                                   std::to_string(y));
       }

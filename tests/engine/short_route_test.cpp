@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "console/graphics.h"
 #include "console/machine.h"
-#include "console/short_routes.h"
+#include "console/text.h"
 #include "engine/engine.h"
 #include "engine/run.h"
 #include "engine/world.h"
 #include "host/forwarding_host.h"
+#include "tests/console/damage_queries.h"
 #include "tests/engine/world_fixture.h"
 
 namespace varnholt::testing {
@@ -41,11 +41,11 @@ struct Frame {
   std::uint64_t version = 0;
 };
 
-std::string DescribeState() {
+std::string DescribeState(const Run& run) {
   std::ostringstream out;
-  const ConsoleState& c = TheMachine().Console;
-  const GraphicsState& g = TheMachine().Graphics;
-  const World& w = TheWorld();
+  const ConsoleState& c = run.machine.Console;
+  const GraphicsState& g = run.machine.Graphics;
+  const World& w = run.world;
   out << "console mode " << c.mode << " grid " << int{c.columns} << "x" << int{c.rows} << " scroll "
       << int{c.scroll_top} << "-" << int{c.scroll_bottom} << " cursor " << int{c.cursor_row} << ","
       << int{c.cursor_column} << " colours " << int{c.foreground} << "/" << int{c.background}
@@ -56,9 +56,9 @@ std::string DescribeState() {
   return out.str();
 }
 
-Frame TakeFrame() {
-  const DisplayMemory& video = TheMachine().Video;
-  return {DescribeState(),
+Frame TakeFrame(const Run& run) {
+  const DisplayMemory& video = run.machine.Video;
+  return {DescribeState(run),
           video.mode,
           {video.plane.begin(), video.plane.end()},
           {video.text.begin(), video.text.end()},
@@ -74,17 +74,18 @@ class RecordingHost final : public ForwardingHost {
   explicit RecordingHost(const std::string& dir) : ForwardingHost(script_), script_(dir) {}
   ScriptedHost& Script() { return script_; }
   std::vector<Frame> frames;
+  const Run* run = nullptr;  // the run whose frames are kept
 
   void CloseDisplay() override {
-    frames.push_back(TakeFrame());
+    frames.push_back(TakeFrame(*run));
     inner_.CloseDisplay();
   }
   std::optional<KeyWord> TakeKey() override {
-    frames.push_back(TakeFrame());
+    frames.push_back(TakeFrame(*run));
     return inner_.TakeKey();
   }
   std::optional<std::uint8_t> ReadStdinByte() override {
-    frames.push_back(TakeFrame());
+    frames.push_back(TakeFrame(*run));
     return inner_.ReadStdinByte();
   }
 
@@ -99,12 +100,8 @@ struct Scenario {
   std::optional<std::string> stdin_bytes;
   // Run on the graphics screen once the keys are used up: changes to the
   // state the engine never makes itself, then DrawView and DrawMan again.
-  std::function<void()> then_redraw;
+  std::function<void(varnholt::Run&)> then_redraw;
 };
-
-// The frames of the scenario running on this thread, for a then_redraw that
-// redraws more than once.
-thread_local std::vector<Frame>* kept_frames = nullptr;
 
 struct Outcome {
   std::vector<Frame> frames;
@@ -114,12 +111,13 @@ struct Outcome {
 };
 
 Outcome RunScenario(const Scenario& scenario, const TestWorld& world, bool general_only) {
-  GeneralRoutesOnly = general_only;
   RecordingHost host(world.dir.string());
   host.Script().QueueKey(kSpace);
   for (const KeyWord key : scenario.keys) host.Script().QueueKey(key);
   if (scenario.stdin_bytes) host.Script().SetStdin(" " + *scenario.stdin_bytes);
   Run run(host);
+  run.machine.GeneralRoutesOnly = general_only;
+  host.run = &run;
   bool idle = false;
   try {
     RunEngine(run);
@@ -127,19 +125,15 @@ Outcome RunScenario(const Scenario& scenario, const TestWorld& world, bool gener
     idle = true;
   }
   if (idle && scenario.then_redraw && run.machine.Video.mode == 13) {
-    ActiveRun bind(run);
-    kept_frames = &host.frames;
     try {
-      scenario.then_redraw();
-      DrawView();
-      DrawMan();
-      host.frames.push_back(TakeFrame());
+      scenario.then_redraw(run);
+      DrawView(run);
+      DrawMan(run);
+      host.frames.push_back(TakeFrame(run));
     } catch (const ProgramExit&) {
     } catch (const ScriptEnded&) {
     }
   }
-  GeneralRoutesOnly = false;
-  kept_frames = nullptr;
 
   Outcome outcome;
   outcome.frames = std::move(host.frames);
@@ -354,7 +348,7 @@ TEST(ShortRoute, BlocksOtherThan16By16TakeTheGeneralRoute) {
 
 // States the engine never reaches by itself, set on the graphics screen
 // before one more DrawView and DrawMan.
-Scenario Then(const std::string& name, std::function<void()> change) {
+Scenario Then(const std::string& name, std::function<void(varnholt::Run&)> change) {
   return {name, RandomCells(5), {Key('6'), Key('2')}, {}, std::move(change)};
 }
 
@@ -365,19 +359,19 @@ TEST(ShortRoute, OddFigurePositionsClipRectanglesAndTheTextModeAsTheGeneralRoute
   const float xs[] = {151.5F, 150.5F, 152.5F, 151.0F, 151.49999F, 100.25F, 207.5F,       208.5F,
                       209.5F, 55.5F,  96.5F,  95.5F,  -0.0F,      1e9F,    std::nanf("")};
   for (const float x : xs) {
-    scenarios.push_back(
-        Then("ManScreenX " + std::to_string(x), [x] { TheWorld().ManScreenX = x; }));
+    scenarios.push_back(Then("ManScreenX " + std::to_string(x),
+                             [x](varnholt::Run& run) { run.world.ManScreenX = x; }));
   }
   // Those whose window fits the plane draw it by the short route.
   for (const float x : {150.5F, 152.5F, 151.0F, 100.25F, 208.5F, 95.5F}) {
-    const Agreed agreed =
-        ExpectSameOnBothRoutes(Then("fitting", [x] { TheWorld().ManScreenX = x; }));
+    const Agreed agreed = ExpectSameOnBothRoutes(
+        Then("fitting", [x](varnholt::Run& run) { run.world.ManScreenX = x; }));
     EXPECT_TRUE(agreed.last_redraw_short) << "ManScreenX " << x;
   }
   const float ys[] = {91.5F, 92.5F, 90.5F, 103.5F, 104.5F, 105.5F, 80.5F, 79.5F, 1e9F};
   for (const float y : ys) {
-    scenarios.push_back(
-        Then("ManScreenY " + std::to_string(y), [y] { TheWorld().ManScreenY = y; }));
+    scenarios.push_back(Then("ManScreenY " + std::to_string(y),
+                             [y](varnholt::Run& run) { run.world.ManScreenY = y; }));
   }
   struct Clip {
     std::int16_t min_x, max_x, min_y, max_y;
@@ -389,31 +383,33 @@ TEST(ShortRoute, OddFigurePositionsClipRectanglesAndTheTextModeAsTheGeneralRoute
     scenarios.push_back(Then("clip " + std::to_string(clip.min_x) + "-" +
                                  std::to_string(clip.max_x) + " x " + std::to_string(clip.min_y) +
                                  "-" + std::to_string(clip.max_y),
-                             [clip] {
-                               GraphicsState& graphics = TheMachine().Graphics;
+                             [clip](varnholt::Run& run) {
+                               GraphicsState& graphics = run.machine.Graphics;
                                graphics.clip_min_x = clip.min_x;
                                graphics.clip_max_x = clip.max_x;
                                graphics.clip_min_y = clip.min_y;
                                graphics.clip_max_y = clip.max_y;
                              }));
   }
-  scenarios.push_back(Then("text mode", [] { SetScreenMode(0); }));
+  scenarios.push_back(Then("text mode", [](varnholt::Run& run) { SetScreenMode(run.machine, 0); }));
+  scenarios.push_back(Then("display not yet used",
+                           [](varnholt::Run& run) { run.machine.StartUp.display_used = false; }));
   scenarios.push_back(
-      Then("display not yet used", [] { TheMachine().StartUp.display_used = false; }));
-  scenarios.push_back(Then("position between cells", [] { TheWorld().PosX = 100.5F; }));
-  scenarios.push_back(Then("position below the limits", [] {
-    TheWorld().PosX = -40;
-    TheWorld().PosY = -3;
+      Then("position between cells", [](varnholt::Run& run) { run.world.PosX = 100.5F; }));
+  scenarios.push_back(Then("position below the limits", [](varnholt::Run& run) {
+    run.world.PosX = -40;
+    run.world.PosY = -3;
   }));
-  scenarios.push_back(Then("another colour", [] { SetColour(200); }));
   scenarios.push_back(
-      Then("tile header changed in memory", [] { TheWorld().TileImages[130 * 2] = 120; }));
-  scenarios.push_back(
-      Then("tile pixels changed in memory", [] { TheWorld().TileImages[130 + 40] = -1; }));
-  scenarios.push_back(
-      Then("mask header changed in memory", [] { TheWorld().ManImages[130 + 1] = 15; }));
-  scenarios.push_back(Then("a cell changed in memory", [] {
-    World& world = TheWorld();
+      Then("another colour", [](varnholt::Run& run) { SetColour(run.machine, 200); }));
+  scenarios.push_back(Then("tile header changed in memory",
+                           [](varnholt::Run& run) { run.world.TileImages[130 * 2] = 120; }));
+  scenarios.push_back(Then("tile pixels changed in memory",
+                           [](varnholt::Run& run) { run.world.TileImages[130 + 40] = -1; }));
+  scenarios.push_back(Then("mask header changed in memory",
+                           [](varnholt::Run& run) { run.world.ManImages[130 + 1] = 15; }));
+  scenarios.push_back(Then("a cell changed in memory", [](varnholt::Run& run) {
+    World& world = run.world;
     reinterpret_cast<std::uint8_t*>(world.MapBuffer.get())[100 + 320 * 111] = 7;
     world.PosX = 100;
     world.PosY = 111;
@@ -424,47 +420,58 @@ TEST(ShortRoute, OddFigurePositionsClipRectanglesAndTheTextModeAsTheGeneralRoute
 // --- Writes between redraws --------------------------------------------------------
 
 // A picture of w x h pixels in colours no tile of the worlds here uses.
-void Put(float x, float y, int w, int h, PutAction action = PutAction::Copy) {
+void Put(Machine& machine, float x, float y, int w, int h, PutAction action = PutAction::Copy) {
   std::vector<std::int16_t> block{static_cast<std::int16_t>(8 * w), static_cast<std::int16_t>(h)};
   for (int i = 0; i < (w * h + 1) / 2; ++i) {
     block.push_back(static_cast<std::int16_t>(0x0B0A + 0x0101 * (i % 5)));
   }
-  PutImage(x, y, block, action);
+  PutImage(machine, x, y, block, action);
 }
 
-void Print(int row, int column, const std::string& text, bool end_line = false) {
-  MoveCursor(row, column);
-  PrintText(text, end_line);
+void Print(Machine& machine, int row, int column, const std::string& text, bool end_line = false) {
+  MoveCursor(machine, row, column);
+  PrintText(machine, text, end_line);
 }
 
 // Writes and changes made on the graphics screen between redraws after a
 // short walk; each followed by a redraw whose frame is kept.
-Scenario Steps(const std::string& name, std::vector<std::function<void()>> steps) {
-  return {name, RandomCells(5), {Key('6'), Key('2')}, {}, [steps = std::move(steps)] {
+Scenario Steps(const std::string& name, std::vector<std::function<void(varnholt::Run&)>> steps) {
+  return {name,
+          RandomCells(5),
+          {Key('6'), Key('2')},
+          {},
+          [steps = std::move(steps)](varnholt::Run& run) {
             for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
-              steps[i]();
-              DrawView();
-              DrawMan();
-              kept_frames->push_back(TakeFrame());
+              steps[i](run);
+              DrawView(run);
+              DrawMan(run);
+              dynamic_cast<RecordingHost&>(run.host).frames.push_back(TakeFrame(run));
             }
-            steps.back()();  // and the redraw of every then_redraw
+            steps.back()(run);  // and the redraw of every then_redraw
           }};
 }
 
-const std::function<void()> kNothing = [] {};
-const std::function<void()> kRight = [] { TheWorld().PosX = TheWorld().PosX + 1; };
-const std::function<void()> kLeft = [] { TheWorld().PosX = TheWorld().PosX + -1; };
-const std::function<void()> kDown = [] { TheWorld().PosY = TheWorld().PosY + 1; };
+const std::function<void(varnholt::Run&)> kNothing = [](varnholt::Run&) {};
+const std::function<void(varnholt::Run&)> kRight = [](varnholt::Run& run) {
+  run.world.PosX = run.world.PosX + 1;
+};
+const std::function<void(varnholt::Run&)> kLeft = [](varnholt::Run& run) {
+  run.world.PosX = run.world.PosX + -1;
+};
+const std::function<void(varnholt::Run&)> kDown = [](varnholt::Run& run) {
+  run.world.PosY = run.world.PosY + 1;
+};
 
-std::function<void()> Both(std::function<void()> first, std::function<void()> second) {
-  return [first = std::move(first), second = std::move(second)] {
-    first();
-    second();
+std::function<void(varnholt::Run&)> Both(std::function<void(varnholt::Run&)> first,
+                                         std::function<void(varnholt::Run&)> second) {
+  return [first = std::move(first), second = std::move(second)](varnholt::Run& run) {
+    first(run);
+    second(run);
   };
 }
 
-std::int16_t& TilePixels(std::size_t tile, std::size_t word) {
-  return TheWorld().TileImages[kBlockWords * tile + 2 + word];
+std::int16_t& TilePixels(Run& run, std::size_t tile, std::size_t word) {
+  return run.world.TileImages[kBlockWords * tile + 2 + word];
 }
 
 TEST(ShortRoute, WritesBetweenRedrawsAreDrawnOverAsByTheGeneralRoute) {
@@ -473,71 +480,88 @@ TEST(ShortRoute, WritesBetweenRedrawsAreDrawnOverAsByTheGeneralRoute) {
       Steps("the same position, again and again", {kNothing, kNothing, kNothing}),
       Steps("a walk back and forth", {kRight, kLeft, kRight, kDown, kLeft, kLeft}),
       Steps("pictures inside the window",
-            {[] { Put(100, 50, 16, 16); }, [] { Put(61.5F, 13, 37, 5, PutAction::Xor); },
-             [] { Put(152, 92, 16, 16, PutAction::Invert); },
-             Both([] { Put(200, 150, 3, 3); }, kRight),
-             [] { Put(248, 172, 16, 16, PutAction::Or); }}),
+            {[](varnholt::Run& run) { Put(run.machine, 100, 50, 16, 16); },
+             [](varnholt::Run& run) { Put(run.machine, 61.5F, 13, 37, 5, PutAction::Xor); },
+             [](varnholt::Run& run) { Put(run.machine, 152, 92, 16, 16, PutAction::Invert); },
+             Both([](varnholt::Run& run) { Put(run.machine, 200, 150, 3, 3); }, kRight),
+             [](varnholt::Run& run) { Put(run.machine, 248, 172, 16, 16, PutAction::Or); }}),
       Steps("single pixels all over the window, more than the record keeps apart",
-            {[] {
+            {[](varnholt::Run& run) {
                for (int i = 0; i < 14; ++i) {
-                 Put(static_cast<float>(57 + 15 * i), static_cast<float>(13 + 13 * i), 1, 1);
+                 Put(run.machine, static_cast<float>(57 + 15 * i), static_cast<float>(13 + 13 * i),
+                     1, 1);
                }
              },
              kNothing, kLeft}),
-      Steps("a picture beside the window", {[] { Put(0, 120, 40, 40); }, kNothing, kRight}),
+      Steps("a picture beside the window",
+            {[](varnholt::Run& run) { Put(run.machine, 0, 120, 40, 40); }, kNothing, kRight}),
       Steps("text inside the window",
-            {[] { Print(12, 10, "inside"); }, [] { Print(3, 30, "the top row of tiles"); },
-             Both([] { Print(22, 7, "and the bottom"); }, kDown)}),
+            {[](varnholt::Run& run) { Print(run.machine, 12, 10, "inside"); },
+             [](varnholt::Run& run) { Print(run.machine, 3, 30, "the top row of tiles"); },
+             Both([](varnholt::Run& run) { Print(run.machine, 22, 7, "and the bottom"); }, kDown)}),
       Steps("text beside and below the window",
-            {[] { Print(20, 1, "out"); }, [] { Print(25, 1, "row 25"); }, kRight}),
-      Steps("text that scrolls the plane", {[] { Print(24, 1, "scroll", true); }, kNothing,
-                                            [] { Print(24, 38, "wraps and scrolls"); }}),
-      Steps("ClearScreen", {[] { ClearScreen(); }, kNothing, Both([] { ClearScreen(); }, kRight)}),
-      Steps("the text mode and back", {[] {
-                                         SetScreenMode(0);
-                                         SetScreenMode(13);
+            {[](varnholt::Run& run) { Print(run.machine, 20, 1, "out"); },
+             [](varnholt::Run& run) { Print(run.machine, 25, 1, "row 25"); }, kRight}),
+      Steps("text that scrolls the plane",
+            {[](varnholt::Run& run) { Print(run.machine, 24, 1, "scroll", true); }, kNothing,
+             [](varnholt::Run& run) { Print(run.machine, 24, 38, "wraps and scrolls"); }}),
+      Steps("ClearScreen", {[](varnholt::Run& run) { ClearScreen(run.machine); }, kNothing,
+                            Both([](varnholt::Run& run) { ClearScreen(run.machine); }, kRight)}),
+      Steps("the text mode and back", {[](varnholt::Run& run) {
+                                         SetScreenMode(run.machine, 0);
+                                         SetScreenMode(run.machine, 13);
                                        },
                                        kNothing}),
       Steps("a tile's pixels changed and changed back",
-            {[] { TilePixels(1, 40) ^= 0x5A5A; }, [] { TilePixels(1, 40) ^= 0x5A5A; },
-             Both([] { TilePixels(3, 0) = -1; }, kRight), [] { TilePixels(0, 127) = 0x0102; }}),
+            {[](varnholt::Run& run) { TilePixels(run, 1, 40) ^= 0x5A5A; },
+             [](varnholt::Run& run) { TilePixels(run, 1, 40) ^= 0x5A5A; },
+             Both([](varnholt::Run& run) { TilePixels(run, 3, 0) = -1; }, kRight),
+             [](varnholt::Run& run) { TilePixels(run, 0, 127) = 0x0102; }}),
       Steps("a cell changed under the window",
-            {[] {
-               World& world = TheWorld();
+            {[](varnholt::Run& run) {
+               World& world = run.world;
                auto* cells = reinterpret_cast<std::uint8_t*>(world.MapBuffer.get());
                const auto at = static_cast<std::size_t>(world.PosX + 3 + 320 * (world.PosY - 2));
                cells[at] = static_cast<std::uint8_t>((cells[at] + 1) % 4);
              },
              kNothing}),
       Steps("the figure moved and moved back",
-            {[] { TheWorld().ManScreenX = 150.5F; }, [] { TheWorld().ManScreenX = 151.5F; },
-             [] { TheWorld().ManScreenY = 99.5F; }, [] { TheWorld().ManScreenY = 91.5F; }}),
+            {[](varnholt::Run& run) { run.world.ManScreenX = 150.5F; },
+             [](varnholt::Run& run) { run.world.ManScreenX = 151.5F; },
+             [](varnholt::Run& run) { run.world.ManScreenY = 99.5F; },
+             [](varnholt::Run& run) { run.world.ManScreenY = 91.5F; }}),
       // Drawing the same figure over itself changes nothing; another one
       // must be drawn over the tile alone. Row 7 of the figure opens to
       // show the tile under it, then the figure's pixels change.
       Steps("the figure's pictures changed",
-            {[] {
+            {[](varnholt::Run& run) {
                for (std::size_t word = 58; word < 62; ++word) {
-                 TheWorld().ManImages[word] = 0;
-                 TheWorld().ManImages[kBlockWords + word] = -1;
+                 run.world.ManImages[word] = 0;
+                 run.world.ManImages[kBlockWords + word] = -1;
                }
              },
-             [] { TheWorld().ManImages[2 + 100] ^= 0x3C3C; }, kNothing}),
+             [](varnholt::Run& run) { run.world.ManImages[2 + 100] ^= 0x3C3C; }, kNothing}),
       Steps("a clip rectangle that still holds the window, and the whole plane again",
-            {[] { TheMachine().Graphics.clip_min_x = 50; },
-             [] { TheMachine().Graphics.clip_min_x = 0; }}),
-      Steps("one redraw by the general route between two by the short", {kNothing,
-                                                                         [] {
-                                                                           const bool was =
-                                                                               GeneralRoutesOnly;
-                                                                           GeneralRoutesOnly = true;
-                                                                           kRight();
-                                                                           DrawView();
-                                                                           DrawMan();
-                                                                           kLeft();
-                                                                           GeneralRoutesOnly = was;
-                                                                         },
-                                                                         kNothing}),
+            {[](varnholt::Run& run) { run.machine.Graphics.clip_min_x = 50; },
+             [](varnholt::Run& run) { run.machine.Graphics.clip_min_x = 0; }}),
+      Steps(
+          "one redraw by the general route between two by the short", {kNothing,
+                                                                       [](varnholt::Run& run) {
+                                                                         const bool was =
+                                                                             run.machine
+                                                                                 .GeneralRoutesOnly;
+                                                                         run.machine
+                                                                             .GeneralRoutesOnly =
+                                                                             true;
+                                                                         kRight(run);
+                                                                         DrawView(run);
+                                                                         DrawMan(run);
+                                                                         kLeft(run);
+                                                                         run.machine
+                                                                             .GeneralRoutesOnly =
+                                                                             was;
+                                                                       },
+                                                                       kNothing}),
   };
   for (const Scenario& scenario : scenarios) {
     const Agreed agreed = ExpectSameOnBothRoutes(scenario);
@@ -548,10 +572,10 @@ TEST(ShortRoute, WritesBetweenRedrawsAreDrawnOverAsByTheGeneralRoute) {
   // were: the same tiles, the same error at the same tile.
   const Agreed stopped = ExpectSameOnBothRoutes(
       Steps("a step onto a cell above 3",
-            {kNothing, [] { Put(100, 50, 16, 16); },
+            {kNothing, [](varnholt::Run& run) { Put(run.machine, 100, 50, 16, 16); },
              Both(
-                 [] {
-                   World& world = TheWorld();
+                 [](varnholt::Run& run) {
+                   World& world = run.world;
                    const auto at = static_cast<std::size_t>(world.PosX + 7 + 320 * world.PosY);
                    reinterpret_cast<std::uint8_t*>(world.MapBuffer.get())[at] = 4;
                  },
@@ -564,22 +588,23 @@ TEST(ShortRoute, WritesBetweenRedrawsAreDrawnOverAsByTheGeneralRoute) {
 // The short route leaves a tile alone when nothing has written over it since
 // it drew it, and draws it again when a service has.
 TEST(ShortRoute, OnlyTilesWrittenOverSinceTheLastRedrawAreDrawnAgain) {
-  const GraphicsRun run;
-  DrawView();
-  DrawMan();
-  const Plane drawn = run.world.ExpectedPlane(7, 6);
-  ASSERT_TRUE(TheMachine().Video.plane == drawn);
+  const GraphicsRun graphics;
+  varnholt::Run& run = graphics.run();
+  DrawView(run);
+  DrawMan(run);
+  const Plane drawn = graphics.world.ExpectedPlane(7, 6);
+  ASSERT_TRUE(run.machine.Video.plane == drawn);
 
   // A pixel changed behind the console's back in the tile at (72, 28)
   // stays; one that a service wrote goes.
-  auto& plane = TheMachine().Video.plane;
+  auto& plane = run.machine.Video.plane;
   plane[72 + 320 * 28] ^= 0xFF;
-  DrawView();
-  DrawMan();
+  DrawView(run);
+  DrawMan(run);
   EXPECT_NE(plane[72 + 320 * 28], drawn[72 + 320 * 28]);
-  TheMachine().Damage.Add({72, 28, 72, 28});
-  DrawView();
-  DrawMan();
+  run.machine.Damage.Add({72, 28, 72, 28});
+  DrawView(run);
+  DrawMan(run);
   EXPECT_TRUE(plane == drawn);
 }
 
@@ -589,22 +614,23 @@ TEST(ShortRoute, OnlyTilesWrittenOverSinceTheLastRedrawAreDrawnAgain) {
 TEST(ShortRoute, TheFigureRecordsWhereItDrew) {
   for (const bool general : {false, true}) {
     SCOPED_TRACE(general ? "general route" : "short route");
-    const GraphicsRun run;
-    DrawView();
-    TheMachine().Damage.Clear();
-    const auto before = TheMachine().Video.plane;
-    GeneralRoutesOnly = general;
-    DrawMan();
-    GeneralRoutesOnly = false;
+    const GraphicsRun graphics;
+    varnholt::Run& run = graphics.run();
+    DrawView(run);
+    run.machine.Damage.Clear();
+    const auto before = run.machine.Video.plane;
+    run.machine.GeneralRoutesOnly = general;
+    DrawMan(run);
+    run.machine.GeneralRoutesOnly = false;
     int changed = 0;
     int outside = 0;
     for (int i = 0; i < 320 * 200; ++i) {
-      if (TheMachine().Video.plane[static_cast<std::size_t>(i)] ==
+      if (run.machine.Video.plane[static_cast<std::size_t>(i)] ==
           before[static_cast<std::size_t>(i)]) {
         continue;
       }
       ++changed;
-      if (!TheMachine().Damage.Holds(i % 320, i / 320)) ++outside;
+      if (!Holds(run.machine.Damage, i % 320, i / 320)) ++outside;
     }
     EXPECT_GT(changed, 0);
     EXPECT_EQ(outside, 0);

@@ -6,8 +6,8 @@
 #include "assets/map_file.h"
 #include "assets/picture_files.h"
 #include "base/rom_font.h"
-#include "console/console.h"
 #include "console/ending.h"
+#include "console/text.h"
 #include "engine/engine.h"
 #include "engine/run.h"
 
@@ -141,13 +141,13 @@ RunOutcome RunWorld(ScriptedHost& host) {
   return outcome;
 }
 
-void LoadAndEnterGraphics() {
-  StartUpSettings();
-  SetUpWorld();
-  LoadMap();
-  LoadTiles();
-  LoadMan();
-  SetScreenMode(13);
+void LoadAndEnterGraphics(Run& run) {
+  StartUpSettings(run.machine);
+  SetUpWorld(run);
+  LoadMap(run.machine, run.world);
+  LoadTiles(run.machine, run.world);
+  LoadMan(run.machine, run.world);
+  SetScreenMode(run.machine, 13);
 }
 
 }  // namespace varnholt::testing

@@ -57,31 +57,32 @@ struct RunOutcome {
 // idles.
 RunOutcome RunWorld(ScriptedHost& host);
 
-// A fresh run on the host, bound to the thread while the object lives: for
+// A fresh run on the host, on the heap (a run holds the whole machine), for
 // tests that call the engine's routines one by one.
-struct BoundRun {
-  explicit BoundRun(ScriptedHost& host) : run(std::make_unique<Run>(host)), bind(*run) {}
-  std::unique_ptr<Run> run;
-  ActiveRun bind;
+struct FreshRun {
+  explicit FreshRun(ScriptedHost& host) : owned(std::make_unique<Run>(host)), run(*owned) {}
+  std::unique_ptr<Run> owned;
+  Run& run;
 };
 
-// The run bound to the thread loads its world and enters the graphics
-// screen, as the driver does before the title page.
-void LoadAndEnterGraphics();
+// The run loads its world and enters the graphics screen, as the driver
+// does before the title page.
+void LoadAndEnterGraphics(Run& run);
 
 // TestWorld's files written out, a scripted host on them with standard
-// output redirected, and a run bound to the thread that has loaded the
-// world and entered the graphics screen.
+// output redirected, and a run that has loaded the world and entered the
+// graphics screen.
 struct GraphicsRun {
   GraphicsRun() : host(world.dir.string()) {
     world.WriteAll();
     host.SetStdoutRedirected(true);
-    bound.emplace(host);
-    LoadAndEnterGraphics();
+    fresh.emplace(host);
+    LoadAndEnterGraphics(fresh->run);
   }
+  [[nodiscard]] Run& run() const { return fresh->run; }
   TestWorld world;
   ScriptedHost host;
-  std::optional<BoundRun> bound;
+  std::optional<FreshRun> fresh;
 };
 
 // Key words as the keyboard service gives them.

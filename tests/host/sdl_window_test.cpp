@@ -21,6 +21,7 @@
 #include "host/frame.h"
 #include "host/sdl_host.h"
 #include "host/sdl_video.h"
+#include "tests/host/sdl_host_probe.h"
 
 namespace varnholt {
 
@@ -73,7 +74,7 @@ class SdlWindow : public ::testing::Test {
     if (lock_ >= 0) close(lock_);
   }
 
-  [[nodiscard]] unsigned long WindowId() const { return X11WindowOf(host_->Window()); }
+  [[nodiscard]] unsigned long WindowId() const { return X11WindowOf(SdlHostProbe::Window(*host_)); }
 
   void Focus() {
     const std::string command = "xdotool windowfocus --sync " + std::to_string(WindowId());
@@ -176,7 +177,7 @@ class SdlWindow : public ::testing::Test {
 };
 
 TEST_F(SdlWindow, OpensShownResizableAtAWholeFactor) {
-  SDL_Window* window = host_->Window();
+  SDL_Window* window = SdlHostProbe::Window(*host_);
   ASSERT_NE(window, nullptr);
   EXPECT_STREQ(SDL_GetWindowTitle(window), "varnholt");
   const std::uint32_t flags = SDL_GetWindowFlags(window);
@@ -268,13 +269,14 @@ TEST_F(SdlWindow, EveryRouteShowsTheMemoryLetterboxed) {
     ++memory_.version;
     ASSERT_TRUE(host_->OpenDisplay(memory_));
     if (route.render_driver != nullptr) {
-      EXPECT_EQ(host_->Screen().Route(), PresentRoute::kRenderer);
-      EXPECT_EQ(host_->Screen().RouteName(), route.render_driver);
-    } else if (chosen_by_host && !XServerHasDirectRendering(host_->Window())) {
-      EXPECT_EQ(host_->Screen().Route(), PresentRoute::kSurface);
-      EXPECT_EQ(host_->Screen().RouteName(), route.name);
+      EXPECT_EQ(SdlHostProbe::Screen(*host_).Route(), PresentRoute::kRenderer);
+      EXPECT_EQ(SdlHostProbe::Screen(*host_).RouteName(), route.render_driver);
+    } else if (chosen_by_host && !XServerHasDirectRendering(SdlHostProbe::Window(*host_))) {
+      EXPECT_EQ(SdlHostProbe::Screen(*host_).Route(), PresentRoute::kSurface);
+      EXPECT_EQ(SdlHostProbe::Screen(*host_).RouteName(), route.name);
     }
-    SDL_SetWindowSize(host_->Window(), 2 * kLogicalWidth + 37, 2 * kLogicalHeight + 91);
+    SDL_SetWindowSize(SdlHostProbe::Window(*host_), 2 * kLogicalWidth + 37,
+                      2 * kLogicalHeight + 91);
     for (int i = 0; i < 5; ++i) host_->WaitForKeyDown(host_->TickCount() + 1);
     EXPECT_TRUE(ShowsTheMemory());
     for (std::size_t y = 0; y < 200; ++y) {
@@ -315,7 +317,7 @@ TEST_F(SdlWindow, CtrlNumLockLeavesTheKeypadAloneUntilTheFocusReturns) {
   Xdotool("key ctrl+c");  // a key whose word is known: nothing came in between
   const auto marker = NextKey();
   // The focus goes to the root window and comes back: X's NumLock counts.
-  Xdotool("windowfocus --sync " + std::to_string(RootWindowOf(host_->Window())));
+  Xdotool("windowfocus --sync " + std::to_string(RootWindowOf(SdlHostProbe::Window(*host_))));
   host_->WaitForKeyDown(host_->TickCount() + 2);
   Focus();
   Xdotool("key KP_Up");
@@ -370,7 +372,7 @@ TEST_F(SdlWindow, KeypadFollowsNumLock) {
 TEST_F(SdlWindow, LoneModifierIsAKeyDownWithoutAKey) {
   if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
   Focus();
-  const std::uint64_t before = host_->KeyDowns();
+  const std::uint64_t before = SdlHostProbe::KeyDowns(*host_);
   std::thread presser([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::system("xdotool key shift");
@@ -379,7 +381,7 @@ TEST_F(SdlWindow, LoneModifierIsAKeyDownWithoutAKey) {
   host_->WaitForKeyDown(give_up);
   presser.join();
   EXPECT_LT(host_->TickCount(), give_up) << "the key ended the wait";
-  EXPECT_GT(host_->KeyDowns(), before);
+  EXPECT_GT(SdlHostProbe::KeyDowns(*host_), before);
   EXPECT_FALSE(host_->TakeKey());
 }
 
@@ -387,12 +389,13 @@ TEST_F(SdlWindow, AltEnterTogglesFullscreenAndIsNoKey) {
   if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
   Focus();
   Xdotool("key alt+Return");
-  for (int i = 0; i < 20 && (SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN) == 0;
+  for (int i = 0;
+       i < 20 && (SDL_GetWindowFlags(SdlHostProbe::Window(*host_)) & SDL_WINDOW_FULLSCREEN) == 0;
        ++i) {
     EXPECT_FALSE(host_->TakeKey());
     host_->WaitForKeyDown(host_->TickCount() + 1);
   }
-  EXPECT_NE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0U);
+  EXPECT_NE(SDL_GetWindowFlags(SdlHostProbe::Window(*host_)) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0U);
   Xdotool("key a");
   EXPECT_EQ(NextKey(), KeyWord{0x1E61}) << "nothing came before the next key";
 }
@@ -400,9 +403,9 @@ TEST_F(SdlWindow, AltEnterTogglesFullscreenAndIsNoKey) {
 TEST_F(SdlWindow, PromptDiscardsTypeAheadAndTakesTheNextKey) {
   if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
   Focus();
-  const std::uint64_t before = host_->KeyDowns();
+  const std::uint64_t before = SdlHostProbe::KeyDowns(*host_);
   Xdotool("key a");
-  while (host_->KeyDowns() == before) host_->WaitForKeyDown(host_->TickCount() + 2);
+  while (SdlHostProbe::KeyDowns(*host_) == before) host_->WaitForKeyDown(host_->TickCount() + 2);
   std::thread presser([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::system("xdotool key b c");
@@ -418,7 +421,7 @@ TEST_F(SdlWindow, CloseButtonIsTheNormalEnd) {
   SDL_Event close{};
   close.type = SDL_WINDOWEVENT;
   close.window.event = SDL_WINDOWEVENT_CLOSE;
-  close.window.windowID = SDL_GetWindowID(host_->Window());
+  close.window.windowID = SDL_GetWindowID(SdlHostProbe::Window(*host_));
   SDL_PushEvent(&close);
   EXPECT_THROW(host_->TakeKey(), ProgramExit);
   EXPECT_EQ(end_requests, 1);
@@ -478,7 +481,7 @@ TEST_F(SdlWindow, AFloodOfRedirectedBytesIsPresentedAtMostOncePerRefresh) {
   const std::int64_t refresh_ns = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0
                                       ? 1'000'000'000 / mode.refresh_rate
                                       : 16'666'667;
-  const int presents_before = host_->Presents();
+  const int presents_before = SdlHostProbe::Presents(*host_);
   const auto start = std::chrono::steady_clock::now();
   std::size_t read = 0;
   while (const auto byte = host_->ReadStdinByte()) {
@@ -490,7 +493,7 @@ TEST_F(SdlWindow, AFloodOfRedirectedBytesIsPresentedAtMostOncePerRefresh) {
   const auto elapsed_ns =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
           .count();
-  const int presents = host_->Presents() - presents_before;
+  const int presents = SdlHostProbe::Presents(*host_) - presents_before;
   host_.reset();
   EXPECT_EQ(read, kBytes);
   EXPECT_GE(presents, 2) << "the screen follows the keys while they flow, in "
@@ -511,7 +514,7 @@ TEST_F(SdlWindow, CloseButtonEndsAFloodOfRedirectedBytes) {
         SDL_Event close{};
         close.type = SDL_WINDOWEVENT;
         close.window.event = SDL_WINDOWEVENT_CLOSE;
-        close.window.windowID = SDL_GetWindowID(host_->Window());
+        close.window.windowID = SDL_GetWindowID(SdlHostProbe::Window(*host_));
         SDL_PushEvent(&close);
       }
       WorkAMicrosecond();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sodium/utils.h>
 #include <zlib.h>
 #include <zstd.h>
 
@@ -15,6 +14,7 @@
 #include "format/memory_image.h"
 #include "tests/tool/tool_fixture.h"
 #include "tools/varnholt-tool/tool_error.h"
+#include "tools/varnholt-tool/web_page.h"
 
 namespace varnholt::tool::testing {
 
@@ -63,13 +63,8 @@ inline std::vector<std::uint8_t> GidBytes(const std::vector<std::uint32_t>& gids
   return bytes;
 }
 
-inline std::string Base64(const std::vector<std::uint8_t>& bytes) {
-  std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.pop_back();  // the terminating NUL
-  return out;
-}
+// Base64 as the tool writes it into the web page.
+using tool::Base64;
 
 inline std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& bytes, int window) {
   z_stream z{};

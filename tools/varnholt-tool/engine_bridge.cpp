@@ -11,8 +11,8 @@
 #include "assets/asset_buffers.h"
 #include "assets/map_file.h"
 #include "assets/picture_files.h"
-#include "console/console.h"
 #include "console/ending.h"
+#include "console/text.h"
 #include "engine/engine.h"
 #include "engine/run.h"
 #include "engine/world.h"
@@ -24,18 +24,19 @@
 namespace varnholt::tool {
 namespace {
 
-// Each call of the bridge is a run of its own (engine/run.h), bound to the
-// calling thread while the engine works in it: no call sees another's
-// state. Run holds the whole machine, so it lives on the heap.
+// Each call of the bridge is a run of its own (engine/run.h): no call sees
+// another's state. Run holds the whole machine, so it lives on the heap.
 class EngineSession {
  public:
-  explicit EngineSession(Host& host) : run_(std::make_unique<Run>(host)), bind_(*run_) {}
+  explicit EngineSession(Host& host) : run_(std::make_unique<Run>(host)) {}
+
+  [[nodiscard]] Run& run() const { return *run_; }
 
   // The start-up settings and the world's first state and arrays, as the
   // driver makes them; a given world's arrays then replace the loaded ones.
   void SetUp(const LoadedWorld* world = nullptr) {
-    StartUpSettings();
-    SetUpWorld();
+    StartUpSettings(run_->machine);
+    SetUpWorld(*run_);
     if (world == nullptr) return;
     World& w = run_->world;
     std::copy_n(world->map.begin(), std::min(world->map.size(), kMapBufferWords),
@@ -57,7 +58,6 @@ class EngineSession {
 
  private:
   std::unique_ptr<Run> run_;
-  ActiveRun bind_;
 };
 
 // The error that the machine of the run bound to this thread recorded when
@@ -73,12 +73,12 @@ std::optional<EngineStop> StopOf(const Machine& machine) {
 // end at once, with no prompt to wait at.
 void RedirectOutput(ScriptedHost& host) { host.SetStdoutRedirected(true); }
 
-Screen CurrentScreen() {
+Screen CurrentScreen(const Run& run) {
   Screen screen;
-  const DisplayMemory& video = TheMachine().Video;
+  const DisplayMemory& video = run.machine.Video;
   screen.plane.assign(video.plane.begin(), video.plane.end());
-  screen.pos_x = static_cast<int>(TheWorld().PosX);
-  screen.pos_y = static_cast<int>(TheWorld().PosY);
+  screen.pos_x = static_cast<int>(run.world.PosX);
+  screen.pos_y = static_cast<int>(run.world.PosY);
   return screen;
 }
 
@@ -97,6 +97,9 @@ class FrameCapturingHost final : public ForwardingHost {
     memory_ = nullptr;
     inner_.CloseDisplay();
   }
+  // The run whose frames are taken.
+  void Watch(const Run& run) { run_ = &run; }
+
   std::optional<KeyWord> TakeKey() override {
     Capture();
     return inner_.TakeKey();
@@ -104,11 +107,12 @@ class FrameCapturingHost final : public ForwardingHost {
 
  private:
   void Capture() {
-    if (memory_ == nullptr || memory_->mode != 13 || memory_->version == captured_version_) {
+    if (run_ == nullptr || memory_ == nullptr || memory_->mode != 13 ||
+        memory_->version == captured_version_) {
       return;
     }
     captured_version_ = memory_->version;
-    Screen screen = CurrentScreen();
+    Screen screen = CurrentScreen(*run_);
     ++walk_.redraws;
     if (on_frame_) {
       on_frame_(screen);
@@ -121,6 +125,7 @@ class FrameCapturingHost final : public ForwardingHost {
   Walk& walk_;
   const FrameHandler& on_frame_;
 
+  const Run* run_ = nullptr;
   const DisplayMemory* memory_ = nullptr;
   std::uint64_t captured_version_ = ~std::uint64_t{0};
 };
@@ -225,25 +230,26 @@ LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start) {
   FileRecordingHost host(inner);
   EngineSession session(host);
   try {
+    Run& run = session.run();
     session.SetUp();
-    LoadMap();
+    LoadMap(run.machine, run.world);
     world.files_loaded = 1;
-    LoadTiles();
+    LoadTiles(run.machine, run.world);
     world.files_loaded = 5;
-    LoadMan();
+    LoadMan(run.machine, run.world);
     world.files_loaded = 7;
   } catch (const ProgramExit&) {
-    world.stop = StopOf(TheMachine());
+    world.stop = StopOf(session.run().machine);
   }
   session.TakeArrays(world);
   world.bytes = std::move(host.files);
   if (draw_start && !world.stop) {
     try {
-      SetScreenMode(13);
-      DrawView();
-      DrawMan();
+      SetScreenMode(session.run().machine, 13);
+      DrawView(session.run());
+      DrawMan(session.run());
     } catch (const ProgramExit&) {
-      world.start_stop = StopOf(TheMachine());
+      world.start_stop = StopOf(session.run().machine);
     }
   }
   return world;
@@ -262,16 +268,17 @@ Screen RedrawAt(const LoadedWorld& world, int x, int y, std::optional<EngineStop
   EngineSession session(host);
   stop.reset();
   try {
+    Run& run = session.run();
     session.SetUp(&world);
-    SetScreenMode(13);
-    TheWorld().PosX = static_cast<float>(x);
-    TheWorld().PosY = static_cast<float>(y);
-    DrawView();
-    DrawMan();
+    SetScreenMode(run.machine, 13);
+    run.world.PosX = static_cast<float>(x);
+    run.world.PosY = static_cast<float>(y);
+    DrawView(run);
+    DrawMan(run);
   } catch (const ProgramExit&) {
-    stop = StopOf(TheMachine());
+    stop = StopOf(session.run().machine);
   }
-  return CurrentScreen();
+  return CurrentScreen(session.run());
 }
 
 Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys,
@@ -288,6 +295,7 @@ Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys,
     inner.KeyDownAt(++tick, static_cast<KeyWord>(static_cast<unsigned char>(c)));
   }
   const auto run = std::make_unique<Run>(host);
+  host.Watch(*run);
   try {
     RunEngine(*run);
     // The program ended: after Esc, or stopped with its report.

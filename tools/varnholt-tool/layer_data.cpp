@@ -1,10 +1,10 @@
 #include "tools/varnholt-tool/layer_data.h"
 
-#include <sodium/utils.h>
 #include <zlib.h>
 #include <zstd.h>
 #include <zstd_errors.h>
 
+#include "tools/varnholt-tool/base64.h"
 #include "tools/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool {
@@ -70,19 +70,14 @@ std::vector<std::uint8_t> Unzstd(const std::vector<std::uint8_t>& data, std::siz
 }  // namespace
 
 std::vector<std::uint8_t> DecodeBase64(std::string_view text, const std::string& where) {
-  std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
-  std::size_t length = 0;
-  const char* end = nullptr;
-  const int status = sodium_base642bin(out.data(), out.size(), text.data(), text.size(), " \t\r\n",
-                                       &length, &end, sodium_base64_VARIANT_ORIGINAL);
-  if (status != 0 || end != text.data() + text.size()) {
-    const auto at = static_cast<std::size_t>((end != nullptr ? end : text.data()) - text.data());
+  Base64Decoded decoded = DecodeBase64Text(text);
+  if (!decoded.ok) {
+    const std::size_t at = decoded.error_at;
     std::string what = at < text.size() ? "character " + Count(at + 1) + " of the data"
                                         : "the end of the data (missing or extra characters)";
     throw ToolError{where + ": broken base64 at " + what};
   }
-  out.resize(length);
-  return out;
+  return std::move(decoded.bytes);
 }
 
 std::vector<std::uint8_t> Decompress(const std::vector<std::uint8_t>& data,

@@ -15,22 +15,26 @@
 
 namespace varnholt {
 
-void SetScreenMode(int mode, CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
-void ClearScreen(CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
+void SetScreenMode(Machine& machine, int mode, CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
+void ClearScreen(Machine& machine, CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
 // The background omitted keeps the current one.
-void SetColour(int foreground, CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
-void SetColour(int foreground, int background, CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
-void MoveCursor(int row, int column, CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
-void PrintText(std::string_view text, bool end_line,
+void SetColour(Machine& machine, int foreground,
                CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
-void PrintNumber(float value, bool end_line, CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
+void SetColour(Machine& machine, int foreground, int background,
+               CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
+void MoveCursor(Machine& machine, int row, int column,
+                CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
+void PrintText(Machine& machine, std::string_view text, bool end_line,
+               CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
+void PrintNumber(Machine& machine, float value, bool end_line,
+                 CallSite where = CallSite::Here(VARNHOLT_CODE_UNIT));
 
 // The line end of printing: column 1, next row, scrolling rows 1 to 24.
-void LineEnd();
+void LineEnd(Machine& machine);
 
 // Standard output as the PC console shows it: one byte at the cursor, CR to
 // column 1, LF to the next row (scrolling), other bytes drawn as characters.
 // Used for the error report and its prompt once the window is open.
-void WriteConsoleByte(std::uint8_t byte);
+void WriteConsoleByte(Machine& machine, std::uint8_t byte);
 
 }  // namespace varnholt
