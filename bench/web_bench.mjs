@@ -130,7 +130,7 @@ try {
 }
 
 // e. Sizes.
-const pageBytes = fs.statSync(web.webPage).size;
+const pageBytes = fs.statSync(web.shippedPage).size;
 const demoBytes = fs.statSync(demoPage).size;
 const worldBytes = ['map.bsv', 't0.til', 't1.til', 't2.til', 't3.til', 'man.chr', 'man.msk']
   .reduce((sum, name) => sum + fs.statSync(path.join(web.demoWorld, name)).size, 0);

@@ -1,10 +1,13 @@
 // The enhanced keyboard read's tables for the US layout. Implements: the
 // main block and keypad by make code, the grey keys, Break, Alt+keypad
-// composition, NumLock kept as the PC keeps it. Lacks: other layouts and the
-// old read's filtering of the enhanced codes.
+// composition, NumLock kept as the PC keeps it, the characters of the host's
+// layout on the main block's character keys. Lacks: the old read's
+// filtering of the enhanced codes.
 #include "host/pc_keyboard.h"
 
 #include <array>
+
+#include "base/cp437.h"
 
 namespace varnholt {
 namespace {
@@ -189,6 +192,15 @@ int KeypadDigit(PcKey key) {
   }
 }
 
+// The main block's keys that type a character: the digit row, the three
+// letter rows with their punctuation, the space bar and the 102nd key.
+bool TypesCharacter(PcKey key) {
+  if (key.grey) return false;
+  const std::uint8_t s = key.scan;
+  return (s >= 0x02 && s <= 0x0D) || (s >= 0x10 && s <= 0x1B) || (s >= 0x1E && s <= 0x29) ||
+         (s >= 0x2B && s <= 0x35) || s == 0x39 || s == 0x56;
+}
+
 constexpr std::optional<KeyWord> Stored(KeyWord word) {
   if (word == N) return std::nullopt;
   return word;
@@ -224,7 +236,17 @@ std::optional<KeyWord> EnhancedKeyWord(PcKey key, PcShiftState state) {
   return std::nullopt;
 }
 
-std::optional<KeyWord> PcKeyboard::KeyDown(PcKey key, PcShiftState state, bool repeat) {
+std::optional<std::uint8_t> Cp437Code(char32_t character) {
+  if (character == 0) return std::nullopt;
+  if (character < 0x80) return static_cast<std::uint8_t>(character);
+  for (std::size_t code = 0x80; code < kCp437.size(); ++code) {
+    if (kCp437[code] == character) return static_cast<std::uint8_t>(code);
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyWord> PcKeyboard::KeyDown(PcKey key, PcShiftState state, bool repeat,
+                                           char32_t character) {
   if (!key.grey && key.scan == kNumLockScan && state.ctrl && !repeat) {
     // The host toggles its NumLock for this key; the PC does not.
     num_lock_differs_ = !num_lock_differs_;
@@ -240,6 +262,11 @@ std::optional<KeyWord> PcKeyboard::KeyDown(PcKey key, PcShiftState state, bool r
     }
     // Any other key but a shift key ends the composition unused.
     if (RowOf(key).kind != Kind::None) Reset();
+  }
+  if (TypesCharacter(key)) {
+    if (const auto code = Cp437Code(character)) {
+      return static_cast<KeyWord>((key.scan << 8) | *code);
+    }
   }
   return EnhancedKeyWord(key, state);
 }

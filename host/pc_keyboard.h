@@ -10,8 +10,11 @@
 // Implements: scan code set 1 keys of the US 101/102-key keyboard, the
 // enhanced read's words in the plain, Shift, Ctrl and Alt columns, CapsLock
 // on letters, NumLock and Shift on the keypad, Alt+keypad composition, Break.
-// Lacks: other national layouts, the AT's 84-key keyboard and the old
-// (function 00h) read's filtering, SysRq and Print Screen's interrupts.
+// Other national layouts as a keyboard driver for them stores their keys:
+// the character the host's layout gives, in code page 437, with the key's
+// own scan code (KeyDown's `character`).
+// Lacks: the AT's 84-key keyboard and the old (function 00h) read's
+// filtering, SysRq and Print Screen's interrupts, dead keys' composition.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +51,10 @@ struct PcKey {
 // swallows). Ctrl+Break (Ctrl+Pause, Ctrl+ScrollLock) gives the null code.
 std::optional<KeyWord> EnhancedKeyWord(PcKey key, PcShiftState state);
 
+// The code page 437 code of a Unicode character, or nullopt (0 included:
+// no character).
+std::optional<std::uint8_t> Cp437Code(char32_t character);
+
 // The keyboard with the state the BIOS keeps between keys: the character
 // code being composed from keypad digits while Alt is held, and NumLock.
 //
@@ -60,7 +67,12 @@ class PcKeyboard {
  public:
   // A key going down with the shift flags in force (num_lock: the host's):
   // its word, if it has one. Auto-repeats count, with `repeat` set.
-  std::optional<KeyWord> KeyDown(PcKey key, PcShiftState state, bool repeat = false);
+  // `character` is what the host's layout types with the key (0: the host
+  // does not say, or the key types none with these modifiers): a key of the
+  // main block's character keys then stores that character, if code page
+  // 437 has it, where the US tables would store theirs.
+  std::optional<KeyWord> KeyDown(PcKey key, PcShiftState state, bool repeat = false,
+                                 char32_t character = 0);
   // A key going up, with the shift flags after the release: releasing the
   // last Alt after keypad digits gives the composed character (scan code 0),
   // if it is not 0.

@@ -13,9 +13,11 @@
 // varnholt_show asks for the frame to be put on the canvas at the next
 // animation frame; varnholt_wait suspends the program (Asyncify) until a key
 // or focus event calls Module.varnholtWake or the time-out passes.
-EM_JS(void, varnholt_show, (const std::uint8_t* rgba), { Module.varnholtShow(rgba); });
-EM_JS(void, varnholt_wait, (double timeout_ms),
-      { Asyncify.handleSleep(function(wakeUp) { Module.varnholtSleep(wakeUp, timeout_ms); }); });
+EM_JS(void, varnholt_show, (const std::uint8_t* rgba, int width, int height),
+      { Module.varnholtShow(rgba, width, height); });
+EM_JS(void, varnholt_wait, (double timeout_ms, int any_key), {
+  Asyncify.handleSleep(function(wakeUp) { Module.varnholtSleep(wakeUp, timeout_ms, any_key); });
+});
 
 namespace varnholt {
 namespace {
@@ -36,14 +38,15 @@ WebHost::WebHost(std::string directory)
 
 double WebHost::ElapsedMilliseconds() const { return emscripten_get_now() - start_ms_; }
 
-bool WebHost::KeyEvent(bool down, std::string_view code, std::uint32_t modifiers, bool repeat) {
+bool WebHost::KeyEvent(bool down, std::string_view code, std::uint32_t modifiers, bool repeat,
+                       char32_t character) {
   ++events_;
   const std::optional<PcKey> key = PcKeyOfCode(code);
   if (down) ++key_downs_;  // every key going down ends the title's pause
   if (!key) return false;
   const PcShiftState state = ShiftStateOfWeb(modifiers);
   const std::optional<KeyWord> word =
-      down ? keyboard_.KeyDown(*key, state, repeat) : keyboard_.KeyUp(*key, state);
+      down ? keyboard_.KeyDown(*key, state, repeat, character) : keyboard_.KeyUp(*key, state);
   if (word) buffer_.Put(*word);  // dropped when the buffer is full
   return true;
 }
@@ -77,35 +80,31 @@ void WebHost::Present() {
   if (display && mode == 13) {
     ColourTable colours = MakeColourTable(memory_->palette);
     for (std::uint32_t& colour : colours) colour = RgbaOf(colour);
-    // The plane doubled both ways: each row converted once, then copied.
+    // The plane as it is: the page scales it by the plane's own pixels.
     const std::uint8_t* in = memory_->plane.data();
-    for (int y = 0; y < kPlaneHeight; ++y) {
-      std::uint32_t* row = out + static_cast<std::size_t>(2 * y) * kLogicalWidth;
-      for (int x = 0; x < kPlaneWidth; ++x) {
-        const std::uint32_t pixel = colours[in[x]];
-        row[2 * x] = pixel;
-        row[2 * x + 1] = pixel;
-      }
-      std::copy(row, row + kLogicalWidth, row + kLogicalWidth);
-      in += kPlaneWidth;
+    for (std::size_t i = 0; i < std::size_t{kPlaneWidth} * kPlaneHeight; ++i) {
+      out[i] = colours[in[i]];
     }
+    frame_width_ = kPlaneWidth;
   } else {
     RenderTextPage(display ? memory_->text : dos_.Text(), out, kLogicalWidth);
     for (std::size_t i = 0; i < kFramePixels; ++i) out[i] = RgbaOf(out[i]);
+    frame_width_ = kLogicalWidth;
   }
   framed_display_ = display;
   framed_version_ = version;
   framed_mode_ = mode;
   last_present_ms_ = ElapsedMilliseconds();
   ++presents_;
-  varnholt_show(FrameRgba());
+  const bool plane = frame_width_ == kPlaneWidth;
+  varnholt_show(FrameRgba(), frame_width_, plane ? kPlaneHeight : kLogicalHeight);
 }
 
 bool WebHost::PresentDue() const { return ElapsedMilliseconds() - last_present_ms_ >= kRefreshMs; }
 
 // --- Keyboard and waits --------------------------------------------------------
 
-void WebHost::Wait(double timeout_ms) { varnholt_wait(timeout_ms); }
+void WebHost::Wait(double timeout_ms, bool any_key) { varnholt_wait(timeout_ms, any_key ? 1 : 0); }
 
 std::optional<KeyWord> WebHost::TakeKey() {
   if (const auto key = buffer_.Take()) {
@@ -132,13 +131,13 @@ void WebHost::WaitForKeyDown(std::optional<std::uint64_t> until_tick) {
   for (;;) {
     if (key_downs_ != downs) return;
     if (!until_tick) {
-      Wait(-1);
+      Wait(-1, true);
       continue;
     }
     const double deadline_ms = static_cast<double>(NanosecondsAtTick(*until_tick)) / 1e6;
     const double now_ms = ElapsedMilliseconds();
     if (TickCount() >= *until_tick) return;
-    Wait(std::max(0.0, deadline_ms - now_ms));
+    Wait(std::max(0.0, deadline_ms - now_ms), true);
   }
 }
 
@@ -147,7 +146,7 @@ void WebHost::Delay(unsigned milliseconds) { emscripten_sleep(milliseconds); }
 void WebHost::WaitForPromptKey() {
   Present();
   buffer_.Clear();  // keys typed ahead of the prompt do not count
-  while (buffer_.Empty()) Wait(-1);
+  while (buffer_.Empty()) Wait(-1, true);
   buffer_.Clear();  // the key is read and discarded
 }
 

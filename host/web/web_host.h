@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/dos_screen.h"
+#include "host/frame.h"
 #include "host/host.h"
 #include "host/pc_keyboard.h"
 #include "host/posix_files.h"
@@ -29,9 +30,11 @@ class WebHost final : public Host {
 
   // --- From the page's key handlers -----------------------------------------
   // A key going down or up, by KeyboardEvent.code and the WebModifier bits;
-  // `repeat` for the browser's auto-repeat. Returns true when the key is one
-  // of the PC keyboard's.
-  bool KeyEvent(bool down, std::string_view code, std::uint32_t modifiers, bool repeat = false);
+  // `repeat` for the browser's auto-repeat; `character` what the user's
+  // layout types with it (KeyboardEvent.key), 0 for none. Returns true when
+  // the key is one of the PC keyboard's.
+  bool KeyEvent(bool down, std::string_view code, std::uint32_t modifiers, bool repeat = false,
+                char32_t character = 0);
   // The canvas lost the keyboard focus: no modifier or Alt code sticks.
   void FocusLost() { keyboard_.Reset(); }
   // The canvas has the focus again: NumLock is the system's once more (a
@@ -39,10 +42,12 @@ class WebHost final : public Host {
   void FocusGained() { keyboard_.ResyncNumLock(); }
 
   // --- For the page ------------------------------------------------------------
-  // The 640 x 400 picture last presented, as RGBA bytes for an ImageData.
+  // The picture last presented, as RGBA bytes for an ImageData: the plane's
+  // 320 x 200 in the graphics mode, the text page's 640 x 400 otherwise.
   [[nodiscard]] const std::uint8_t* FrameRgba() const {
     return reinterpret_cast<const std::uint8_t*>(frame_.data());
   }
+  [[nodiscard]] int FrameWidth() const { return frame_width_; }
   [[nodiscard]] std::uint64_t Presents() const { return presents_; }
   [[nodiscard]] const std::string& Transcript() const { return transcript_; }
   [[nodiscard]] const DosScreen& Dos() const { return dos_; }
@@ -77,8 +82,10 @@ class WebHost final : public Host {
  private:
   double ElapsedMilliseconds() const;
   // Hands the thread to the browser until an event arrives or `timeout_ms`
-  // has passed (negative: no time-out).
-  void Wait(double timeout_ms);
+  // has passed (negative: no time-out). `any_key`: the program waits for
+  // any key at all (the title page, the prompt), which a tap on the screen
+  // may give.
+  void Wait(double timeout_ms, bool any_key = false);
   bool PresentDue() const;
 
   PosixFiles files_;
@@ -92,6 +99,7 @@ class WebHost final : public Host {
 
   const DisplayMemory* memory_ = nullptr;
   std::vector<std::uint32_t> frame_;  // RGBA in memory order
+  int frame_width_ = kLogicalWidth;
   // What the frame shows: the engine's display or the DOS screen, and the
   // version it was drawn from.
   bool framed_display_ = false;

@@ -22,10 +22,14 @@ varnholt::Run* web_run = nullptr;
 // suspended in one of its waits.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int varnholt_key(int down, const char* code, int modifiers, int repeat) {
+// `character`: the code point the user's layout types with the key, 0 for
+// none.
+EMSCRIPTEN_KEEPALIVE int varnholt_key(int down, const char* code, int modifiers, int repeat,
+                                      int character) {
   if (web_host == nullptr || code == nullptr) return 0;
+  const char32_t typed = character > 0 ? static_cast<char32_t>(character) : 0;
   return web_host->KeyEvent(down != 0, std::string_view(code),
-                            static_cast<std::uint32_t>(modifiers), repeat != 0)
+                            static_cast<std::uint32_t>(modifiers), repeat != 0, typed)
              ? 1
              : 0;
 }
@@ -37,6 +41,9 @@ EMSCRIPTEN_KEEPALIVE void varnholt_focus_lost() {
 EMSCRIPTEN_KEEPALIVE void varnholt_focus_gained() {
   if (web_host != nullptr) web_host->FocusGained();
 }
+
+#ifdef VARNHOLT_WEB_PROBES
+// The test and benchmark build of the page only (varnholt-web-probes.html).
 
 // For the page's benchmark (bench/web_bench.mjs): `count` whole redraws of
 // the graphics screen, DrawView then DrawMan as the main loop makes them, in
@@ -60,6 +67,7 @@ EMSCRIPTEN_KEEPALIVE double varnholt_bench_redraw(int count) {
 EMSCRIPTEN_KEEPALIVE const char* varnholt_transcript() {
   return web_host == nullptr ? "" : web_host->Transcript().c_str();
 }
+#endif
 
 }  // extern "C"
 

@@ -325,5 +325,35 @@ TEST(BiosKeyboardRead, CtrlNumLockLeavesNumLockAsItWas) {
   EXPECT_EQ(pad8(false), "4800");
 }
 
+// Another layout: the character the host's layout types, with the key's own
+// scan code, as that layout's keyboard driver stores it; keys that type no
+// character, and characters outside code page 437, keep the US tables.
+TEST(BiosKeyboardRead, TheHostLayoutsCharactersOnTheCharacterKeys) {
+  struct Case {
+    const char* what;
+    PcKey key;
+    Mods mods;
+    char32_t character;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"AZERTY Shift+6: the digit, which walks right", Main(0x07), kShift, U'6', "0736"},
+      {"AZERTY 6: a minus", Main(0x07), kPlain, U'-', "072D"},
+      {"AZERTY A key types q", Main(0x10), kPlain, U'a', "1061"},
+      {"French e grave: in code page 437's upper half", Main(0x1A), kPlain, U'\u00E8', "1A8A"},
+      {"AltGr's character is the layout's", Main(0x0B), kAlt, U'@', "0B40"},
+      {"US Shift+6 is unchanged", Main(0x07), kShift, U'^', "075E"},
+      {"no character: the US tables", Main(0x07), kShift, 0, "075E"},
+      {"outside code page 437: the US tables", Main(0x12), kPlain, U'\u20AC', "1265"},
+      {"the keypad keeps its own codes", Main(0x48), kNum, U'x', "4838"},
+      {"so do the grey keys", Grey(0x48), kPlain, U'x', "48E0"},
+      {"the space bar", Main(0x39), kPlain, U' ', "3920"},
+  };
+  for (const Case& c : cases) {
+    PcKeyboard keyboard;
+    EXPECT_EQ(Word(keyboard.KeyDown(c.key, StateOf(c.mods), false, c.character)), c.want) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace varnholt

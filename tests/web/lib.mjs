@@ -3,7 +3,9 @@
 //
 // Paths come from the environment, with the usual build directories as
 // defaults: VARNHOLT_BUILD (the native build with varnholt-tool and
-// framedump) and VARNHOLT_WEB_PAGE (the built page, build-web/varnholt-web.html).
+// framedump), VARNHOLT_WEB_PAGE (the built page with the tests' probes,
+// build-web/varnholt-web-probes.html) and VARNHOLT_SHIPPED_PAGE (the page as
+// it ships, build-web/varnholt-web.html).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -15,7 +17,9 @@ import puppeteer from 'puppeteer-core';
 export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const buildDir = process.env.VARNHOLT_BUILD || path.join(sourceDir, 'build');
 export const webPage =
-  process.env.VARNHOLT_WEB_PAGE || path.join(sourceDir, 'build-web', 'varnholt-web.html');
+  process.env.VARNHOLT_WEB_PAGE || path.join(sourceDir, 'build-web', 'varnholt-web-probes.html');
+export const shippedPage =
+  process.env.VARNHOLT_SHIPPED_PAGE || path.join(sourceDir, 'build-web', 'varnholt-web.html');
 export const demoWorld = path.join(sourceDir, 'world');
 export const width = 640;
 export const height = 400;

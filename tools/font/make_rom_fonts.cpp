@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/font/cp437.h"
+#include "base/cp437.h"
 
 namespace varnholt::font {
 namespace {

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace varnholt::font {
+namespace varnholt {
 
 inline constexpr std::array<char32_t, 256> kCp437 = {
     // 00-0F
@@ -70,4 +70,4 @@ inline constexpr std::array<Alternative, 8> kAlternatives = {{
     {0xEE, 0x2208},  // element of
 }};
 
-}  // namespace varnholt::font
+}  // namespace varnholt
