@@ -76,21 +76,56 @@ TEST(WebPage, AWorldLackingAFileIsRefusedByName) {
   EXPECT_THROW(ReadWorldFiles(dir / "no-such-dir"), ToolError);
 }
 
-TEST(WebPage, TheCommandWritesThePage) {
+// The command on the demo world and on a world of seven "x" files, which
+// the engine stops on: that one is refused, and written only when asked.
+TEST(WebPage, TheCommandWritesAPageOfAWorldThatRunsAndRefusesABrokenOne) {
   ScratchDir dir;
-  WriteWorld(dir);
-  WriteText(dir / "page.html", std::string(kTemplate));
-  CLI::App app;
-  AddWebCommand(app);
-  const std::string out = (dir / "world.html").string();
-  std::vector<std::string> args = {"web",    dir.path().string(),         "-o", out,
-                                   "--page", (dir / "page.html").string()};
-  std::reverse(args.begin(), args.end());  // CLI11 takes them last first
-  app.parse(args);
-  const std::vector<std::uint8_t> page = testing::ReadBytes(out);
-  const std::string text(page.begin(), page.end());
-  EXPECT_NE(text.find(R"("man.msk":"eA==")"), std::string::npos) << text;
-  EXPECT_EQ(text.find("{}"), std::string::npos);
+  const std::filesystem::path demo = dir / "Meadow";
+  std::filesystem::create_directory(demo);
+  for (const std::string_view name : kWorldFileNames) {
+    std::filesystem::copy_file(std::filesystem::path(VARNHOLT_SOURCE_DIR) / "world" / name,
+                               demo / name);
+  }
+  const std::filesystem::path broken = dir / "broken";
+  std::filesystem::create_directory(broken);
+  for (const std::string_view name : kWorldFileNames) WriteText(broken / name, "x");
+  WriteText(dir / "page.html", "<head><title>varnholt</title></head>" + std::string(kTemplate));
+  const auto web = [&dir](const std::filesystem::path& world, const std::string& out,
+                          std::vector<std::string> more) {
+    CLI::App app;
+    AddWebCommand(app);
+    std::vector<std::string> args = {"web",    world.string() + "/",        "-o", out,
+                                     "--page", (dir / "page.html").string()};
+    args.insert(args.end(), more.begin(), more.end());
+    std::reverse(args.begin(), args.end());  // CLI11 takes them last first
+    app.parse(args);
+    const std::vector<std::uint8_t> page = testing::ReadBytes(out);
+    return std::string(page.begin(), page.end());
+  };
+
+  const std::string page = web(demo, (dir / "meadow.html").string(), {});
+  EXPECT_NE(page.find("<title>Meadow</title>"), std::string::npos) << "the folder's name";
+  EXPECT_NE(page.find(R"(<link rel="icon" type="image/png" href="data:image/png;base64,iVBOR)"),
+            std::string::npos);
+  EXPECT_EQ(page.find("description"), std::string::npos);
+  EXPECT_EQ(page.find("{}"), std::string::npos);
+  const std::string named = web(demo, (dir / "named.html").string(),
+                                {"--title", "Tom & \"Jerry\"", "--description", "<a walk>"});
+  EXPECT_NE(named.find("<title>Tom &amp; &quot;Jerry&quot;</title>"), std::string::npos);
+  EXPECT_NE(named.find(R"(<meta name="description" content="&lt;a walk&gt;">)"), std::string::npos);
+
+  const std::string refused = (dir / "broken.html").string();
+  EXPECT_THROW(web(broken, refused, {}), ExitStatus);
+  EXPECT_FALSE(std::filesystem::exists(refused)) << "no page of a broken world";
+  const std::string allowed = web(broken, refused, {"--allow-broken"});
+  EXPECT_NE(allowed.find(R"("man.msk":"eA==")"), std::string::npos);
+  EXPECT_EQ(allowed.find("rel=\"icon\""), std::string::npos) << "no first screen, no icon";
+}
+
+TEST(WebPage, APageWithoutOneTitleIsRefused) {
+  EXPECT_THROW(SetPageHead("<p>no title</p>", "t", "", {}), ToolError);
+  EXPECT_THROW(SetPageHead("<title>varnholt</title><title>varnholt</title>", "t", "", {}),
+               ToolError);
 }
 
 }  // namespace

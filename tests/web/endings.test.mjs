@@ -112,14 +112,24 @@ for (const world of broken) {
   test(`a broken world: ${world.name}`, async () => {
     const worldDir = copyWorld(web.demoWorld, path.join(dir, world.name.replace(/\W+/g, '-')));
     world.make(worldDir);
-    const page = await web.openPage(browser, web.makePage(worldDir, worldDir + '.html'));
+    // The tool refuses to share it by mistake.
+    assert.throws(() => web.makePage(worldDir, worldDir + '.html'), (error) => error.status === 1);
+    assert.equal(fs.existsSync(worldDir + '.html'), false);
+    const shared = web.makePage(worldDir, worldDir + '.html', { args: ['--allow-broken'] });
+    const page = await web.openPage(browser, shared);
     if (world.onGraphics) await web.press(page, 'Space');  // the title's key
     await web.settled(page);
     const expected = await expectFrame(page, worldDir, '', 'report and prompt', { prompt: true });
     assert.ok(expected.stdout.startsWith('\r\n' + world.text), expected.stdout);
     assert.equal(await transcript(page), expected.stdout);
     assert.equal((await web.stats(page)).ended, false, 'the prompt waits for a key');
-    await web.press(page, 'KeyA');
+    // Any key answers the prompt, and so does a click or a tap on the screen.
+    if (world.onGraphics) {
+      await web.press(page, 'KeyA');
+    } else {
+      await page.click('#screen');
+      await web.settled(page);
+    }
     // On the DOS screen a line end follows the key.
     if (!world.onGraphics) assert.equal(await transcript(page), expected.stdout + '\r\n');
     const s = await web.stats(page);

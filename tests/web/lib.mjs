@@ -44,9 +44,12 @@ export function chromiumPath() {
 
 // Debian's chromium, headless, with nothing of its own going to the network
 // and a profile of its own that is removed afterwards.
-export async function launch() {
+// `ratio`: the screen's own device pixel ratio, which the browser renders
+// at (an emulated ratio only scales the screenshot).
+export async function launch({ ratio = null } = {}) {
   const profile = scratchDir('varnholt-chromium-');
   const args = [
+    ...(ratio ? [`--force-device-scale-factor=${ratio}`] : []),
     '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
   ];
@@ -62,14 +65,15 @@ export async function launch() {
   return browser;
 }
 
-// A page of the browser at a viewport of its own, failing the test on any
-// JavaScript error in it.
+// A page of the browser at a viewport of its own (a pixel ratio of 1 unless
+// the viewport says otherwise, a phone's touch screen with `hasTouch`),
+// failing the test on any JavaScript error in it.
 export async function openPage(browser, file, { viewport = { width: 800, height: 500 } } = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
-  await page.setViewport({ ...viewport, deviceScaleFactor: 1 });
+  await page.setViewport({ deviceScaleFactor: 1, ...viewport });
   await page.goto('file://' + file, { waitUntil: 'load' });
   await waitFor(page, () => Module.varnholtStats && Module.varnholtStats.frames > 0);
   return page;
@@ -128,9 +132,9 @@ export async function pressKeypad(page, code, { numLock, modifiers = 0 }) {
 
 // --- Pages and reference frames ---------------------------------------------
 
-export function makePage(worldDir, outFile) {
-  execFileSync(tool('varnholt-tool'), ['web', worldDir, '-o', outFile, '--page', webPage], {
-    stdio: ['ignore', 'ignore', 'inherit'],
+export function makePage(worldDir, outFile, { page = webPage, args = [] } = {}) {
+  execFileSync(tool('varnholt-tool'), ['web', worldDir, '-o', outFile, '--page', page, ...args], {
+    stdio: ['ignore', 'ignore', 'pipe'],
   });
   return outFile;
 }
@@ -173,6 +177,50 @@ export async function screenshotCanvas(page) {
     input: png, maxBuffer: 1 << 28,
   });
   return readPpm(ppm);
+}
+
+// The whole page at device resolution, as RGB.
+export async function screenshotDevice(page) {
+  const png = await page.screenshot({ type: 'png' });
+  const ppm = execFileSync('convert', ['png:-', '-depth', '8', 'ppm:-'], {
+    input: png, maxBuffer: 1 << 28,
+  });
+  return readPpm(ppm);
+}
+
+// The rectangle { left, top, width, height } of a picture.
+export function crop(frame, { left, top, width: w, height: h }) {
+  const rgb = Buffer.alloc(w * h * 3);
+  for (let y = 0; y < h; y++) {
+    const from = ((top + y) * frame.width + left) * 3;
+    frame.rgb.copy(rgb, y * w * 3, from, from + w * 3);
+  }
+  return { width: w, height: h, rgb };
+}
+
+// Every other pixel both ways: the plane of a 640 x 400 reference frame of
+// the graphics screen.
+export function halve(frame) {
+  const w = frame.width / 2;
+  const h = frame.height / 2;
+  const rgb = Buffer.alloc(w * h * 3);
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) frame.rgb.copy(rgb, (y * w + x) * 3, (2 * y * frame.width + 2 * x) * 3, (2 * y * frame.width + 2 * x) * 3 + 3);
+  }
+  return { width: w, height: h, rgb };
+}
+
+// The reference frame as the page must show it at `placed` (the screen's
+// place in device pixels, Module.varnholtStats.placed): each emulated pixel
+// a block of whole device pixels, the plane's in the graphics mode.
+export function placedFrame(reference, placed, { plane = false } = {}) {
+  const unit = plane ? halve(reference) : reference;
+  const factor = placed.width / unit.width;
+  if (!Number.isInteger(factor) || placed.height !== unit.height * factor) {
+    throw new Error(`the screen is ${placed.width} x ${placed.height} device pixels, ` +
+      `no whole factor of ${unit.width} x ${unit.height}`);
+  }
+  return scaleFrame(unit, factor);
 }
 
 // Each pixel repeated `factor` times both ways.

@@ -21,7 +21,10 @@ std::string Plural(std::size_t n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-void Check(const CheckOptions& o) {
+}  // namespace
+
+std::size_t PrintCheck(const std::string& dir, bool json) {
+  const CheckOptions o{dir, json};
   const CheckReport report = CheckWorld(o.dir);
   const std::size_t errors = report.Errors();
   std::string verdict;
@@ -50,10 +53,8 @@ void Check(const CheckOptions& o) {
                 Plural(report.Warnings(), "warning").c_str(), verdict.c_str());
   }
   std::fflush(stdout);
-  if (errors != 0) throw ExitStatus{1};
+  return errors;
 }
-
-}  // namespace
 
 void AddCheckCommand(CLI::App& app) {
   auto o = std::make_shared<CheckOptions>();
@@ -67,7 +68,9 @@ void AddCheckCommand(CLI::App& app) {
       "several files. Exit status 0: the engine runs; 1: it would stop; 2: bad usage.");
   cmd->add_option("dir", o->dir, "The world directory (default: the current one)");
   cmd->add_flag("--json", o->json, "One JSON object per finding and a summary, one per line");
-  cmd->callback([o] { Check(*o); });
+  cmd->callback([o] {
+    if (PrintCheck(o->dir, o->json) != 0) throw ExitStatus{1};
+  });
 }
 
 }  // namespace varnholt::tool

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstddef>
+#include <string>
 
 namespace varnholt::tool {
 
@@ -15,5 +17,9 @@ void AddMapCommands(CLI::App& app);  // map-to-tiled, map-from-tiled, map-from-p
 // tiled-extension
 void AddTiledExtensionCommand(CLI::App& app);
 void AddWebCommand(CLI::App& app);  // web
+
+// check's findings and verdict for the world in `dir` on standard output
+// (`json`: as --json gives them); returns the number of errors.
+std::size_t PrintCheck(const std::string& dir, bool json);
 
 }  // namespace varnholt::tool

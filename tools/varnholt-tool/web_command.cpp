@@ -5,18 +5,61 @@
 #include <string>
 
 #include "tools/varnholt-tool/commands.h"
+#include "tools/varnholt-tool/engine_bridge.h"
 #include "tools/varnholt-tool/output_file.h"
+#include "tools/varnholt-tool/png_io.h"
 #include "tools/varnholt-tool/shipped_files.h"
 #include "tools/varnholt-tool/tool_error.h"
 #include "tools/varnholt-tool/web_page.h"
+#include "tools/varnholt-tool/world_check.h"
+#include "tools/varnholt-tool/world_image.h"
 
 namespace varnholt::tool {
+namespace {
+
+// The figure's square on the first screen: ManScreenX 151.5 and ManScreenY
+// 91.5, rounded half to even as PutImage places it.
+constexpr int kFigureLeft = 152;
+constexpr int kFigureTop = 92;
+constexpr int kFigureSize = 16;
+constexpr int kIconScale = 2;
+
+// The page's icon: the figure on its start tile as the first screen shows
+// it, twice its size; none when the first screen stops the engine.
+std::vector<std::uint8_t> FigureIcon(const std::filesystem::path& dir) {
+  const LoadedWorld world = LoadWorld(dir);
+  if (world.stop) return {};
+  std::optional<EngineStop> stop;
+  const Screen screen = RedrawAt(world, kMinPosX, kMinPosY, stop);
+  if (stop) return {};
+  IndexedImage figure{kFigureSize, kFigureSize, {}};
+  figure.pixels.reserve(kFigureSize * kFigureSize);
+  for (int y = kFigureTop; y < kFigureTop + kFigureSize; ++y) {
+    const auto row = screen.plane.begin() + y * kScreenWidth + kFigureLeft;
+    figure.pixels.insert(figure.pixels.end(), row, row + kFigureSize);
+  }
+  return EncodeIndexedPng(ScaleImage(figure, kIconScale));
+}
+
+// The world folder's own name, also for "." and a trailing slash.
+std::string FolderName(const std::string& directory) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(directory, error).lexically_normal();
+  if (!path.has_filename()) path = path.parent_path();
+  const std::string name = path.filename().string();
+  return name.empty() ? "varnholt" : name;
+}
+
+}  // namespace
 
 void AddWebCommand(CLI::App& app) {
   struct Options {
     std::string directory = ".";
     std::string output;
     std::string page;
+    std::string title;
+    std::string description;
+    bool allow_broken = false;
   };
   auto options = std::make_shared<Options>();
   auto* web = app.add_subcommand(
@@ -25,6 +68,12 @@ void AddWebCommand(CLI::App& app) {
   web->add_option("-o,--output", options->output, "The page to write, e.g. world.html")->required();
   web->add_option("--page", options->page,
                   "The built page to fill in (default: the installed one, or the web build's)");
+  web->add_option("--title", options->title, "The page's title (default: the world folder's name)");
+  web->add_option("--description", options->description,
+                  "The page's description for search "
+                  "engines and link previews");
+  web->add_flag("--allow-broken", options->allow_broken,
+                "Write the page even when check finds that the engine would stop");
   web->callback([options] {
     std::filesystem::path page = options->page;
     if (page.empty()) {
@@ -38,13 +87,29 @@ void AddWebCommand(CLI::App& app) {
     Outputs outputs;
     outputs.Reads(page);
     outputs.ReadsWorld(options->directory);
+    // A world the engine would stop on is not shared by mistake: check's
+    // findings, and no page, unless asked for.
+    const std::vector<WorldFile> files = ReadWorldFiles(options->directory);
+    const CheckReport report = CheckWorld(options->directory);
+    if (report.Errors() != 0) {
+      PrintCheck(options->directory, report, false);
+      if (!options->allow_broken) {
+        std::fprintf(stderr,
+                     "varnholt-tool web: %s: the engine would stop on this world, so no page is "
+                     "written (--allow-broken writes it all the same)\n",
+                     options->directory.c_str());
+        throw ExitStatus{1};
+      }
+    }
     OutputStream& out = outputs.Open(options->output);
     const std::vector<std::uint8_t> template_bytes = ReadWholeFile(page);
-    const std::vector<WorldFile> files = ReadWorldFiles(options->directory);
-    const std::string html =
-        EmbedWorld(std::string_view(reinterpret_cast<const char*>(template_bytes.data()),
-                                    template_bytes.size()),
-                   files);
+    const std::string title =
+        options->title.empty() ? FolderName(options->directory) : options->title;
+    const std::string html = EmbedWorld(
+        SetPageHead(std::string_view(reinterpret_cast<const char*>(template_bytes.data()),
+                                     template_bytes.size()),
+                    title, options->description, FigureIcon(options->directory)),
+        files);
     out.Write(std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size()));
     outputs.Commit();
     std::printf("%s: %zu bytes\n", options->output.c_str(), html.size());

@@ -14,6 +14,35 @@ namespace {
 // The world block of the page (host/web/shell.html): its text is replaced.
 constexpr std::string_view kBlockStart = R"(<script type="application/json" id="varnholt-world">)";
 constexpr std::string_view kBlockEnd = "</script>";
+// The page's title as built, which the tool replaces.
+constexpr std::string_view kBuiltTitle = "<title>varnholt</title>";
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
 
 // The engine reads 64,007 bytes of the map and 133 numbers of a picture;
 // a file far beyond that is no world file.
@@ -107,6 +136,29 @@ std::string EmbedWorld(std::string_view page, const std::vector<WorldFile>& file
   out.append(page.substr(0, content));
   out.append(block);
   out.append(page.substr(end));
+  return out;
+}
+
+std::string SetPageHead(std::string_view page, std::string_view title, std::string_view description,
+                        const std::vector<std::uint8_t>& icon_png) {
+  const std::size_t at = page.find(kBuiltTitle);
+  if (at == std::string_view::npos ||
+      page.find(kBuiltTitle, at + kBuiltTitle.size()) != std::string_view::npos) {
+    throw ToolError{"the page template is not the varnholt web page (no single title)"};
+  }
+  std::string head = "<title>" + EscapeHtml(title) + "</title>";
+  if (!description.empty()) {
+    head += "\n<meta name=\"description\" content=\"" + EscapeHtml(description) + "\">";
+  }
+  if (!icon_png.empty()) {
+    head += "\n<link rel=\"icon\" type=\"image/png\" href=\"data:image/png;base64," +
+            Base64(icon_png) + "\">";
+  }
+  std::string out;
+  out.reserve(page.size() + head.size());
+  out.append(page.substr(0, at));
+  out.append(head);
+  out.append(page.substr(at + kBuiltTitle.size()));
   return out;
 }
 

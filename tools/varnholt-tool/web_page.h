@@ -33,6 +33,13 @@ std::vector<WorldFile> ReadWorldFiles(const std::filesystem::path& directory);
 // not the varnholt web page (it has no world block, or more than one).
 std::string EmbedWorld(std::string_view page, const std::vector<WorldFile>& files);
 
+// The page's head: `title` for its title, `description` for its meta
+// description (none when empty), `icon_png` for its icon (none when empty),
+// all escaped for HTML. A ToolError when the page has not the one title of
+// the varnholt web page.
+std::string SetPageHead(std::string_view page, std::string_view title, std::string_view description,
+                        const std::vector<std::uint8_t>& icon_png);
+
 std::string Base64(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace varnholt::tool
