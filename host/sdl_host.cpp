@@ -105,6 +105,10 @@ bool SdlHost::OpenDisplay(const DisplayMemory& memory) {
   }
   // Key events are all the program reads; no input method in between.
   SDL_StopTextInput();
+  // Game controllers, by SDL's mapping database (its own, and what
+  // SDL_GAMECONTROLLERCONFIG adds): each one present or plugged in later
+  // arrives as an added device. Without one SDL polls nothing.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_ClearError();
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
     refresh_ns_ = kNanosecondsPerSecond / static_cast<unsigned>(mode.refresh_rate);
@@ -125,6 +129,11 @@ void SdlHost::DestroyWindow() {
     mailbox_.wake_event = 0;
   }
   screen_.Close();
+  for (const std::int32_t id : controllers_) {
+    SDL_GameControllerClose(SDL_GameControllerFromInstanceID(id));
+  }
+  controllers_.clear();
+  pad_keys_ = PadKeys{};
   if (sdl_started_) {
     StopVideo();
     sdl_started_ = false;
@@ -231,9 +240,44 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       }
       break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+      // `which` is the device index here, an instance id everywhere else.
+      if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
+        controllers_.push_back(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)));
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      for (const PadKey& key : pad_keys_.Take(event, ElapsedNanoseconds())) PadKeyEvent(key);
+      const auto it = std::find(controllers_.begin(), controllers_.end(), event.cdevice.which);
+      if (it != controllers_.end()) {
+        SDL_GameControllerClose(SDL_GameControllerFromInstanceID(*it));
+        controllers_.erase(it);
+      }
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+      for (const PadKey& key : pad_keys_.Take(event, ElapsedNanoseconds())) PadKeyEvent(key);
+      break;
     default:
       break;  // the wake event and everything else only end a wait
   }
+}
+
+void SdlHost::PadKeyEvent(const PadKey& key) {
+  const PcShiftState plain{};
+  if (!key.down) {
+    keyboard_.KeyUp(key.key, plain);
+    return;
+  }
+  ++key_downs_;
+  if (const auto word = keyboard_.KeyDown(key.key, plain, key.repeat)) buffer_.Put(*word);
+}
+
+void SdlHost::ServePadRepeats() {
+  if (!pad_keys_.AnyHeld()) return;
+  for (const PadKey& key : pad_keys_.DueRepeats(ElapsedNanoseconds())) PadKeyEvent(key);
 }
 
 void SdlHost::ServeEvents() {
@@ -241,6 +285,7 @@ void SdlHost::ServeEvents() {
   if (screen_.IsOpen()) {
     SDL_Event event;
     while (screen_.IsOpen() && SDL_PollEvent(&event) != 0) HandleEvent(event);
+    ServePadRepeats();
   }
   last_serve_ns_ = ElapsedNanoseconds();
 }
@@ -248,6 +293,11 @@ void SdlHost::ServeEvents() {
 void SdlHost::WaitAndServe(int timeout_ms) {
   CheckEndRequest();
   if (screen_.IsOpen()) {
+    // A held pad key's next repeat ends the wait, as a key would.
+    if (const auto repeat_ns = pad_keys_.NextRepeatNs()) {
+      const int until_repeat = MillisecondsUntil(ElapsedNanoseconds(), *repeat_ns);
+      timeout_ms = timeout_ms < 0 ? until_repeat : std::min(timeout_ms, until_repeat);
+    }
     SDL_Event event;
     const int got =
         timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);

@@ -8,7 +8,8 @@
 // every wait and at most once per display refresh while keys flow; the
 // keyboard by physical key through the PC keyboard's tables, NumLock as the
 // PC keeps it (Ctrl+NumLock changes nothing, the window system's state is
-// taken again on focus), Alt+Enter for fullscreen; redirected input on a
+// taken again on focus), Alt+Enter for fullscreen; game controllers as the
+// walk's keys (host/sdl_pad.h), opened as SDL finds them; redirected input on a
 // reader thread; the end on the close button, SIGTERM and SIGHUP.
 // Lacks: vertical sync, sound, the mouse, more than one window.
 #pragma once
@@ -24,6 +25,7 @@
 #include "host/pc_keyboard.h"
 #include "host/posix_files.h"
 #include "host/sdl_mailbox.h"
+#include "host/sdl_pad.h"
 #include "host/sdl_screen.h"
 #include "host/signals.h"
 #include "host/stdin_reader.h"
@@ -113,6 +115,9 @@ class SdlHost final : public Host {
   void CheckEndRequest();
   [[nodiscard]] bool PresentDue() const;
   void DestroyWindow();
+  // A key of a game controller, as the keyboard's would be.
+  void PadKeyEvent(const PadKey& key);
+  void ServePadRepeats();
 
   PosixFiles files_;
   Terminal terminal_;
@@ -132,6 +137,8 @@ class SdlHost final : public Host {
   TypeAheadBuffer buffer_;
   PcKeyboard keyboard_;
   std::uint64_t key_downs_ = 0;
+  PadKeys pad_keys_;
+  std::vector<std::int32_t> controllers_;  // the open ones, by SDL instance id
 
   const DisplayMemory* memory_ = nullptr;
   SdlScreen screen_;

@@ -1,0 +1,124 @@
+#include "host/sdl_pad.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace varnholt {
+namespace {
+
+// The keys of the walk: 8, 2, 4, 6 of the main row, Space and Esc.
+constexpr PcKey kKeys[] = {{0x09, false}, {0x03, false}, {0x05, false},
+                           {0x07, false}, {0x39, false}, {0x01, false}};
+
+constexpr std::uint8_t kDpad = 1;
+constexpr std::uint8_t kStick = 2;
+constexpr std::uint8_t kButton = 4;
+constexpr std::uint8_t kSecondButton = 8;
+
+}  // namespace
+
+void PadKeys::Set(std::int32_t pad, Source source, std::uint8_t holder, bool on,
+                  std::uint64_t now_ns, std::vector<PadKey>& out) {
+  std::uint8_t& holders = pads_[pad].holders[source];
+  const bool was = holders != 0;
+  holders = static_cast<std::uint8_t>(on ? holders | holder : holders & ~holder);
+  const bool is = holders != 0;
+  if (was == is) return;
+  const auto id = std::make_pair(pad, static_cast<int>(source));
+  if (is) {
+    held_[id] = now_ns + kRepeatDelayNs;
+  } else {
+    held_.erase(id);
+  }
+  out.push_back(PadKey{kKeys[source], is, false});
+}
+
+std::vector<PadKey> PadKeys::Take(const SDL_Event& event, std::uint64_t now_ns) {
+  std::vector<PadKey> out;
+  switch (event.type) {
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const bool on = event.type == SDL_CONTROLLERBUTTONDOWN;
+      const std::int32_t pad = event.cbutton.which;
+      switch (event.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+          Set(pad, kUp, kDpad, on, now_ns, out);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+          Set(pad, kDown, kDpad, on, now_ns, out);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+          Set(pad, kLeft, kDpad, on, now_ns, out);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+          Set(pad, kRight, kDpad, on, now_ns, out);
+          break;
+        case SDL_CONTROLLER_BUTTON_A:
+          Set(pad, kSpace, kButton, on, now_ns, out);
+          break;
+        case SDL_CONTROLLER_BUTTON_START:
+          Set(pad, kEsc, kButton, on, now_ns, out);
+          break;
+        case SDL_CONTROLLER_BUTTON_BACK:
+          Set(pad, kEsc, kSecondButton, on, now_ns, out);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      const std::int32_t pad = event.caxis.which;
+      const int value = event.caxis.value;
+      // The side the stick leaves lets go before the side it reaches.
+      const auto sides = [&](Source low, Source high) {
+        if (value < 0) {
+          Set(pad, high, kStick, false, now_ns, out);
+          Set(pad, low, kStick, value < -kDeadZone, now_ns, out);
+        } else {
+          Set(pad, low, kStick, false, now_ns, out);
+          Set(pad, high, kStick, value > kDeadZone, now_ns, out);
+        }
+      };
+      if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) sides(kLeft, kRight);
+      if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) sides(kUp, kDown);
+      break;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      const auto pad = pads_.find(event.cdevice.which);
+      if (pad == pads_.end()) break;
+      for (int source = 0; source < kSources; ++source) {
+        if (pad->second.holders[source] == 0) continue;
+        held_.erase(std::make_pair(pad->first, source));
+        out.push_back(PadKey{kKeys[source], false, false});
+      }
+      pads_.erase(pad);
+      break;
+    }
+    default:
+      break;
+  }
+  return out;
+}
+
+std::vector<PadKey> PadKeys::DueRepeats(std::uint64_t now_ns) {
+  std::vector<PadKey> out;
+  for (auto& [id, next_ns] : held_) {
+    if (next_ns > now_ns) continue;
+    out.push_back(PadKey{kKeys[id.second], true, true});
+    // A late call repeats once, then keeps the rate from now.
+    next_ns = next_ns + kRepeatNs > now_ns ? next_ns + kRepeatNs : now_ns + kRepeatNs;
+  }
+  return out;
+}
+
+std::optional<std::uint64_t> PadKeys::NextRepeatNs() const {
+  if (held_.empty()) return std::nullopt;
+  return std::min_element(held_.begin(), held_.end(),
+                          [](const auto& a, const auto& b) { return a.second < b.second; })
+      ->second;
+}
+
+}  // namespace varnholt
