@@ -20,6 +20,7 @@
 #include "host/sdl_keys.h"
 #include "host/sdl_video.h"
 #include "host/timer.h"
+#include "host/x11_layout.h"
 
 namespace varnholt {
 namespace {
@@ -109,6 +110,8 @@ bool SdlHost::OpenDisplay(const DisplayMemory& memory) {
   // SDL_GAMECONTROLLERCONFIG adds): each one present or plugged in later
   // arrives as an added device. Without one SDL polls nothing.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_ClearError();
+  // The X server's own key presses, for the characters of the user's layout.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
     refresh_ns_ = kNanosecondsPerSecond / static_cast<unsigned>(mode.refresh_rate);
@@ -209,6 +212,8 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN: {
       const SDL_KeyboardEvent& key = event.key;
+      const char32_t character = press_character_;
+      press_character_ = 0;
       if (IsAltEnter(key)) {
         // The host's own key: never passed to the program.
         if (key.repeat == 0) screen_.ToggleFullscreen();
@@ -221,7 +226,7 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       const std::optional<PcKey> pc_key = PcKeyOf(key.keysym.scancode);
       if (!pc_key) break;
       const PcShiftState state = ShiftStateOf(key.keysym.mod);
-      if (const auto word = keyboard_.KeyDown(*pc_key, state, key.repeat != 0)) {
+      if (const auto word = keyboard_.KeyDown(*pc_key, state, key.repeat != 0, character)) {
         buffer_.Put(*word);  // dropped when the buffer is full
       }
       break;
@@ -240,6 +245,12 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       }
       break;
     }
+    case SDL_SYSWMEVENT:
+      // SDL passes each X event on just before the key event it makes of it.
+      if (event.syswm.msg != nullptr) {
+        press_character_ = X11PressCharacter(*event.syswm.msg).value_or(0);
+      }
+      break;
     case SDL_CONTROLLERDEVICEADDED:
       // `which` is the device index here, an instance id everywhere else.
       if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {

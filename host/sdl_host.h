@@ -137,6 +137,9 @@ class SdlHost final : public Host {
   TypeAheadBuffer buffer_;
   PcKeyboard keyboard_;
   std::uint64_t key_downs_ = 0;
+  // What the layout types with the X key press just seen, for the key-down
+  // SDL makes of it (0: nothing).
+  char32_t press_character_ = 0;
   PadKeys pad_keys_;
   std::vector<std::int32_t> controllers_;  // the open ones, by SDL instance id
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Walks the demo world in a real window: the title page, the graphics
-# screen, the main row and the keypad with NumLock on and off, and Esc.
+# screen, the main row and the keypad with NumLock on and off, the main
+# row on a French (AZERTY) layout, and Esc.
 build=$1
 src=$2
 source "$src/tests/e2e/lib.bash"
@@ -11,6 +12,7 @@ expected_frame title --title
 expected_frame start ""
 expected_frame right "6"
 expected_frame keypad "662"
+expected_frame azerty "6626"
 
 set_numlock off   # Xvfb starts with NumLock off; be sure of it
 start_engine
@@ -31,6 +33,21 @@ set_numlock off
 press 85 80       # keypad 6 and 8 with NumLock off: arrows, which only redraw
 sleep 0.3
 expect_screen "$id" keypad
+
+# AZERTY: the 6 key types '-' (a redraw), with Shift it types 6 (a step
+# right), as a French keyboard driver gives them.
+if setxkbmap -display "$DISPLAY" fr 2>/dev/null; then
+  sleep 0.2
+  press 15
+  sleep 0.3
+  expect_screen "$id" keypad
+  press shift+15
+  expect_screen "$id" azerty
+  setxkbmap -display "$DISPLAY" us
+  sleep 0.2
+else
+  echo "walk_window: no French layout to switch to; its steps skipped"
+fi
 
 press Escape      # Esc
 wait_engine
