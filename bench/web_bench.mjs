@@ -3,14 +3,16 @@
 // reported, not asserted):
 //   a. a redraw of the graphics screen in the page's wasm, every tile drawn,
 //      against the same redraw natively (bench/redraw_bench,
-//      BM_RedrawWhole): within 3 x;
+//      BM_RedrawWhole): within 1.5 x;
 //   b. key event to canvas update, measured in the page: p99 under one
 //      animation frame (16.7 ms);
 //   c. the page ready (title page on the canvas) after navigation from
 //      file://: within 1 s; floor: a page of the same size that only draws;
 //   d. the idle page's cost: the renderer processes' CPU time while the page
 //      waits on the graphics screen, against the same for a page that does
-//      nothing at all;
+//      nothing at all; the same with a gamepad connected and untouched;
+//   f. a tap on the touch pad to canvas update, on a phone's screen: p99
+//      under one animation frame;
 //   e. the page's size: the built page and the demo world's page.
 //
 //   node bench/web_bench.mjs [--smoke] [--out FILE]
@@ -56,7 +58,7 @@ try {
   }
   const inPage = median(samples);
   if (!(inPage > 0)) throw new Error('the page could not time its redraw');
-  rows.push(['redraw in the page (ns)', inPage, native, '<= 3 x native', inPage <= 3 * native]);
+  rows.push(['redraw in the page (ns)', inPage, native, '<= 1.5 x native', inPage <= 1.5 * native]);
 
   // b. Keys at 20 ms spacing, alternately 6 and 4.
   await page.evaluate(() => {
@@ -106,9 +108,17 @@ try {
   // d. Idle: CPU time of every renderer over the interval (DevTools'
   // process list), the page on the graphics screen against an empty page.
   const idleMs = smoke ? 3000 : 10000;
-  const renderersCpu = async (file, enterGraphics) => {
+  const renderersCpu = async (file, enterGraphics, gamepad = false) => {
     const p = await web.openPage(browser, file);
     if (enterGraphics) await web.press(p, 'Space');
+    if (gamepad) {
+      await p.evaluate(() => {
+        const pad = { index: 0, id: 'bench pad', connected: true, mapping: 'standard',
+          buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })), axes: [0, 0, 0, 0] };
+        Object.defineProperty(navigator, 'getGamepads', { value: () => [pad], configurable: true });
+        window.dispatchEvent(new Event('gamepadconnected'));
+      });
+    }
     await web.sleep(500);
     const client = await browser.target().createCDPSession();
     const cpu = async () => (await client.send('SystemInfo.getProcessInfo')).processInfo
@@ -123,8 +133,36 @@ try {
   const emptyPage = path.join(work, 'empty.html');
   fs.writeFileSync(emptyPage, '<!doctype html><canvas id="screen"></canvas>' +
     '<script>var Module={varnholtStats:{frames:1}};</script>');
+  const emptyCpu = await renderersCpu(emptyPage, false);
   rows.push(['idle page, renderers\' CPU (%)', await renderersCpu(demoPage, true),
-    await renderersCpu(emptyPage, false), 'near the empty page', null]);
+    emptyCpu, 'near the empty page', null]);
+  rows.push(['idle page with a gamepad connected, renderers\' CPU (%)',
+    await renderersCpu(demoPage, true, true), emptyCpu, 'near 0 %', null]);
+
+  // f. Taps on the pad's Right and Left of a phone-sized touch page.
+  const phone = await web.openPage(browser, demoPage, {
+    viewport: { width: 375, height: 667, isMobile: true, hasTouch: true },
+  });
+  await web.settled(phone);
+  const padButton = async (name) => {
+    const box = await (await phone.$(`button[aria-label="${name}"]`)).boundingBox();
+    return [box.x + box.width / 2, box.y + box.height / 2];
+  };
+  const tapAt = await padButton('Space');
+  await phone.touchscreen.tap(...tapAt);
+  await web.settled(phone);
+  const [right, left] = [await padButton('Right'), await padButton('Left')];
+  await phone.evaluate(() => { Module.varnholtStats.latencies = []; });
+  for (let i = 0; i < latencyKeys; i++) {
+    await phone.touchscreen.tap(...(i % 2 ? left : right));
+    await web.sleep(20);
+  }
+  await web.settled(phone);
+  const taps = (await web.stats(phone)).latencies;
+  await phone.close();
+  if (taps.length < latencyKeys) throw new Error(`only ${taps.length} tap latencies`);
+  rows.push(['tap on the pad to canvas p99 (ms)', quantile(taps, 0.99), frameMs, '< 16.7 ms',
+    quantile(taps, 0.99) < 16.7]);
 } finally {
   await browser.close();
 }

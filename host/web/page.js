@@ -384,10 +384,17 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     element.addEventListener('pointerup', onScreenUp);
   });
 
-  // --- Gamepads: read once an animation frame while one is connected --------
+  // --- Gamepads: read while one is connected ----------------------------------
   // The standard mapping: the d-pad (12 to 15) and the left stick walk, the
-  // south button (0) is Space, Back (8) or Start (9) is Esc.
+  // south button (0) is Space, Back (8) or Start (9) is Esc. Read on a timer,
+  // not with the animation frames, which would keep the page drawing: often
+  // while a pad is in use, seldom once it has lain untouched for a while.
   var kDeadZone = 0.5;
+  var kPollMs = 16;
+  var kRestingPollMs = 100;
+  var kRestAfterMs = 2000;
+  var lastPadUse = 0;
+  var padStates = {};  // gamepad index -> the last state read, as text
   var padHeld = {};  // gamepad index -> { code: release }
   var polling = false;
   function padCodes(pad) {
@@ -424,6 +431,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       connected = true;
       seen[pad.index] = true;
       var want = padCodes(pad);
+      var state = Object.keys(want).join();
+      if (state !== padStates[pad.index]) {
+        padStates[pad.index] = state;
+        lastPadUse = performance.now();
+      }
       var held = padHeld[pad.index] || (padHeld[pad.index] = {});
       Object.keys(held).forEach(function (code) {
         if (!want[code]) {
@@ -436,13 +448,18 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       });
     }
     Object.keys(padHeld).forEach(function (index) { if (!seen[index]) releasePad(index); });
+    Object.keys(padStates).forEach(function (index) { if (!seen[index]) delete padStates[index]; });
     polling = connected && !ended;
-    if (polling) requestAnimationFrame(pollPads);
+    if (polling) {
+      var resting = performance.now() - lastPadUse > kRestAfterMs;
+      setTimeout(pollPads, resting ? kRestingPollMs : kPollMs);
+    }
   }
   window.addEventListener('gamepadconnected', function () {
     if (polling || !navigator.getGamepads) return;
     polling = true;
-    requestAnimationFrame(pollPads);
+    lastPadUse = performance.now();
+    setTimeout(pollPads, 0);
   });
   window.addEventListener('gamepaddisconnected', function (event) {
     if (event.gamepad) releasePad(event.gamepad.index);

@@ -192,9 +192,10 @@ async function mockGamepad(page) {
     window.dispatchEvent(new Event('gamepadconnected'));
   });
 }
+// The page reads a pad at least every 100 ms.
 async function padSet(page, change) {
   await page.evaluate(change);
-  await web.sleep(60);
+  await web.sleep(150);
   await web.settled(page);
 }
 
