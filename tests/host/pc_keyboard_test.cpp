@@ -330,11 +330,11 @@ TEST(BiosKeyboardRead, CtrlNumLockLeavesNumLockAsItWas) {
 // character, and characters outside code page 437, keep the US tables.
 TEST(BiosKeyboardRead, TheHostLayoutsCharactersOnTheCharacterKeys) {
   struct Case {
-    const char* what;
+    const char* what = "";
     PcKey key;
     Mods mods;
-    char32_t character;
-    const char* want;
+    char32_t character = 0;
+    const char* want = "";
   };
   const Case cases[] = {
       {"AZERTY Shift+6: the digit, which walks right", Main(0x07), kShift, U'6', "0736"},

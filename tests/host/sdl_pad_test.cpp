@@ -52,9 +52,9 @@ std::string Text(const std::vector<PadKey>& keys) {
 
 TEST(GamePad, ButtonsAndTheStickAreTheWalksKeys) {
   struct Case {
-    const char* what;
+    const char* what = "";
     std::vector<SDL_Event> events;
-    const char* want;
+    const char* want = "";
   };
   const Case cases[] = {
       {"d-pad up, down, left, right: 8 2 4 6",

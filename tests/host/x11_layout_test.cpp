@@ -7,8 +7,8 @@ namespace {
 
 TEST(X11Layout, KeysymsAsCharacters) {
   struct Case {
-    std::uint64_t keysym;
-    char32_t want;
+    std::uint64_t keysym = 0;
+    char32_t want = 0;
   };
   const Case cases[] = {
       {0x0036, U'6'},
