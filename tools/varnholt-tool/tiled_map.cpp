@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "tools/varnholt-tool/layer_data.h"
+#include "tools/varnholt-tool/markup.h"
 #include "tools/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool {
@@ -742,29 +743,6 @@ class TmjReader {
   std::string name_;
 };
 
-std::string EscapeXml(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 MapFile DecodeTiledMap(std::span<const std::uint8_t> bytes, const std::string& name,
@@ -798,7 +776,7 @@ std::string EncodeTmx(const MapFile& map, const std::string& tileset_source) {
   out += R"(  <property name=")" + std::string(kSegmentProperty) + R"(" type="int" value=")" +
          std::to_string(map.segment) + "\"/>\n";
   out += " </properties>\n";
-  out += R"( <tileset firstgid="1" source=")" + EscapeXml(tileset_source) + "\"/>\n";
+  out += R"( <tileset firstgid="1" source=")" + EscapeMarkup(tileset_source) + "\"/>\n";
   out += " <layer id=\"1\" name=\"map\" width=\"320\" height=\"200\">\n  <data encoding=\"csv\">\n";
   for (std::size_t y = 0; y < kMapRows; ++y) {
     for (std::size_t x = 0; x < kMapColumns; ++x) {
@@ -815,10 +793,10 @@ std::string EncodeTmx(const MapFile& map, const std::string& tileset_source) {
 std::string EncodeTsx(const std::string& name, const std::string& image_source) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          R"(<tileset version="1.8" name=")" +
-         EscapeXml(name) +
+         EscapeMarkup(name) +
          "\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\" columns=\"4\">\n"
          R"( <image source=")" +
-         EscapeXml(image_source) +
+         EscapeMarkup(image_source) +
          "\" width=\"64\" height=\"16\"/>\n"
          "</tileset>\n";
 }

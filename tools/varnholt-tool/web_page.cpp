@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "format/world_names.h"
+#include "tools/varnholt-tool/markup.h"
 #include "tools/varnholt-tool/output_file.h"
 #include "tools/varnholt-tool/tool_error.h"
 
@@ -16,33 +17,6 @@ constexpr std::string_view kBlockStart = R"(<script type="application/json" id="
 constexpr std::string_view kBlockEnd = "</script>";
 // The page's title as built, which the tool replaces.
 constexpr std::string_view kBuiltTitle = "<title>varnholt</title>";
-
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 // The engine reads 64,007 bytes of the map and 133 numbers of a picture;
 // a file far beyond that is no world file.
@@ -146,9 +120,9 @@ std::string SetPageHead(std::string_view page, std::string_view title, std::stri
       page.find(kBuiltTitle, at + kBuiltTitle.size()) != std::string_view::npos) {
     throw ToolError{"the page template is not the varnholt web page (no single title)"};
   }
-  std::string head = "<title>" + EscapeHtml(title) + "</title>";
+  std::string head = "<title>" + EscapeMarkup(title) + "</title>";
   if (!description.empty()) {
-    head += "\n<meta name=\"description\" content=\"" + EscapeHtml(description) + "\">";
+    head += "\n<meta name=\"description\" content=\"" + EscapeMarkup(description) + "\">";
   }
   if (!icon_png.empty()) {
     head += "\n<link rel=\"icon\" type=\"image/png\" href=\"data:image/png;base64," +
