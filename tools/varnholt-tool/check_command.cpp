@@ -23,9 +23,8 @@ std::string Plural(std::size_t n, const char* word) {
 
 }  // namespace
 
-std::size_t PrintCheck(const std::string& dir, bool json) {
+std::size_t PrintCheck(const std::string& dir, const CheckReport& report, bool json) {
   const CheckOptions o{dir, json};
-  const CheckReport report = CheckWorld(o.dir);
   const std::size_t errors = report.Errors();
   std::string verdict;
   if (report.load_stop) {
@@ -69,7 +68,7 @@ void AddCheckCommand(CLI::App& app) {
   cmd->add_option("dir", o->dir, "The world directory (default: the current one)");
   cmd->add_flag("--json", o->json, "One JSON object per finding and a summary, one per line");
   cmd->callback([o] {
-    if (PrintCheck(o->dir, o->json) != 0) throw ExitStatus{1};
+    if (PrintCheck(o->dir, CheckWorld(o->dir), o->json) != 0) throw ExitStatus{1};
   });
 }
 

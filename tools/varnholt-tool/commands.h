@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "tools/varnholt-tool/world_check.h"
+
 namespace varnholt::tool {
 
 void AddCheckCommand(CLI::App& app);     // check
@@ -20,6 +22,6 @@ void AddWebCommand(CLI::App& app);  // web
 
 // check's findings and verdict for the world in `dir` on standard output
 // (`json`: as --json gives them); returns the number of errors.
-std::size_t PrintCheck(const std::string& dir, bool json);
+std::size_t PrintCheck(const std::string& dir, const CheckReport& report, bool json);
 
 }  // namespace varnholt::tool
