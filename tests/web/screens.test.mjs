@@ -110,6 +110,23 @@ for (const ratio of [2, 3]) {
   }));
 }
 
+test('a phone held sideways: the pad beside the screen, the screen exact', () => withRatio(2, async (phoneBrowser) => {
+  const page = await web.openPage(phoneBrowser, demoPage, {
+    viewport: { ...phone, width: 667, height: 375 },
+  });
+  await web.settled(page);
+  await tap(page, '#screen');
+  const screen = await (await page.$('#screen')).boundingBox();
+  for (const name of ['Up', 'Down', 'Left', 'Right', 'Space', 'Esc']) {
+    const box = await (await page.$(`button[aria-label="${name}"]`)).boundingBox();
+    assert.ok(box.x >= screen.x + screen.width, `${name} is beside the screen`);
+    assert.ok(box.y + box.height <= 375, `${name} is on the page`);
+  }
+  await tap(page, 'button[aria-label="Right"]');
+  await expectPlaced(page, '6', 'sideways, after Right');
+  await page.close();
+}));
+
 test('swipes over the page leave it where it was; a double tap on the screen is fullscreen', () => withRatio(2, async (phoneBrowser) => {
   const page = await web.openPage(phoneBrowser, demoPage, { viewport: phone });
   await web.settled(page);
