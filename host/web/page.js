@@ -366,7 +366,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   function onScreenDown(event) {
     if (ended) return;
     canvas.focus();
-    if (stats.anyKey) typeKey('Space');
+    if (stats.anyKey && event.button === 0) typeKey('Space');
   }
   function onScreenUp(event) {
     if (event.pointerType !== 'touch') return;
