@@ -130,9 +130,11 @@ test('a key the PC keyboard lacks is not a key; Esc ends the walk', async () => 
   assert.ok(barTop > 300);
   assert.ok(shot.rgb.subarray(0, barTop * shot.width * 3).every((v) => v === 0),
     'the screen is black after the end');
-  // Keys do nothing any more; "Start again" loads the page afresh.
+  // Keys do nothing any more.
   await web.press(page, 'Digit6');
-  await Promise.all([page.waitForNavigation(), page.click('#again')]);
+  // The focus is on "Start again": Enter loads the page afresh.
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+  await Promise.all([page.waitForNavigation(), page.keyboard.press('Enter')]);
   await web.waitFor(page, () => Module.varnholtStats && Module.varnholtStats.frames > 0);
   await web.settled(page);
   await expectFrame(page, web.demoWorld, '--title', 'title after starting again');
