@@ -85,7 +85,6 @@ for (const ratio of [2, 3]) {
       await expectPlaced(page, keys, `after ${name}`);
     }
     // Held: one key at once, the repeats after half a second, ten a second.
-    const held = await page.$('button[aria-label="Right"]');
     const [x, y] = await centre(page, 'button[aria-label="Right"]');
     const before = (await web.stats(page)).frames;
     const touch = await page.touchscreen.touchStart(x, y);
@@ -98,7 +97,6 @@ for (const ratio of [2, 3]) {
     assert.ok(moves >= 5 && moves <= 8, `${moves} moves in a second's hold`);
     await web.sleep(300);
     assert.equal((await web.stats(page)).frames - before, moves, 'nothing after the release');
-    assert.ok(held);
     keys += '6'.repeat(moves);
     await expectPlaced(page, keys, 'after the hold');
     // Esc ends the program; the focus goes to "Start again".
