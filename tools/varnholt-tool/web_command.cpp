@@ -103,20 +103,6 @@ void AddWebCommand(CLI::App& app) {
     }
     OutputStream& out = outputs.Open(options->output);
     const std::vector<std::uint8_t> template_bytes = ReadWholeFile(page);
-    // A world the engine would stop on is not shared by mistake: check's
-    // findings, and no page, unless asked for.
-    const std::vector<WorldFile> files = ReadWorldFiles(options->directory);
-    const CheckReport report = CheckWorld(options->directory);
-    if (report.Errors() != 0) {
-      PrintCheck(options->directory, report, false);
-      if (!options->allow_broken) {
-        std::fprintf(stderr,
-                     "varnholt-tool web: %s: the engine would stop on this world, so no page is "
-                     "written (--allow-broken writes it all the same)\n",
-                     options->directory.c_str());
-        throw ExitStatus{1};
-      }
-    }
     const std::string title =
         options->title.empty() ? FolderName(options->directory) : options->title;
     const std::string html = EmbedWorld(
