@@ -19,6 +19,17 @@ constexpr std::uint8_t kSecondButton = 8;
 
 }  // namespace
 
+// The buttons that are keys, and which of a key's holders each is.
+const PadKeys::ButtonKey PadKeys::kButtons[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, kUp, kDpad},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kDown, kDpad},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kLeft, kDpad},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kRight, kDpad},
+    {SDL_CONTROLLER_BUTTON_A, kSpace, kButton},
+    {SDL_CONTROLLER_BUTTON_START, kEsc, kButton},
+    {SDL_CONTROLLER_BUTTON_BACK, kEsc, kSecondButton},
+};
+
 void PadKeys::Set(std::int32_t pad, Source source, std::uint8_t holder, bool on,
                   std::uint64_t now_ns, std::vector<PadKey>& out) {
   std::uint8_t& holders = pads_[pad].holders[source];
@@ -39,36 +50,13 @@ std::vector<PadKey> PadKeys::Take(const SDL_Event& event, std::uint64_t now_ns) 
   std::vector<PadKey> out;
   switch (event.type) {
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: {
-      const bool on = event.type == SDL_CONTROLLERBUTTONDOWN;
-      const std::int32_t pad = event.cbutton.which;
-      switch (event.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-          Set(pad, kUp, kDpad, on, now_ns, out);
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-          Set(pad, kDown, kDpad, on, now_ns, out);
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-          Set(pad, kLeft, kDpad, on, now_ns, out);
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-          Set(pad, kRight, kDpad, on, now_ns, out);
-          break;
-        case SDL_CONTROLLER_BUTTON_A:
-          Set(pad, kSpace, kButton, on, now_ns, out);
-          break;
-        case SDL_CONTROLLER_BUTTON_START:
-          Set(pad, kEsc, kButton, on, now_ns, out);
-          break;
-        case SDL_CONTROLLER_BUTTON_BACK:
-          Set(pad, kEsc, kSecondButton, on, now_ns, out);
-          break;
-        default:
-          break;
+    case SDL_CONTROLLERBUTTONUP:
+      for (const ButtonKey& button : kButtons) {
+        if (button.button != event.cbutton.button) continue;
+        Set(event.cbutton.which, button.source, button.holder,
+            event.type == SDL_CONTROLLERBUTTONDOWN, now_ns, out);
       }
       break;
-    }
     case SDL_CONTROLLERAXISMOTION: {
       const std::int32_t pad = event.caxis.which;
       const int value = event.caxis.value;

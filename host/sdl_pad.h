@@ -51,6 +51,12 @@ class PadKeys {
     // buttons (bit 2, bit 3 for the second of Start and Back).
     std::uint8_t holders[kSources] = {};
   };
+  struct ButtonKey {
+    int button;  // SDL_GameControllerButton
+    Source source;
+    std::uint8_t holder;
+  };
+  static const ButtonKey kButtons[7];
   void Set(std::int32_t pad, Source source, std::uint8_t holder, bool on, std::uint64_t now_ns,
            std::vector<PadKey>& out);
 
