@@ -82,13 +82,13 @@ TEST(WebPage, TheCommandWritesAPageOfAWorldThatRunsAndRefusesABrokenOne) {
   ScratchDir dir;
   const std::filesystem::path demo = dir / "Meadow";
   std::filesystem::create_directory(demo);
-  for (const std::string_view name : kWorldFileNames) {
+  for (const std::string_view name : kWorldFiles) {
     std::filesystem::copy_file(std::filesystem::path(VARNHOLT_SOURCE_DIR) / "world" / name,
                                demo / name);
   }
   const std::filesystem::path broken = dir / "broken";
   std::filesystem::create_directory(broken);
-  for (const std::string_view name : kWorldFileNames) WriteText(broken / name, "x");
+  for (const std::string_view name : kWorldFiles) WriteText(broken / name, "x");
   WriteText(dir / "page.html", "<head><title>varnholt</title></head>" + std::string(kTemplate));
   const auto web = [&dir](const std::filesystem::path& world, const std::string& out,
                           std::vector<std::string> more) {

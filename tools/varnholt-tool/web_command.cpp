@@ -17,11 +17,10 @@
 namespace varnholt::tool {
 namespace {
 
-// The figure's square on the first screen: ManScreenX 151.5 and ManScreenY
-// 91.5, rounded half to even as PutImage places it.
-constexpr int kFigureLeft = 152;
-constexpr int kFigureTop = 92;
-constexpr int kFigureSize = 16;
+// The figure's square on the first screen, where its start tile lies.
+constexpr int kFigureLeft = kCentreX;
+constexpr int kFigureTop = kCentreY;
+constexpr int kFigureSize = kTileSide;
 constexpr int kIconScale = 2;
 
 // The page's icon: the figure on its start tile as the first screen shows
@@ -35,7 +34,7 @@ std::vector<std::uint8_t> FigureIcon(const std::filesystem::path& dir) {
   IndexedImage figure{kFigureSize, kFigureSize, {}};
   figure.pixels.reserve(kFigureSize * kFigureSize);
   for (int y = kFigureTop; y < kFigureTop + kFigureSize; ++y) {
-    const auto row = screen.plane.begin() + y * kScreenWidth + kFigureLeft;
+    const auto row = screen.plane.begin() + y * kPlaneWidth + kFigureLeft;
     figure.pixels.insert(figure.pixels.end(), row, row + kFigureSize);
   }
   return EncodeIndexedPng(ScaleImage(figure, kIconScale));
