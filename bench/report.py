@@ -240,17 +240,19 @@ def main():
         fmt_time(value), f"one-square present after 20 ms ({route}): {fmt_time(square_floor)}",
         None if value is None or not square_floor else value / square_floor)
 
-    seconds = whole.get("idle_seconds", "?")
-    for screen in ("graphics", "title"):
-        cpu = num(whole.get(f"idle_{screen}_cpu_percent"))
-        wakes = num(whole.get(f"idle_{screen}_wakeups_per_s"))
+    def idle_cpu_row(name, cpu):
         floor_cpu = num(whole.get("idle_minimal_cpu_percent"))
-        floor_wakes = num(whole.get("idle_minimal_wakeups_per_s"))
-        row(f"Idle CPU, {screen} screen ({seconds} s)",
-            "n/a" if cpu is None else f"{cpu:.3f} %",
+        row(name, "n/a" if cpu is None else f"{cpu:.3f} %",
             "n/a" if floor_cpu is None else f"minimal SDL window: {floor_cpu:.3f} %",
             None if cpu is None or not floor_cpu else cpu / floor_cpu, "≤ 0.1 %",
             None if cpu is None else cpu <= 0.1)
+
+    seconds = whole.get("idle_seconds", "?")
+    for screen in ("graphics", "title"):
+        wakes = num(whole.get(f"idle_{screen}_wakeups_per_s"))
+        floor_wakes = num(whole.get("idle_minimal_wakeups_per_s"))
+        idle_cpu_row(f"Idle CPU, {screen} screen ({seconds} s)",
+                     num(whole.get(f"idle_{screen}_cpu_percent")))
         row(f"Idle wake-ups, {screen} screen",
             "n/a" if wakes is None else f"{wakes:.2f}/s",
             "n/a" if floor_wakes is None else f"minimal SDL window: {floor_wakes:.2f}/s",
@@ -267,6 +269,18 @@ def main():
     row("Start-up against the minimal window of the surface route", fmt_time(start),
         f"minimal SDL window, window surface: {fmt_time(surface_start)}",
         None if start is None or not surface_start else start / surface_start)
+
+    # The preview: a save of the map (check, load, redraw, present) against
+    # a key's road to the screen in the same run.
+    key_p50 = num(whole.get("latency_p50_ns"))
+    for q in ("p50", "p99"):
+        value = num(whole.get(f"play_save_{q}_ns"))
+        row(f"play --watch: map saved to present returned, {q} ({whole.get('play_saves', '?')} "
+            "saves)", fmt_time(value), f"key to present returned, p50: {fmt_time(key_p50)}",
+            None if value is None or not key_p50 else value / key_p50, "< 50 ms",
+            None if value is None else value < 50e6)
+    idle_cpu_row(f"Idle CPU, play --watch ({whole.get('play_idle_seconds', '?')} s)",
+                 num(whole.get("play_idle_cpu_percent")))
 
     header = ("Benchmark", "Figure", "Floor", "Ratio", "Goal", "Met?")
     print("| " + " | ".join(header) + " |")

@@ -35,6 +35,8 @@ void PollUntilKey(Machine& machine, World& world) {
   }
 }
 
+}  // namespace
+
 void HandleKey(World& world) {
   const std::string& key = world.LastKey;
   if (key == "8") {
@@ -49,8 +51,6 @@ void HandleKey(World& world) {
     world.QuitFlag = 1;
   }
 }
-
-}  // namespace
 
 void SetUpWorld(Run& run) {
   World& world = run.world;

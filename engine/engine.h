@@ -24,6 +24,10 @@ struct Run;
 // memory runs out).
 void SetUpWorld(Run& run);
 
+// The key dispatch of the main loop: LastKey moves the position one cell or
+// sets QuitFlag; any other key changes nothing.
+void HandleKey(World& world);
+
 // Limits the position, prints the status lines and draws the 143 tiles.
 void DrawView(Run& run);
 // The cell's tile number, from MapBuffer at (x + 320 * y) modulo 65,536.

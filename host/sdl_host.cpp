@@ -337,6 +337,11 @@ std::optional<KeyWord> SdlHost::TakeKey() {
   return std::nullopt;
 }
 
+void SdlHost::Wake() {
+  std::lock_guard lock(mailbox_.mutex);
+  mailbox_.Wake();
+}
+
 void SdlHost::WaitForEvent() {
   Present();
   WaitAndServe(-1);

@@ -84,6 +84,9 @@ class SdlHost final : public Host {
   void RestoreMachine() override;
   [[noreturn]] void Exit(int code) override;
 
+  // Ends the program thread's current or next event wait; callable from
+  // any thread, for a watcher that has news for the program.
+  void Wake();
 #ifdef VARNHOLT_TIMING_HOOK
   // Timestamps for the measuring build (bench/varnholt_timed, the only one
   // compiled with the hook); nullptr (the default) for none.

@@ -121,7 +121,7 @@ complete_words() {  # words...: COMPREPLY for the last word
   echo "${COMPREPLY[*]}"
 }
 [ "$(complete_words map-to)" = "map-to-tiled map-to-png" ] || fail "completion of map-to: $(complete_words map-to)"
-[ "$(complete_words render --s)" = "--scale" ] || fail "completion of render --s: $(complete_words render --s)"
+[ "$(complete_words render --sc)" = "--scale" ] || fail "completion of render --sc: $(complete_words render --sc)"
 [ "$(complete_words help web)" = "web" ] || fail "completion of help web: $(complete_words help web)"
 
 desktop-file-validate "$prefix/share/applications/org.varnholt.Varnholt.desktop"

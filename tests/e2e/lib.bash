@@ -68,9 +68,15 @@ make_world() {
 
 # Starts build/varnholt in $work/world on a pseudo-terminal.
 start_engine() {
+  start_command "$build/varnholt"
+}
+
+# Starts a command in $work/world on a pseudo-terminal, as start_engine
+# starts the engine.
+start_command() {  # command...
   export PTY_CHILD_PID_FILE="$work/engine.pid"
   (cd "$work/world" && python3 "$src/tests/e2e/pty_run.py" "$work/terminal.out" \
-    "$build/varnholt" >"$work/runner.out") &
+    "$@" >"$work/runner.out") &
   runner_pid=$!
   # Generous, as wait_window is: python and the program start slowly on a
   # loaded machine.

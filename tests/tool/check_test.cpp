@@ -243,6 +243,31 @@ TEST(Check, AuthorWarningsLeaveTheWorldRunning) {
        },
        "map.bsv: offset 5: warning: the length field is 1000, not 64000: the cells from (40, 3) "
        "on are not in the file and stay 0 (tile 0)"},
+      {"items that are not numbers",
+       [](FixtureWorld& w) {
+         std::string text = ReplaceItem(w.Text("t2.til"), 4, 3, "abc");
+         w.SetText("t2.til", ReplaceItem(text, 5, 1, "-"));
+       },
+       "t2.til:4:15: warning: 2 items are not a number, which the engine reads as 0; the first "
+       "is item 16, 'abc'"},
+      {"fractions among whole numbers in other forms",
+       [](FixtureWorld& w) {
+         std::string text = ReplaceItem(w.Text("t3.til"), 4, 2, "2.5");
+         text = ReplaceItem(text, 4, 3, "1E2");
+         text = ReplaceItem(text, 4, 4, "&H10");
+         w.SetText("t3.til", ReplaceItem(text, 6, 1, "-0.5"));
+       },
+       "t3.til:4:7: warning: 2 words are fractions, which the engine rounds to the nearest whole "
+       "number (halves to even); the first is item 15, '2.5', stored as 2"},
+      {"first byte other than FDh",
+       [](FixtureWorld& w) {
+         auto bytes = testing::ReadBytes(w / "map.bsv");
+         bytes[0] = 0x00;
+         testing::WriteBytes(w / "map.bsv", bytes);
+       },
+       "map.bsv: offset 0: warning: the first byte is 00h, not FDh: the engine loads the map all "
+       "the same, but Tiled's extension refuses it (map-to-tiled keeps the byte as the map "
+       "property bsv-id)"},
       {"names that match without regard to case",
        [](FixtureWorld& w) { std::filesystem::copy_file(w / "man.chr", w / "MAN.CHR"); },
        "man.chr: warning: several files match man.chr without regard to case (MAN.CHR, "

@@ -50,6 +50,11 @@ status 2 "$tool" render "$src/world" -o "$work/x.png"
 status 2 "$tool" render "$src/world" --at 1,1 --keys 6 -o "$work/x.png"
 status 2 "$tool" render "$src/world" --at 1,1 --scale 0 -o "$work/x.png"
 status 2 "$tool" check --bogus
+# Values an option cannot take are bad usage too, whichever command reads them.
+status 2 "$tool" render "$src/world" --at "4;5" -o "$work/x.png"
+[ "$err" = "varnholt-tool: --at: '4;5' is not a position X,Y of whole numbers" ] || fail "--at: $err"
+status 2 "$tool" record "$src/world" --keys "6*0" -o "$work/x.gif"
+status 2 "$tool" render "$src/world" --keys "*" -o "$work/x.png"
 ! grep -qi 'terminate\|what()' <<<"$err" || fail "an exception reached the user: $err"
 
 # A failure: 1, one line "varnholt-tool: ...", nothing written.
@@ -60,9 +65,15 @@ status 1 "$tool" render "$work/nothing" --at 1,1 -o "$work/x.png"
   fail "missing world: $err"
 [ ! -e "$work/x.png" ] || fail "a failed render wrote its output"
 
+# play without a display: the engine's report of the mode not available, status 1.
+status 1 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$tool" play "$src/world" --at 9,6
+grep -q '^Illegal function call in module VARNHOLT at address' <<<"$out" || fail "play without a display: $out"
+
 # check: 0 for a world that runs, 1 for one that stops; JSON one object a line.
 status 0 "$tool" check "$src/world"
-"$tool" new-world "$work/w" >/dev/null
+status 0 "$tool" new-world "$work/w"
+[ "$out" = "$work/w: the demo world's seven files, ready to change (varnholt-tool check $work/w)" ] ||
+  fail "new-world says: $out"
 printf '16,16,1\r\n128,16\r\n40000\r\n' >"$work/w/t1.til"
 pushd "$work/w" >/dev/null
 status 1 "$tool" check

@@ -90,7 +90,7 @@ TEST(Keys, GroupsAndRepeats) {
   EXPECT_EQ(ParseKeys(""), "");
   EXPECT_EQ(ParseKeys("4"), "4");
   for (const char* bad : {"6*", "6*0", "*3", "6*x", "6*1000001"}) {
-    EXPECT_THROW(ParseKeys(bad), ToolError) << bad;
+    EXPECT_THROW(ParseKeys(bad), UsageError) << bad;
   }
 }
 

@@ -2,6 +2,7 @@
 // fixture, and the errors a bad input gives.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,32 @@ TEST(MapToTiled, FixtureGoesToTmxAndBackByteForByte) {
   EXPECT_EQ(std::vector<std::uint8_t>(cells, cells + 64000), FixtureMap().cells);
 }
 
+TEST(MapToTiled, TmjAndTsjByTheirNamesAndNoOtherKind) {
+  ScratchDir dir;
+  testing::MakeWorld(dir.path());
+  EXPECT_TRUE(MapToTiled(dir.path(), {dir / "w.tmj", dir / "set.tsj", {}}).empty());
+  const nlohmann::json tmj = nlohmann::json::parse(Text(ReadBytes(dir / "w.tmj")));
+  EXPECT_EQ(tmj["type"], "map");
+  EXPECT_EQ(tmj["tilesets"][0]["source"], "set.tsj");
+  EXPECT_EQ(tmj["layers"][0]["data"].get<std::vector<std::uint32_t>>(), testing::FixtureGids());
+  const nlohmann::json tsj = nlohmann::json::parse(Text(ReadBytes(dir / "set.tsj")));
+  EXPECT_EQ(tsj["image"], "tiles.png");
+  EXPECT_EQ(tsj["tilecount"], 4);
+  MapFromTiled(dir / "w.tmj", dir / "back.bsv", "");
+  EXPECT_EQ(ReadBytes(dir / "back.bsv"), ReadBytes(dir / "map.bsv"));
+
+  EXPECT_EQ(ErrorOf([&] {
+              MapToTiled(dir.path(), {dir / "w.xml", {}, {}});
+            }),
+            (dir / "w.xml").string() + ": name a .tmx (XML) or .tmj (JSON) map");
+  EXPECT_EQ(ErrorOf([&] {
+              MapToTiled(dir.path(), {dir / "v.tmx", dir / "v.json", {}});
+            }),
+            (dir / "v.json").string() + ": name a .tsx (XML) or .tsj (JSON) tileset");
+  EXPECT_FALSE(std::filesystem::exists(dir / "w.xml"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "v.tmx"));
+}
+
 TEST(MapToTiled, DemoWorldGoesToTmxAndBackByteForByte) {
   ScratchDir dir;
   EXPECT_TRUE(MapToTiled(testing::SourceDir() / "world", {dir / "world.tmx", {}, {}}).empty());
@@ -155,8 +182,11 @@ TEST(MapToTiled, CellsAboveThreeBecomeEmptyCellsWithOneWarning) {
   std::filesystem::create_directories(dir / "ts" / "img");
   const Warnings warnings = MapToTiled(
       dir / "map.bsv", {dir / "w.tmx", dir / "ts" / "set.tsx", dir / "ts" / "img" / "t.png"});
-  ASSERT_EQ(warnings.size(), 1U);
-  EXPECT_EQ(warnings[0], (dir / "map.bsv").string() +
+  // The check's warning of the first byte, then the cells'.
+  ASSERT_EQ(warnings.size(), 2U);
+  EXPECT_NE(warnings[0].find("offset 0: the first byte is 00h, not FDh"), std::string::npos)
+      << warnings[0];
+  EXPECT_EQ(warnings[1], (dir / "map.bsv").string() +
                              ": 2 cells hold values above 3, which no tile has; the first is "
                              "cell (5, 2), value 7; they are written as empty cells, which read "
                              "back as 0");
@@ -336,6 +366,11 @@ TEST(MapFromTiled, BadMapsNameTheElementOrTheCell) {
       {"csv short", csv(csv_rows.substr(0, csv_rows.rfind(','))), "",
        R"(w.tmx: line 209: layer "map": the CSV data hold 63999 numbers; 320 x 200 cells take )"
        "64000"},
+      {"csv trailing comma", csv(csv_rows + ","), "",
+       R"(w.tmx: line 210: layer "map", cell (319, 199): the CSV data end with a comma after )"
+       "the last tile id"},
+      {"csv empty place", with_cell(2, ""), "",
+       R"(w.tmx: line 10: layer "map", cell (2, 0): two commas with no tile id between them)"},
       {"csv word", with_cell(2, "x7"), "",
        R"(w.tmx: line 10: layer "map", cell (2, 0): "x7" is not a tile id)"},
       {"csv number with a tail, first cell", with_cell(0, "1e9"), "",
@@ -422,6 +457,79 @@ TEST(MapFromTiled, HeaderPropertiesAreCheckedAndTheIdByteComesBack) {
             R"(w.tmx: line 5: map property "bsv-segment" is "9x", not a whole number)");
 }
 
+// Each look Tiled gives a map that the engine does not, in TMX and in TMJ:
+// the cells still convert, with one warning naming the element.
+TEST(MapFromTiled, WarnsOfWhatMakesTiledsPictureDiffer) {
+  const auto replace = [](std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  const std::string tmx = EncodeTmx(FixtureMap(), "w.tsx");
+  const std::string layer = R"(<layer id="1" name="map")";
+  struct Case {
+    std::string tmx;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Case> cases = {
+      {tmx, {}},
+      {replace(tmx, layer, layer + R"( opacity="1" tintcolor="#FFFFFF" parallaxx="1")"), {}},
+      {replace(replace(tmx, R"(orientation="orthogonal")", R"(orientation="isometric")"),
+               R"(tilewidth="16")", R"(tilewidth="32")"),
+       {"w.tmx: line 2: <map>: the orientation is isometric; the engine lays its cells out in "
+        "plain rows (orthogonal), so Tiled's picture is not the world's",
+        "w.tmx: line 2: <map>: tiles of 32 x 16 pixels; the engine's tiles are 16 x 16, so "
+        "Tiled's picture is not the world's"}},
+      {replace(tmx, layer,
+               layer + R"( offsetx="8" opacity="0.5" tintcolor="#ff0000" parallaxy="0.5")"),
+       {"w.tmx: line 8: <layer> \"map\": is offset by (8, 0) pixels; Tiled draws it shifted, "
+        "the engine draws every cell in its place",
+        "w.tmx: line 8: <layer> \"map\": has opacity 0.5; Tiled draws it see-through, the "
+        "engine draws its tiles opaque",
+        "w.tmx: line 8: <layer> \"map\": has the tint colour #ff0000; Tiled colours its tiles, "
+        "the engine draws them as they are",
+        "w.tmx: line 8: <layer> \"map\": has the parallax factor (1, 0.5); Tiled scrolls it "
+        "apart from the map, the engine has one plane"}},
+      {replace(replace(tmx, " " + layer, R"( <group name="g" offsety="-4">)" + layer), "</layer>",
+               "</layer></group>"),
+       {"w.tmx: line 8: <group> \"g\": is offset by (0, -4) pixels; Tiled draws it shifted, "
+        "the engine draws every cell in its place"}},
+      {replace(tmx, R"(<tileset firstgid="1" source="w.tsx"/>)",
+               R"(<tileset firstgid="1" name="t" tilewidth="8" tileheight="8"/>)"),
+       {"w.tmx: line 7: <tileset> \"t\": tiles of 8 x 8 pixels; the engine's tiles are 16 x "
+        "16, so Tiled's picture is not the world's"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> warnings;
+    EXPECT_EQ(DecodeTiledMap(Span(c.tmx), "w.tmx", TiledFormat::kTmx, "", &warnings).cells,
+              FixtureMap().cells);
+    EXPECT_EQ(warnings, c.warnings);
+  }
+
+  // The same looks in a TMJ, a group around the layer.
+  nlohmann::json tmj = nlohmann::json::parse(EncodeTmj(FixtureMap(), "w.tsx"));
+  tmj["orientation"] = "hexagonal";
+  nlohmann::json& map_layer = tmj["layers"][0];
+  map_layer["opacity"] = 0.25;
+  map_layer["parallaxx"] = 3;
+  tmj["layers"] = nlohmann::json::array(
+      {{{"type", "group"}, {"name", "g"}, {"tintcolor", "#80ffffff"}, {"layers", {map_layer}}}});
+  std::vector<std::string> warnings;
+  const std::string text = tmj.dump();
+  EXPECT_EQ(DecodeTiledMap(Span(text), "w.tmj", TiledFormat::kTmj, "", &warnings).cells,
+            FixtureMap().cells);
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "w.tmj: map: the orientation is hexagonal; the engine lays its cells out in plain "
+                "rows (orthogonal), so Tiled's picture is not the world's",
+                "w.tmj: layers[0].layers[0] \"map\": has opacity 0.25; Tiled draws it "
+                "see-through, the engine draws its tiles opaque",
+                "w.tmj: layers[0].layers[0] \"map\": has the parallax factor (3, 1); Tiled "
+                "scrolls it apart from the map, the engine has one plane",
+                "w.tmj: group \"g\": has the tint colour #80ffffff; Tiled colours its tiles, the "
+                "engine draws them as they are"}));
+}
+
 TEST(MapPng, MapToPngAndBackKeepTheCells) {
   ScratchDir dir;
   MapFile map = FixtureMap();
@@ -439,13 +547,16 @@ TEST(MapPng, MapToPngAndBackKeepTheCells) {
                              "cell (0, 100), value 9"),
             std::string::npos)
       << warnings[0];
-  map.segment = 0;  // a new map's header words
-  map.offset = 0;
+  // The header words travel as text chunks.
+  EXPECT_EQ(png.text, (PngText{{"bsv-segment", "36864"}, {"bsv-offset", "4660"}}));
   EXPECT_EQ(ReadBytes(dir / "back.bsv"), EncodeMapFile(map));
   MapToPng(dir / "back.bsv", dir / "again.png");
   EXPECT_EQ(ReadBytes(dir / "again.png"), ReadBytes(dir / "cells.png"));
 
-  EncodeIndexedPng({200, 320, std::vector<std::uint8_t>(64000)});
+  WriteBytes(dir / "bad.png", EncodeIndexedPng({320, 200, map.cells}, {{"bsv-offset", "65536"}}));
+  EXPECT_EQ(ErrorOf([&] { MapFromPng(dir / "bad.png", dir / "x.bsv"); }),
+            (dir / "bad.png").string() +
+                ": text chunk bsv-offset is \"65536\"; it must be a whole number from 0 to 65535");
   WriteBytes(dir / "tall.png", EncodeIndexedPng({200, 320, std::vector<std::uint8_t>(64000)}));
   EXPECT_EQ(ErrorOf([&] { MapFromPng(dir / "tall.png", dir / "x.bsv"); }),
             (dir / "tall.png").string() + ": the picture is 200 x 320 pixels; a map is 320 x 200");

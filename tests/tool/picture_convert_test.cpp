@@ -227,7 +227,14 @@ TEST(PictureConverters, MaskFromPngSplitsFigureAndMaskByTransparency) {
   bytes.resize(size);
   WriteBytes(dir / "fig.png", bytes);
 
-  EXPECT_TRUE(MaskFromPng(dir / "fig.png", dir / "man.chr", dir / "man.msk").empty());
+  // Black is entries 0, 16 and 248 to 255; by colour it is 0, and the
+  // warning says so.
+  const Warnings figure_warnings = MaskFromPng(dir / "fig.png", dir / "man.chr", dir / "man.msk");
+  ASSERT_EQ(figure_warnings.size(), 1U);
+  EXPECT_EQ(figure_warnings[0], (dir / "fig.png").string() +
+                                    ": colour #000000 is entries 0, 16 and 248 to 255 of the "
+                                    "default palette; its 1 pixel takes entry 0 (an indexed PNG in "
+                                    "the default palette keeps its entries)");
   const PicturePixels figure = DecodePictureFile(ReadBytes(dir / "man.chr"), "man.chr");
   const PicturePixels mask = DecodePictureFile(ReadBytes(dir / "man.msk"), "man.msk");
   for (std::size_t i = 0; i < 256; ++i) {
@@ -239,9 +246,10 @@ TEST(PictureConverters, MaskFromPngSplitsFigureAndMaskByTransparency) {
   // As a tile, the same PNG keeps its colours and warns of the first
   // transparent pixel.
   const Warnings tile_warnings = PictureFromPng(dir / "fig.png", dir / "tile.til");
-  ASSERT_EQ(tile_warnings.size(), 1U);
-  EXPECT_NE(tile_warnings[0].find("pixel (0, 0) is transparent"), std::string::npos)
-      << tile_warnings[0];
+  ASSERT_EQ(tile_warnings.size(), 2U);
+  EXPECT_EQ(tile_warnings[0], figure_warnings[0]);
+  EXPECT_NE(tile_warnings[1].find("pixel (0, 0) is transparent"), std::string::npos)
+      << tile_warnings[1];
   EXPECT_EQ(DecodePictureFile(ReadBytes(dir / "tile.til"), "tile.til")[3], 12);
 
   rgba[4 * 7 + 3] = 128;  // (7, 0) half transparent
@@ -288,6 +296,84 @@ TEST(PictureConverters, TilesetPngFindsTilesWithoutRegardToCase) {
                      ": several files match t2.til without regard to case (T2.TIL, t2.til); the "
                      "engine reads t2.til"});
   EXPECT_EQ(ReadPngIndices(dir / "again.png").image.pixels[32], 7);
+}
+
+TEST(PictureConverters, TilesetFromPngWritesTheFourTilesOrNone) {
+  // The tileset picture back into T2.TIL (as the world names it) and the
+  // others; each tile different and asymmetric, so a shifted split fails.
+  ScratchDir dir;
+  std::vector<std::vector<std::uint8_t>> tiles;
+  for (int t = 0; t < 4; ++t) {
+    PicturePixels p = BlackEntriesPicture();
+    p[static_cast<std::size_t>(17 * t + 3)] = static_cast<std::uint8_t>(100 + t);
+    tiles.push_back(EncodePictureFile(p));
+    WriteBytes(dir / (t == 2 ? "T2.TIL" : "t" + std::to_string(t) + ".til"), tiles.back());
+  }
+  TilesetPng(dir.path(), dir / "tiles.png");
+  std::filesystem::create_directory(dir / "w");
+  for (int t = 0; t < 4; ++t) {
+    WriteBytes(dir / "w" / (t == 2 ? "T2.TIL" : "t" + std::to_string(t) + ".til"), Bytes("old"));
+  }
+  EXPECT_TRUE(TilesetFromPng(dir / "tiles.png", dir / "w").empty());
+  for (int t = 0; t < 4; ++t) {
+    EXPECT_EQ(ReadBytes(dir / "w" / (t == 2 ? "T2.TIL" : "t" + std::to_string(t) + ".til")),
+              tiles[static_cast<std::size_t>(t)])
+        << t;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "w"), {}), 4);
+
+  // A tile that cannot be replaced leaves all four as they were.
+  ScratchDir other;
+  for (int t = 0; t < 3; ++t) WriteBytes(other / ("t" + std::to_string(t) + ".til"), Bytes("old"));
+  std::filesystem::create_directory(other / "t3.til");
+  EXPECT_EQ(ErrorOf([&] { TilesetFromPng(dir / "tiles.png", other.path()); }),
+            (other / "t3.til").string() + ": is a directory");
+  for (int t = 0; t < 3; ++t) {
+    EXPECT_EQ(ReadBytes(other / ("t" + std::to_string(t) + ".til")), Bytes("old")) << t;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other.path()), {}), 4);
+  // So does a picture of another size.
+  EXPECT_EQ(ErrorOf([&] { TilesetFromPng(dir / "w" / "t0.til", dir / "w"); }),
+            (dir / "w" / "t0.til").string() + ": is also the input " +
+                (dir / "w" / "t0.til").string() + "; name another output file");
+  WriteBytes(dir / "small.png", EncodeIndexedPng({16, 16, std::vector<std::uint8_t>(256, 1)}));
+  EXPECT_NE(ErrorOf([&] { TilesetFromPng(dir / "small.png", dir / "w"); })
+                .find("the picture is 16 x 16 pixels; the tileset (four tiles side by side) is "
+                      "64 x 16"),
+            std::string::npos);
+  EXPECT_EQ(ReadBytes(dir / "w" / "t1.til"), tiles[1]);
+}
+
+TEST(PictureConverters, FigureToPngIsTheInverseOfMaskFromPng) {
+  ScratchDir dir;
+  testing::MakeWorld(dir.path());
+  FigureToPng(dir.path(), dir / "man.png");
+  const PngPixels png = ReadPngIndices(dir / "man.png");
+  ASSERT_FALSE(png.alpha.empty());
+  MaskFromPng(dir / "man.png", dir / "back.chr", dir / "back.msk");
+  EXPECT_EQ(ReadBytes(dir / "back.chr"), ReadBytes(dir / "man.chr"));
+  EXPECT_EQ(ReadBytes(dir / "back.msk"), ReadBytes(dir / "man.msk"));
+
+  // What no transparent PNG can hold is refused, naming the pixel.
+  PicturePixels mask = DecodePictureFile(ReadBytes(dir / "man.msk"), "man.msk");
+  PicturePixels figure = DecodePictureFile(ReadBytes(dir / "man.chr"), "man.chr");
+  const std::size_t tile_shows = static_cast<std::size_t>(
+      std::find(mask.begin(), mask.end(), std::uint8_t{255}) - mask.begin());
+  ASSERT_LT(tile_shows, mask.size());
+  figure[tile_shows] = 9;
+  WriteBytes(dir / "man.chr", EncodePictureFile(figure));
+  const std::string at = "pixel (" + std::to_string(tile_shows % 16) + ", " +
+                         std::to_string(tile_shows / 16) + ") is ";
+  EXPECT_EQ(ErrorOf([&] { FigureToPng(dir.path(), dir / "x.png"); }),
+            (dir / "man.chr").string() + ": " + at +
+                "9 where the mask shows the tile, colour that a transparent PNG cannot hold");
+  mask[tile_shows] = 15;
+  WriteBytes(dir / "man.msk", EncodePictureFile(mask));
+  EXPECT_EQ(ErrorOf([&] { FigureToPng(dir.path(), dir / "x.png"); }),
+            (dir / "man.msk").string() + ": " + at +
+                "15, neither 0 (the figure) nor 255 (the tile), which a transparent PNG cannot "
+                "hold");
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
 }
 
 }  // namespace

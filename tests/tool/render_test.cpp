@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/run.h"
+#include "host/scripted_host.h"
 #include "tests/tool/engine_run.h"
 #include "tests/tool/tool_fixture.h"
 #include "tools/varnholt-tool/commands.h"
@@ -32,6 +34,51 @@ std::string Keys(int right, int down) {
 
 std::vector<std::uint8_t> Plane(const testing::EngineRun& run) {
   return {run.plane.begin(), run.plane.end()};
+}
+
+// The plane at the error prompt as framedump --prompt shows it: the keys
+// typed ahead, standard output on the console, the run left waiting.
+std::vector<std::uint8_t> PromptPlane(const std::filesystem::path& dir, const std::string& keys) {
+  ScriptedHost host(dir.string());
+  host.SetStdoutRedirected(false);
+  host.QueueKey(static_cast<KeyWord>(' '));
+  for (const char c : keys) host.QueueKey(static_cast<KeyWord>(c));
+  const auto run = std::make_unique<Run>(host);
+  try {
+    RunEngine(*run);
+    ADD_FAILURE() << "the program ended";
+  } catch (const ScriptEnded&) {
+    EXPECT_EQ(host.PromptWaits(), 1);
+  }
+  return {run->machine.Video.plane.begin(), run->machine.Video.plane.end()};
+}
+
+// Each frame of a GIF painted over the one before.
+std::vector<std::vector<std::uint8_t>> GifCanvases(const std::filesystem::path& path, int width,
+                                                   int height) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
+    ADD_FAILURE() << "cannot read " << path;
+    return {};
+  }
+  EXPECT_EQ(gif->SWidth, width);
+  EXPECT_EQ(gif->SHeight, height);
+  std::vector<std::vector<std::uint8_t>> canvases;
+  std::vector<std::uint8_t> canvas(static_cast<std::size_t>(width * height), 0);
+  for (int f = 0; f < gif->ImageCount; ++f) {
+    const SavedImage& image = gif->SavedImages[f];
+    const GifImageDesc& d = image.ImageDesc;
+    for (int y = 0; y < d.Height; ++y) {
+      for (int x = 0; x < d.Width; ++x) {
+        canvas[static_cast<std::size_t>(d.Left + x + width * (d.Top + y))] =
+            image.RasterBits[x + d.Width * y];
+      }
+    }
+    canvases.push_back(canvas);
+  }
+  DGifCloseFile(gif, &error);
+  return canvases;
 }
 
 // The screen at a position equals the plane of the engine's own run
@@ -99,6 +146,49 @@ TEST(Render, WalkThatMeetsABadCellStopsWithTheEnginesReport) {
   EXPECT_EQ(walk.stop->report, testing::RunEngine(world.dir(), Keys(20, 0)).report);
 }
 
+TEST(Render, WalkToAnErrorEndsOnTheScreenAtThePrompt) {
+  FixtureWorld world;
+  world.SetMapCell(21, 3, 5);  // comes into view at PosX 15
+  const std::string keys = Keys(10, 0);
+  const Walk walk = WalkWithKeys(world.dir(), keys, {}, true);
+  ASSERT_TRUE(walk.stop);
+  EXPECT_EQ(walk.stop->number, 9);
+  EXPECT_EQ(walk.frames.size(), 8U);
+  ASSERT_TRUE(walk.prompt);
+  const std::vector<std::uint8_t> expected = PromptPlane(world.dir(), keys);
+  EXPECT_EQ(walk.prompt->plane, expected);
+  EXPECT_NE(walk.prompt->plane, walk.frames.back().plane);  // the report is drawn
+  EXPECT_EQ(walk.prompt->pos_x, 15);
+
+  // record: the frames, then the prompt's screen; the report; status 1.
+  testing::ScratchDir out;
+  try {
+    RunTool({"record", world.dir().string(), "--keys", keys, "-o", (out / "w.gif").string()});
+    ADD_FAILURE() << "no exit status";
+  } catch (const ExitStatus& e) {
+    EXPECT_EQ(e.status, 1);
+  }
+  const auto canvases = GifCanvases(out / "w.gif", 320, 200);
+  ASSERT_EQ(canvases.size(), 9U);
+  EXPECT_EQ(canvases[7], walk.frames[7].plane);
+  EXPECT_EQ(canvases[8], expected);
+
+  // render --keys: the prompt's screen.
+  EXPECT_THROW(
+      RunTool({"render", world.dir().string(), "--keys", keys, "-o", (out / "k.png").string()}),
+      ExitStatus);
+  EXPECT_EQ(ReadPngIndices(out / "k.png").image.pixels, expected);
+
+  // --stop-before-error: refused, nothing written.
+  for (const char* command : {"record", "render"}) {
+    EXPECT_THROW(RunTool({command, world.dir().string(), "--keys", keys, "--stop-before-error",
+                          "-o", (out / "x").string()}),
+                 ToolError)
+        << command;
+  }
+  EXPECT_FALSE(std::filesystem::exists(out / "x"));
+}
+
 TEST(Render, CommandWritesTheScreenAsAScaledIndexedPng) {
   FixtureWorld world;
   testing::ScratchDir out;
@@ -123,8 +213,8 @@ TEST(Render, BadRequestsAreClearErrorsAndWriteNothing) {
   FixtureWorld world;
   testing::ScratchDir out;
   const std::string png = (out / "v.png").string();
-  EXPECT_THROW(RunTool({"render", world.dir().string(), "--at", "4;5", "-o", png}), ToolError);
-  EXPECT_THROW(RunTool({"render", world.dir().string(), "--keys", "6*0", "-o", png}), ToolError);
+  EXPECT_THROW(RunTool({"render", world.dir().string(), "--at", "4;5", "-o", png}), UsageError);
+  EXPECT_THROW(RunTool({"render", world.dir().string(), "--keys", "6*0", "-o", png}), UsageError);
   EXPECT_THROW(RunTool({"render", world.dir().string(), "--at", "4,5", "-o", out.path().string()}),
                ToolError);
   world.SetMapCell(100, 100, 4);
@@ -159,18 +249,12 @@ TEST(Record, GifFramesAreTheRedrawsInOrder) {
   ASSERT_EQ(gif->SColorMap->ColorCount, 256);
   EXPECT_EQ(gif->SColorMap->Colors[15].Red, rgb[45]);
   EXPECT_EQ(gif->SColorMap->Colors[100].Green, rgb[301]);
-  std::vector<std::uint8_t> canvas(640 * 400, 0);
+  const auto canvases = GifCanvases(out / "w.gif", 640, 400);
+  ASSERT_EQ(canvases.size(), walk.frames.size());
   for (int f = 0; f < gif->ImageCount; ++f) {
     SCOPED_TRACE(f);
-    const SavedImage& image = gif->SavedImages[f];
-    const GifImageDesc& d = image.ImageDesc;
-    for (int y = 0; y < d.Height; ++y) {
-      for (int x = 0; x < d.Width; ++x) {
-        canvas[static_cast<std::size_t>(d.Left + x + 640 * (d.Top + y))] =
-            image.RasterBits[x + d.Width * y];
-      }
-    }
-    EXPECT_EQ(canvas, ScaleImage(ScreenImage(walk.frames[static_cast<std::size_t>(f)]), 2).pixels);
+    const auto k = static_cast<std::size_t>(f);
+    EXPECT_EQ(canvases[k], ScaleImage(ScreenImage(walk.frames[k]), 2).pixels);
     GraphicsControlBlock control{};
     ASSERT_EQ(DGifSavedExtensionToGCB(gif, f, &control), GIF_OK);
     EXPECT_EQ(control.DelayTime, 25);

@@ -79,6 +79,28 @@ TEST_F(TiledClient, OurTmxOpensWithTheSameCellsAndComesBackByteForByte) {
   }
 }
 
+TEST_F(TiledClient, OurTmjWithATsjTilesetComesBackFromTiledByteForByte) {
+  ASSERT_TRUE(MapToTiled(dir_.path(), {dir_ / "j.tmj", dir_ / "j.tsj", dir_ / "j.png"}).empty());
+  ASSERT_TRUE(TiledExport(dir_, "json", "j.tmj", "tiled.tmj"));
+  ASSERT_TRUE(TiledExport(dir_, "tmx", "j.tmj", "tiled.tmx"));
+  const nlohmann::json tmj = nlohmann::json::parse(Text(dir_ / "tiled.tmj"));
+  EXPECT_EQ(tmj["tilesets"][0]["source"], "j.tsj");
+  // Tiled reads our TSJ as four tiles of the picture beside it.
+  const std::string command = "cd " + dir_.path().string() +
+                              " && env HOME=" + dir_.path().string() +
+                              " QT_QPA_PLATFORM=offscreen timeout 120 tiled --export-tileset "
+                              "tsx j.tsj back.tsx >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string tsx = Text(dir_ / "back.tsx");
+  EXPECT_NE(tsx.find(R"(tilecount="4" columns="4")"), std::string::npos) << tsx;
+  EXPECT_NE(tsx.find(R"(<image source="j.png" width="64" height="16"/>)"), std::string::npos)
+      << tsx;
+  for (const char* name : {"tiled.tmj", "tiled.tmx"}) {
+    MapFromTiled(dir_ / name, dir_ / "back.bsv", "");
+    EXPECT_EQ(ReadBytes(dir_ / "back.bsv"), ReadBytes(dir_ / "map.bsv")) << name;
+  }
+}
+
 TEST_F(TiledClient, TiledDrawsOurMapAsTheEngineDrawsTheWorld) {
   // Tiled's own renderer, tile by tile from our TSX and tiles.png, against
   // the engine's tiles composed cell by cell: the same 5,120 x 3,200 RGB.

@@ -18,7 +18,8 @@ void AddPictureCommands(
 void AddMapCommands(CLI::App& app);  // map-to-tiled, map-from-tiled, map-from-png, map-to-png
 // tiled-extension
 void AddTiledExtensionCommand(CLI::App& app);
-void AddWebCommand(CLI::App& app);  // web
+void AddWebCommand(CLI::App& app);   // web
+void AddPlayCommand(CLI::App& app);  // play
 
 // check's findings and verdict for the world in `dir` on standard output
 // (`json`: as --json gives them); returns the number of errors.

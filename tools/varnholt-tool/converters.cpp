@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -101,6 +103,40 @@ IndexedImage TilesetImage(const fs::path& directory, Warnings& warnings) {
   return image;
 }
 
+// The map file's header fields that the cells do not carry, as PNG text
+// chunks under the names the Tiled map gives them.
+PngText HeaderText(const MapFile& map) {
+  PngText text = {{kSegmentProperty, std::to_string(map.segment)},
+                  {kOffsetProperty, std::to_string(map.offset)}};
+  if (map.id != kMemoryImageId) text.emplace_back(kIdProperty, std::to_string(map.id));
+  return text;
+}
+
+void ApplyHeaderText(const PngText& text, MapFile& map, const std::string& name) {
+  for (const auto& [key, value] : text) {
+    const unsigned highest = key == kIdProperty ? 0xFFU : 0xFFFFU;
+    if (key != kSegmentProperty && key != kOffsetProperty && key != kIdProperty) continue;
+    unsigned number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc{} || end != value.data() + value.size() || number > highest) {
+      std::string message = name;
+      message += ": text chunk " + key;
+      message += " is \"" + value;
+      message += "\"; it must be a whole number from 0 to " + std::to_string(highest);
+      throw ToolError{message};
+    }
+    if (key == kSegmentProperty) map.segment = static_cast<std::uint16_t>(number);
+    if (key == kOffsetProperty) map.offset = static_cast<std::uint16_t>(number);
+    if (key == kIdProperty) map.id = static_cast<std::uint8_t>(number);
+  }
+}
+
+std::string LowerExtension(const fs::path& path) {
+  std::string text = path.extension().string();
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 }  // namespace
 
 PicturePixels DecodePictureFile(std::span<const std::uint8_t> bytes, const std::string& name,
@@ -135,12 +171,12 @@ Warnings CellsAboveTilesWarning(const MapFile& map, const std::string& name,
           std::to_string(map.cells[above.first]) + "; " + what_happens};
 }
 
-Warnings PictureFromPng(const fs::path& png, const fs::path& picture) {
+Warnings PictureFromPng(const fs::path& png, const fs::path& picture, PngReading reading) {
   Outputs outputs;
   outputs.Reads(png);
   OutputStream& out = outputs.Open(picture);
-  const PngPixels read = ReadPngIndices(png, {kTileSide, kTileSide, "a picture"});
-  Warnings warnings;
+  const PngPixels read = ReadPngIndices(png, {kTileSide, kTileSide, "a picture"}, reading);
+  Warnings warnings = read.warnings;
   const auto clear = std::find_if(read.alpha.begin(), read.alpha.end(),
                                   [](std::uint8_t alpha) { return alpha != 255; });
   if (clear != read.alpha.end()) {
@@ -184,13 +220,14 @@ Warnings PictureToPng(const fs::path& picture, const fs::path& png) {
   return warnings;
 }
 
-Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path& mask) {
+Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path& mask,
+                     PngReading reading) {
   Outputs outputs;
   outputs.Reads(png);
   OutputStream& figure_out = outputs.Open(figure);
   OutputStream& mask_out = outputs.Open(mask);
-  const PngPixels read = ReadPngIndices(png, {kTileSide, kTileSide, "the figure"});
-  Warnings warnings;
+  const PngPixels read = ReadPngIndices(png, {kTileSide, kTileSide, "the figure"}, reading);
+  Warnings warnings = read.warnings;
   PicturePixels figure_pixels{};
   PicturePixels mask_pixels{};
   bool any_transparent = false;
@@ -217,6 +254,38 @@ Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path
   return warnings;
 }
 
+void FigureToPng(const fs::path& world, const fs::path& png) {
+  Warnings ignored;  // the figure's own file warnings are check's business
+  const fs::path figure_path = FindWorldFile(world, "man.chr", ignored);
+  const fs::path mask_path = FindWorldFile(world, "man.msk", ignored);
+  Outputs outputs;
+  outputs.ReadsWorld(world);
+  OutputStream& out = outputs.Open(png);
+  const PicturePixels figure = ReadPicture(figure_path, ignored);
+  const PicturePixels mask = ReadPicture(mask_path, ignored);
+  const auto& rgb = DefaultPaletteRgb();
+  std::vector<std::uint8_t> rgba(4 * kTilePixels, 0);
+  for (std::size_t i = 0; i < kTilePixels; ++i) {
+    const std::string at =
+        "(" + std::to_string(i % kTileSide) + ", " + std::to_string(i / kTileSide) + ")";
+    if (mask[i] != 0 && mask[i] != 255) {
+      throw ToolError{Name(mask_path) + ": pixel " + at + " is " + std::to_string(mask[i]) +
+                      ", neither 0 (the figure) nor 255 (the tile), which a transparent PNG "
+                      "cannot hold"};
+    }
+    if (mask[i] == 255 && figure[i] != 0) {
+      throw ToolError{Name(figure_path) + ": pixel " + at + " is " + std::to_string(figure[i]) +
+                      " where the mask shows the tile, colour that a transparent PNG cannot hold"};
+    }
+    if (mask[i] == 0) {
+      std::copy_n(&rgb[3U * figure[i]], 3, &rgba[4 * i]);
+      rgba[4 * i + 3] = 255;
+    }
+  }
+  out.Write(EncodeRgbaPng(kTileSide, kTileSide, rgba));
+  outputs.Commit();
+}
+
 Warnings TilesetPng(const fs::path& world, const fs::path& png) {
   Outputs outputs;
   outputs.ReadsWorld(world);
@@ -227,10 +296,42 @@ Warnings TilesetPng(const fs::path& world, const fs::path& png) {
   return warnings;
 }
 
+Warnings TilesetFromPng(const fs::path& png, const fs::path& world, PngReading reading) {
+  Outputs outputs;
+  outputs.Reads(png);
+  std::vector<OutputStream*> tiles;
+  for (int t = 0; t < kTilesetTiles; ++t) {
+    Warnings ignored;
+    tiles.push_back(&outputs.Open(FindWorldFile(world, "t" + std::to_string(t) + ".til", ignored)));
+  }
+  const PngPixels read = ReadPngIndices(
+      png, {kTileSide * kTilesetTiles, kTileSide, "the tileset (four tiles side by side)"},
+      reading);
+  for (std::size_t t = 0; t < kTilesetTiles; ++t) {
+    PicturePixels tile{};
+    for (std::size_t y = 0; y < kTileSide; ++y) {
+      std::copy_n(read.image.pixels.begin() +
+                      static_cast<std::ptrdiff_t>(y * kTileSide * kTilesetTiles + t * kTileSide),
+                  kTileSide, tile.begin() + static_cast<std::ptrdiff_t>(y * kTileSide));
+    }
+    tiles[t]->Write(EncodePictureFile(tile));
+  }
+  // All four or none.
+  outputs.Commit();
+  Warnings warnings = read.warnings;
+  if (!read.alpha.empty()) {
+    warnings.push_back(Name(png) +
+                       ": has transparent pixels, which tiles cannot be: they keep their colour");
+  }
+  return warnings;
+}
+
 Warnings MapToTiled(const fs::path& world_or_map, TiledFiles files) {
   Warnings warnings;
   const fs::path map_path = MapFileOf(world_or_map, warnings);
+  const std::string map_kind = LowerExtension(files.tmx);
   if (files.tsx.empty()) files.tsx = fs::path(files.tmx).replace_extension(".tsx");
+  const std::string tileset_kind = LowerExtension(files.tsx);
   if (files.png.empty()) files.png = files.tmx.parent_path() / "tiles.png";
   Outputs outputs;
   outputs.Reads(map_path);
@@ -239,6 +340,12 @@ Warnings MapToTiled(const fs::path& world_or_map, TiledFiles files) {
   OutputStream& png_out = outputs.Open(files.png);
   OutputStream& tsx_out = outputs.Open(files.tsx);
   OutputStream& tmx_out = outputs.Open(files.tmx);
+  if (map_kind != ".tmx" && map_kind != ".tmj") {
+    throw ToolError{Name(files.tmx) + ": name a .tmx (XML) or .tmj (JSON) map"};
+  }
+  if (tileset_kind != ".tsx" && tileset_kind != ".tsj") {
+    throw ToolError{Name(files.tsx) + ": name a .tsx (XML) or .tsj (JSON) tileset"};
+  }
 
   const MapFile map = ReadMap(map_path, warnings);
   const IndexedImage tiles = TilesetImage(map_path.parent_path(), warnings);
@@ -246,9 +353,11 @@ Warnings MapToTiled(const fs::path& world_or_map, TiledFiles files) {
       map, Name(map_path), "they are written as empty cells, which read back as 0");
   warnings.insert(warnings.end(), above.begin(), above.end());
 
-  const std::string tsx =
-      EncodeTsx(files.tsx.stem().string(), RelativeTo(files.png, files.tsx.parent_path()));
-  const std::string tmx = EncodeTmx(map, RelativeTo(files.tsx, files.tmx.parent_path()));
+  const std::string image = RelativeTo(files.png, files.tsx.parent_path());
+  const std::string tsx = tileset_kind == ".tsj" ? EncodeTsj(files.tsx.stem().string(), image)
+                                                 : EncodeTsx(files.tsx.stem().string(), image);
+  const std::string tileset = RelativeTo(files.tsx, files.tmx.parent_path());
+  const std::string tmx = map_kind == ".tmj" ? EncodeTmj(map, tileset) : EncodeTmx(map, tileset);
   png_out.Write(EncodeIndexedPng(tiles));
   tsx_out.Write(Bytes(tsx));
   tmx_out.Write(Bytes(tmx));
@@ -294,41 +403,47 @@ ParseBuffer ReadForParsing(const fs::path& path) {
   return buffer;
 }
 
-MapFile ReadTiledMap(const fs::path& tiled, const std::string& layer) {
+MapFile ReadTiledMap(const fs::path& tiled, const std::string& layer, Warnings* warnings) {
   const ParseBuffer buffer = ReadForParsing(tiled);
   const auto first = std::find_if(buffer.bytes.begin(), buffer.bytes.end(), [](std::uint8_t c) {
     return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != 0xEF && c != 0xBB && c != 0xBF;
   });
   const TiledFormat format =
       first != buffer.bytes.end() && *first == '{' ? TiledFormat::kTmj : TiledFormat::kTmx;
-  return DecodeTiledMapInPlace(buffer.bytes, Name(tiled), format, layer);
+  return DecodeTiledMapInPlace(buffer.bytes, Name(tiled), format, layer, warnings);
 }
 
 }  // namespace
 
-MapFile ReadTiledMapFile(const fs::path& tiled, const std::string& layer) {
-  return NameTheFileIfMemoryRunsOut(Name(tiled), [&] { return ReadTiledMap(tiled, layer); });
+MapFile ReadTiledMapFile(const fs::path& tiled, const std::string& layer, Warnings* warnings) {
+  return NameTheFileIfMemoryRunsOut(Name(tiled),
+                                    [&] { return ReadTiledMap(tiled, layer, warnings); });
 }
 
-void MapFromTiled(const fs::path& tiled, const fs::path& map, const std::string& layer) {
+Warnings MapFromTiled(const fs::path& tiled, const fs::path& map, const std::string& layer) {
   Outputs outputs;
   outputs.Reads(tiled);
   OutputStream& out = outputs.Open(map);
-  out.Write(EncodeMapFile(ReadTiledMapFile(tiled, layer)));
+  Warnings warnings;
+  out.Write(EncodeMapFile(ReadTiledMapFile(tiled, layer, &warnings)));
   outputs.Commit();
+  return warnings;
 }
 
-Warnings MapFromPng(const fs::path& png, const fs::path& map) {
+Warnings MapFromPng(const fs::path& png, const fs::path& map, PngReading reading) {
   Outputs outputs;
   outputs.Reads(png);
   OutputStream& out = outputs.Open(map);
-  const PngPixels read = ReadPngIndices(png, {kMapColumns, kMapRows, "a map"});
+  const PngPixels read = ReadPngIndices(png, {kMapColumns, kMapRows, "a map"}, reading);
   MapFile result;
   result.segment = 0;
   result.offset = 0;
   result.cells = read.image.pixels;
-  Warnings warnings =
+  ApplyHeaderText(read.text, result, Name(png));
+  Warnings warnings = read.warnings;
+  const Warnings above =
       CellsAboveTilesWarning(result, Name(png), "the engine stops if such a cell comes into view");
+  warnings.insert(warnings.end(), above.begin(), above.end());
   out.Write(EncodeMapFile(result));
   outputs.Commit();
   return warnings;
@@ -342,7 +457,7 @@ Warnings MapToPng(const fs::path& world_or_map, const fs::path& png) {
   outputs.ReadsWorld(map_path.parent_path());
   OutputStream& out = outputs.Open(png);
   const MapFile map = ReadMap(map_path, warnings);
-  out.Write(EncodeIndexedPng({kMapColumns, kMapRows, map.cells}));
+  out.Write(EncodeIndexedPng({kMapColumns, kMapRows, map.cells}, HeaderText(map)));
   outputs.Commit();
   return warnings;
 }

@@ -282,10 +282,10 @@ Screen RedrawAt(const LoadedWorld& world, int x, int y, std::optional<EngineStop
 }
 
 Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys,
-                  const FrameHandler& on_frame) {
+                  const FrameHandler& on_frame, bool at_prompt) {
   Walk walk;
   ScriptedHost inner(dir.string());
-  RedirectOutput(inner);
+  if (!at_prompt) RedirectOutput(inner);
   FrameCapturingHost host(inner, walk, on_frame);
   // One key going down per tick: the BIOS buffer holds only 15 keys, and
   // the main loop takes each key in its own pass, as a person typing does.
@@ -302,7 +302,17 @@ Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys,
     walk.stop = StopOf(run->machine);
     walk.ended = !walk.stop;
   } catch (const ScriptEnded&) {
-    // every key taken: the program idles on its last frame
+    // every key taken: the program idles on its last frame, or waits at
+    // the error prompt for a key that never comes
+    if (inner.PromptWaits() > 0) walk.stop = StopOf(run->machine);
+  }
+  if (walk.stop && inner.PromptWaits() > 0 && inner.PromptScreen().mode == 13) {
+    const DisplayMemory& shown = inner.PromptScreen();
+    Screen screen;
+    screen.plane.assign(shown.plane.begin(), shown.plane.end());
+    screen.pos_x = static_cast<int>(run->world.PosX);
+    screen.pos_y = static_cast<int>(run->world.PosY);
+    walk.prompt = std::move(screen);
   }
   return walk;
 }

@@ -84,7 +84,10 @@ Screen RedrawAt(const LoadedWorld& world, int x, int y, std::optional<EngineStop
 // The whole program run from the start with a key for the title page and
 // then `keys`, one key going down at a time: the screen of every redraw of
 // the main loop, in order, goes to `on_frame`, or without one into
-// `frames`.
+// `frames`. With `at_prompt`, standard output is the console, so that an
+// error in the main loop is reported on the screen as well, and `prompt`
+// is the graphics screen when the prompt waits: the report and "Hit any
+// key to return to system" over what the engine had drawn.
 using FrameHandler = std::function<void(const Screen&)>;
 struct Walk {
   std::vector<Screen> frames;      // every screen, when no handler was given
@@ -92,8 +95,9 @@ struct Walk {
   std::optional<Screen> last;      // the last of them
   std::optional<EngineStop> stop;  // the program stopped with an error
   bool ended = false;              // the program ended (Esc and an empty poll)
+  std::optional<Screen> prompt;    // the screen at the error prompt, with `at_prompt`
 };
 Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys,
-                  const FrameHandler& on_frame = {});
+                  const FrameHandler& on_frame = {}, bool at_prompt = false);
 
 }  // namespace varnholt::tool

@@ -67,6 +67,7 @@ int Main(int argc, char** argv) {
   varnholt::tool::AddMapCommands(app);
   varnholt::tool::AddTiledExtensionCommand(app);
   varnholt::tool::AddWebCommand(app);
+  varnholt::tool::AddPlayCommand(app);
   for (CLI::App* command : app.get_subcommands({})) {
     if (command->get_name() != "help") command->footer(kFilesFooter);
   }
@@ -82,6 +83,9 @@ int Main(int argc, char** argv) {
   } catch (const varnholt::tool::ToolError& e) {
     std::fprintf(stderr, "varnholt-tool: %s\n", e.message.c_str());
     return 1;
+  } catch (const varnholt::tool::UsageError& e) {
+    std::fprintf(stderr, "varnholt-tool: %s\n", e.message.c_str());
+    return 2;
   } catch (const varnholt::tool::ExitStatus& e) {
     return e.status;
   } catch (const std::bad_alloc&) {

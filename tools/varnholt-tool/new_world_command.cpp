@@ -1,6 +1,7 @@
 // new-world: the demo world, as a start for a world of one's own.
 #include <dirent.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -58,6 +59,11 @@ std::vector<std::pair<std::string, std::string>> DemoWorldFiles() {
   return files;
 }
 
+void SayWritten(const std::string& dir) {
+  std::printf("%s: the demo world's seven files, ready to change (varnholt-tool check %s)\n",
+              dir.c_str(), dir.c_str());
+}
+
 void NewWorld(const NewWorldOptions& o) {
   // "w/" and "w/." name the directory w, which a rename must be given as such.
   std::filesystem::path dir = std::filesystem::path(o.dir).lexically_normal();
@@ -75,6 +81,7 @@ void NewWorld(const NewWorldOptions& o) {
     NewDirectory made(dir);
     for (const auto& [name, bytes] : DemoWorldFiles()) made.Put(name, Bytes(bytes));
     made.Commit();
+    SayWritten(o.dir);
     return;
   }
   if (!o.force) {
@@ -88,6 +95,7 @@ void NewWorld(const NewWorldOptions& o) {
   Outputs outputs;
   for (const auto& [name, bytes] : DemoWorldFiles()) outputs.Put(dir / name, Bytes(bytes));
   outputs.Commit();
+  SayWritten(o.dir);
 }
 
 }  // namespace

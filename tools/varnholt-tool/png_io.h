@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnholt::tool {
@@ -19,25 +20,26 @@ struct IndexedImage {
 // as the host's DAC does (63 gives 255), as red, green, blue triples.
 const std::vector<std::uint8_t>& DefaultPaletteRgb();
 
-// An indexed PNG of the image with the default palette as its 256 entries.
-std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image);
+// PNG text chunks, keyword and text, in file order.
+using PngText = std::vector<std::pair<std::string, std::string>>;
+
+// An indexed PNG of the image with the default palette as its 256 entries,
+// and the text chunks before its pixels.
+std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image, const PngText& text = {});
+
+// A truecolour PNG with alpha of width x height pixels, four bytes each.
+std::vector<std::uint8_t> EncodeRgbaPng(int width, int height, std::span<const std::uint8_t> rgba);
 
 struct PngPixels {
   IndexedImage image;
   std::vector<std::uint8_t> alpha;  // one per pixel, 0 to 255; empty if the PNG is opaque
+  PngText text;
+  std::vector<std::string> warnings;  // colours read by one rule where another was possible
 };
 
-// Reads a PNG as palette indices. An indexed PNG keeps its indices exactly,
-// whatever colours its own palette gives them (so entries 0 and 248 to 255,
-// all black, stay apart). Any other PNG has each colour mapped to the first
-// default palette entry of that colour; a colour the palette lacks is a
-// ToolError naming the first such pixel (x, y) and its colour. A pixel that
-// is fully transparent takes entry 0 when its colour is not in the palette,
-// as editors leave any colour under a cleared pixel.
-//
-// The size is checked from the header, before any pixel is allocated: a
-// PNG other than `shape`'s width x height (when given), or of more than
-// kMostPngPixels, is a ToolError. The file may have at most
+// The size a command wants, checked from the header before any pixel is
+// allocated: a PNG other than its width x height (when given), or of more
+// than kMostPngPixels, is a ToolError. The file may have at most
 // kMostInputBytes.
 inline constexpr std::size_t kMostPngPixels = std::size_t{4096} * 4096;
 struct PngShape {
@@ -45,8 +47,21 @@ struct PngShape {
   int height = 0;
   const char* what = "";  // "a picture is 16 x 16"
 };
-PngPixels ReadPngIndices(const std::filesystem::path& path, const PngShape& shape = {});
+
+struct PngReading {
+  bool nearest = false;   // a colour not in the default palette takes the nearest entry
+  bool by_index = false;  // an indexed PNG keeps its indices, whatever its palette says
+};
+
+// Reads a PNG as palette indices. An indexed PNG whose palette gives every
+// index it uses the default palette's colour keeps its indices exactly (so
+// the black entries 0, 16 and 248 to 255 stay apart); any other PNG is read
+// by colour, as EntriesOfColours maps them. Samples are read as stored, 16
+// bits scaled to 8 with rounding, whatever gamma or colour space chunks the
+// file carries: an editor's picture of palette colours holds those colours.
+PngPixels ReadPngIndices(const std::filesystem::path& path, const PngShape& shape = {},
+                         PngReading reading = {});
 PngPixels DecodePngIndices(std::span<const std::uint8_t> png, const std::string& name,
-                           const PngShape& shape = {});
+                           const PngShape& shape = {}, PngReading reading = {});
 
 }  // namespace varnholt::tool

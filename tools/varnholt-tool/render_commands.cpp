@@ -32,26 +32,17 @@ LoadedWorld LoadOrFail(const std::string& dir) {
   return world;
 }
 
-// "X,Y" as two whole numbers.
-std::pair<int, int> ParsePosition(const std::string& text) {
-  const auto comma = text.find(',');
-  int x = 0;
-  int y = 0;
-  const char* end = text.data() + text.size();
-  bool ok = comma != std::string::npos;
-  if (ok) {
-    const auto rx = std::from_chars(text.data(), text.data() + comma, x);
-    const auto ry = std::from_chars(text.data() + comma + 1, end, y);
-    ok = rx.ec == std::errc{} && rx.ptr == text.data() + comma && ry.ec == std::errc{} &&
-         ry.ptr == end && x >= -32768 && x <= 32767 && y >= -32768 && y <= 32767;
-  }
-  if (!ok) throw ToolError{"--at: '" + text + "' is not a position X,Y of whole numbers"};
-  return {x, y};
-}
-
 std::string StopAfter(const Walk& walk) {
   return "the engine stops after " + std::to_string(walk.redraws) +
          " redraws: " + walk.stop->report;
+}
+
+// A walk that reached an error: the file written ends on the engine's
+// report; say so, and end with status 1.
+[[noreturn]] void ReportStop(const std::string& dir, const Walk& walk, const std::string& output) {
+  std::fprintf(stderr, "varnholt-tool: %s: %s; %s ends with the report on the screen\n",
+               dir.c_str(), StopAfter(walk).c_str(), output.c_str());
+  throw ExitStatus{1};
 }
 
 struct RenderOptions {
@@ -60,6 +51,7 @@ struct RenderOptions {
   std::string keys;
   std::string output;
   int scale = 1;
+  bool stop_before_error = false;
 };
 
 void Render(const RenderOptions& o) {
@@ -79,8 +71,14 @@ void Render(const RenderOptions& o) {
   } else {
     const std::string keys = ParseKeys(o.keys);
     LoadOrFail(o.dir);
-    const Walk walk = WalkWithKeys(o.dir, keys, [](const Screen&) {});
-    if (walk.stop) throw ToolError{o.dir + ": " + StopAfter(walk)};
+    const Walk walk = WalkWithKeys(
+        o.dir, keys, [](const Screen&) {}, !o.stop_before_error);
+    if (walk.stop && !walk.prompt) throw ToolError{o.dir + ": " + StopAfter(walk)};
+    if (walk.stop) {
+      out.Write(EncodeIndexedPng(ScaleImage(ScreenImage(*walk.prompt), o.scale)));
+      outputs.Commit();
+      ReportStop(o.dir, walk, o.output);
+    }
     if (!walk.last) throw ToolError{o.dir + ": the engine drew no screen"};
     screen = *walk.last;
   }
@@ -94,14 +92,15 @@ struct RecordOptions {
   std::string output;
   int scale = 1;
   int delay_ms = 150;
+  bool stop_before_error = false;
 };
 
 void Record(const RecordOptions& o) {
   const std::string keys = ParseKeys(o.keys);
   LoadOrFail(o.dir);
   if (keys.size() > kMostRecordedKeys) {
-    throw ToolError{"record: " + std::to_string(keys.size()) + " keys; a recording takes at most " +
-                    std::to_string(kMostRecordedKeys)};
+    throw UsageError{"record: " + std::to_string(keys.size()) +
+                     " keys; a recording takes at most " + std::to_string(kMostRecordedKeys)};
   }
   Outputs outputs;
   outputs.ReadsWorld(o.dir);
@@ -109,12 +108,15 @@ void Record(const RecordOptions& o) {
   const int hundredths = (o.delay_ms + 5) / 10;
   GifRecorder gif(kPlaneWidth * o.scale, kPlaneHeight * o.scale, hundredths,
                   [&out](std::span<const std::uint8_t> bytes) { out.Write(bytes); });
-  const Walk walk = WalkWithKeys(o.dir, keys, [&gif, &o](const Screen& screen) {
-    gif.Add(ScaleImage(ScreenImage(screen), o.scale));
-  });
-  if (walk.stop) throw ToolError{o.dir + ": " + StopAfter(walk)};
+  const Walk walk = WalkWithKeys(
+      o.dir, keys,
+      [&gif, &o](const Screen& screen) { gif.Add(ScaleImage(ScreenImage(screen), o.scale)); },
+      !o.stop_before_error);
+  if (walk.stop && !walk.prompt) throw ToolError{o.dir + ": " + StopAfter(walk)};
+  if (walk.stop) gif.Add(ScaleImage(ScreenImage(*walk.prompt), o.scale));
   gif.Finish();
   outputs.Commit();
+  if (walk.stop) ReportStop(o.dir, walk, o.output);
 }
 
 struct WorldPngOptions {
@@ -153,14 +155,18 @@ void AddRenderCommands(CLI::App& app) {
         "Y 6 to 193); with --keys the screen is the one after those keys from the start.");
     cmd->add_option("dir", o->dir, "The world directory (default: the current one)");
     auto* at = cmd->add_option("--at", o->at, "The centre cell, as X,Y");
-    auto* keys = cmd->add_option("--keys", o->keys,
-                                 "Keys from the start: 8 up, 2 down, 4 left, 6 right, any other "
-                                 "character only redraws; K*N presses K N times");
+    auto* keys = cmd->add_option(
+        "--keys", o->keys,
+        "Keys from the start: 8 up, 2 down, 4 left, 6 right, Esc (\\x1b) ends the walk, any other "
+        "character only redraws; K*N presses K N times");
     at->excludes(keys);
     keys->excludes(at);
     cmd->add_option("-o,--output", o->output, "The PNG to write")->required();
     cmd->add_option("--scale", o->scale, "Enlarge each pixel to N x N")
         ->check(CLI::Range(1, kMostScale));
+    cmd->add_flag("--stop-before-error", o->stop_before_error,
+                  "When the keys reach an error, write nothing (by default the PNG is the\n"
+                  "screen with the engine's report, and the status 1)");
     cmd->callback([o] {
       if (o->at.empty() && o->keys.empty()) {
         throw CLI::RequiredError("render needs --at X,Y or --keys KEYS");
@@ -173,11 +179,14 @@ void AddRenderCommands(CLI::App& app) {
     auto* cmd = app.add_subcommand(
         "record",
         "Record a walk as an animated GIF: one frame per redraw of the engine, from the\n"
-        "first screen after the title page to the screen after the last key.");
+        "first screen after the title page to the screen after the last key. A walk that\n"
+        "reaches an error ends on the screen with the engine's report and its prompt; the\n"
+        "GIF is written, the report printed, and the status is 1.");
     cmd->add_option("dir", o->dir, "The world directory (default: the current one)");
-    cmd->add_option("--keys", o->keys,
-                    "The walk: 8 up, 2 down, 4 left, 6 right, any other character only "
-                    "redraws; K*N presses K N times")
+    cmd->add_option(
+           "--keys", o->keys,
+           "The walk: 8 up, 2 down, 4 left, 6 right, Esc (\\x1b) ends it, any other character only "
+           "redraws; K*N presses K N times")
         ->required();
     cmd->add_option("-o,--output", o->output, "The GIF to write")->required();
     cmd->add_option("--scale", o->scale, "Enlarge each pixel to N x N")
@@ -185,6 +194,8 @@ void AddRenderCommands(CLI::App& app) {
     cmd->add_option("--delay", o->delay_ms,
                     "Milliseconds per frame, in GIF's steps of 10 ms (default 150)")
         ->check(CLI::Range(10, 655350));
+    cmd->add_flag("--stop-before-error", o->stop_before_error,
+                  "When the walk reaches an error, write nothing");
     cmd->callback([o] { Record(*o); });
   }
   {

@@ -15,6 +15,7 @@
 
 #include "tools/varnholt-tool/layer_data.h"
 #include "tools/varnholt-tool/markup.h"
+#include "tools/varnholt-tool/tiled_looks.h"
 #include "tools/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool {
@@ -151,8 +152,12 @@ class TmxReader {
   // `buffer` is parsed in place (the XML parser writes its string ends into
   // it), so where its lines end is noted first, for the messages: one bit
   // per byte, an eighth of the text whatever its lines.
-  TmxReader(std::span<std::uint8_t> buffer, std::string name)
-      : buffer_(buffer), line_ends_(buffer.size() / 64 + 1), name_(std::move(name)) {
+  TmxReader(std::span<std::uint8_t> buffer, std::string name,
+            std::vector<std::string>* warnings = nullptr)
+      : buffer_(buffer),
+        line_ends_(buffer.size() / 64 + 1),
+        name_(std::move(name)),
+        warnings_(warnings) {
     const std::uint8_t* const begin = buffer.data();
     const std::uint8_t* const end = begin + buffer.size();
     for (const std::uint8_t* p = begin; p != end;) {
@@ -179,6 +184,11 @@ class TmxReader {
                       "Infinite in the map's properties)"};
     }
     CheckSize(map, "<map>");
+    if (warnings_ != nullptr) {
+      WarnOrientation(map.attribute("orientation").as_string(), At(map) + ": <map>", *warnings_);
+      WarnTileSize(Number(map, "tilewidth"), Number(map, "tileheight"), At(map) + ": <map>",
+                   *warnings_);
+    }
 
     MapFile result;
     HeaderProperties header;
@@ -211,17 +221,40 @@ class TmxReader {
       }
       tilesets.push_back(
           {firstgid, source.empty() ? tileset.attribute("name").as_string() : source});
+      if (warnings_ != nullptr && source.empty()) {
+        WarnTileSize(Number(tileset, "tilewidth"), Number(tileset, "tileheight"),
+                     At(tileset) + ": <tileset> " + Quote(tileset.attribute("name").as_string()),
+                     *warnings_);
+      }
     }
 
     std::vector<pugi::xml_node> layers;
     CollectLayers(map, layers);
     const pugi::xml_node layer = ChooseLayer(layers, layer_name);
     CheckSize(layer, "<layer> " + Quote(layer.attribute("name").as_string()));
+    for (pugi::xml_node node = layer; warnings_ != nullptr && node && node != map;
+         node = node.parent()) {
+      const LayerLooks looks{Number(node, "offsetx"),   Number(node, "offsety"),
+                             Number(node, "opacity"),   Number(node, "parallaxx"),
+                             Number(node, "parallaxy"), Text(node, "tintcolor")};
+      WarnLayerLooks(
+          looks, At(node) + ": <" + node.name() + "> " + Quote(node.attribute("name").as_string()),
+          *warnings_);
+    }
     ReadLayer(layer, tilesets, result.cells);
     return result;
   }
 
  private:
+  static std::optional<double> Number(const pugi::xml_node node, const char* name) {
+    const pugi::xml_attribute attribute = node.attribute(name);
+    return attribute ? std::optional<double>(attribute.as_double()) : std::nullopt;
+  }
+  static std::optional<std::string> Text(const pugi::xml_node node, const char* name) {
+    const pugi::xml_attribute attribute = node.attribute(name);
+    return attribute ? std::optional<std::string>(attribute.as_string()) : std::nullopt;
+  }
+
   // 1 + the line ends before `offset`; only messages ask.
   [[nodiscard]] std::size_t LineOf(std::size_t offset) const {
     offset = std::min(offset, buffer_.size());
@@ -401,6 +434,12 @@ class TmxReader {
         }
         ++p;
       }
+      if (p == first && (p == end || *p == ',')) {
+        // A comma at the end names the cell before it, the last there is.
+        CsvFail(text, text_offset, first, label, p == end && count > 0 ? count - 1 : count,
+                p == end ? "the CSV data end with a comma after the last tile id"
+                         : "two commas with no tile id between them");
+      }
       // "1e9", "2x": the whole item is the bad tile id, in its own cell.
       const bool junk_follows = p != end && *p != ',' && !blank(*p);
       if (p == first || count == kMapCells || junk_follows) {
@@ -487,6 +526,7 @@ class TmxReader {
   std::span<std::uint8_t> buffer_;
   std::vector<std::uint64_t> line_ends_;  // bit k: byte k of the file is an LF
   std::string name_;
+  std::vector<std::string>* warnings_;
   pugi::xml_document document_;
 };
 
@@ -503,7 +543,8 @@ class TmjReader {
  public:
   using json = nlohmann::json;
 
-  explicit TmjReader(std::string name) : name_(std::move(name)) {}
+  explicit TmjReader(std::string name, std::vector<std::string>* warnings = nullptr)
+      : name_(std::move(name)), warnings_(warnings) {}
 
   void CheckValueCount(std::span<const std::uint8_t> bytes) const {
     std::size_t separators = 0;
@@ -550,6 +591,11 @@ class TmjReader {
                               "(turn off Infinite in the map's properties)"};
     }
     CheckSize(root, "map");
+    if (warnings_ != nullptr) {
+      WarnOrientation(String(root, "orientation"), name_ + ": map", *warnings_);
+      WarnTileSize(Number(root, "tilewidth"), Number(root, "tileheight"), name_ + ": map",
+                   *warnings_);
+    }
 
     MapFile result;
     HeaderProperties header;
@@ -583,6 +629,12 @@ class TmjReader {
       }
       tilesets.push_back(
           {firstgid.get<std::uint32_t>(), source.empty() ? String(sets[i], "name") : source});
+      if (warnings_ != nullptr && source.empty()) {
+        WarnTileSize(
+            Number(sets[i], "tilewidth"), Number(sets[i], "tileheight"),
+            name_ + ": tilesets[" + std::to_string(i) + "] " + Quote(String(sets[i], "name")),
+            *warnings_);
+      }
     }
 
     std::vector<Layer> layers;
@@ -590,6 +642,13 @@ class TmjReader {
     const Layer& layer = ChooseLayer(layers, layer_name);
     const std::string label = layer.path + " " + Quote(layer.name);
     CheckSize(*layer.node, label);
+    if (warnings_ != nullptr) {
+      WarnLayerLooks(LooksOf(*layer.node), name_ + ": " + label, *warnings_);
+      for (const json* group : layer.groups) {
+        WarnLayerLooks(LooksOf(*group), name_ + ": group " + Quote(String(*group, "name")),
+                       *warnings_);
+      }
+    }
     if (Member(*layer.node, "chunks").is_array()) {
       throw ToolError{name_ + ": " + label +
                       " is stored in chunks, as in an infinite map; a world is a fixed 320 x 200 "
@@ -635,8 +694,23 @@ class TmjReader {
   struct Layer {
     const json* node = nullptr;
     std::string name;
-    std::string path;  // "layers[2]" or "layers[1].layers[0]"
+    std::string path;                 // "layers[2]" or "layers[1].layers[0]"
+    std::vector<const json*> groups;  // the groups it is in, innermost last
   };
+
+  static std::optional<double> Number(const json& object, const char* key) {
+    const json& value = Member(object, key);
+    return value.is_number() ? std::optional<double>(value.get<double>()) : std::nullopt;
+  }
+  static LayerLooks LooksOf(const json& node) {
+    const json& tint = Member(node, "tintcolor");
+    return {Number(node, "offsetx"),
+            Number(node, "offsety"),
+            Number(node, "opacity"),
+            Number(node, "parallaxx"),
+            Number(node, "parallaxy"),
+            tint.is_string() ? std::optional<std::string>(tint.get<std::string>()) : std::nullopt};
+  }
 
   // A number or string as it is written, anything else by its kind (an
   // array or object could nest deeper than a recursive print should go).
@@ -678,8 +752,16 @@ class TmjReader {
     struct Level {
       const json* list;
       std::size_t next;
+      const json* group;  // the group whose list it is; none for the map's own
     };
-    std::vector<Level> levels{{&Member(root, "layers"), 0}};
+    std::vector<Level> levels{{&Member(root, "layers"), 0, nullptr}};
+    const auto groups_of = [&levels] {
+      std::vector<const json*> groups;
+      for (const Level& level : levels) {
+        if (level.group != nullptr) groups.push_back(level.group);
+      }
+      return groups;
+    };
     const auto path_of = [&levels] {
       constexpr std::size_t kShown = 3;
       std::string path;
@@ -703,8 +785,10 @@ class TmjReader {
       const json& layer = (*level.list)[level.next];
       ++level.next;
       const std::string type = String(layer, "type");
-      if (type == "tilelayer") layers.push_back({&layer, String(layer, "name"), path_of()});
-      if (type == "group") levels.push_back({&Member(layer, "layers"), 0});
+      if (type == "tilelayer") {
+        layers.push_back({&layer, String(layer, "name"), path_of(), groups_of()});
+      }
+      if (type == "group") levels.push_back({&Member(layer, "layers"), 0, &layer});
     }
   }
 
@@ -741,21 +825,24 @@ class TmjReader {
   }
 
   std::string name_;
+  std::vector<std::string>* warnings_;
 };
 
 }  // namespace
 
 MapFile DecodeTiledMap(std::span<const std::uint8_t> bytes, const std::string& name,
-                       TiledFormat format, const std::string& layer) {
-  if (format == TiledFormat::kTmj) return TmjReader(name).Read(bytes, layer);
+                       TiledFormat format, const std::string& layer,
+                       std::vector<std::string>* warnings) {
+  if (format == TiledFormat::kTmj) return TmjReader(name, warnings).Read(bytes, layer);
   std::vector<std::uint8_t> buffer(bytes.begin(), bytes.end());
-  return TmxReader(buffer, name).Read(layer);
+  return TmxReader(buffer, name, warnings).Read(layer);
 }
 
 MapFile DecodeTiledMapInPlace(std::span<std::uint8_t> bytes, const std::string& name,
-                              TiledFormat format, const std::string& layer) {
-  if (format == TiledFormat::kTmj) return TmjReader(name).Read(bytes, layer);
-  return TmxReader(bytes, name).Read(layer);
+                              TiledFormat format, const std::string& layer,
+                              std::vector<std::string>* warnings) {
+  if (format == TiledFormat::kTmj) return TmjReader(name, warnings).Read(bytes, layer);
+  return TmxReader(bytes, name, warnings).Read(layer);
 }
 
 std::string EncodeTmx(const MapFile& map, const std::string& tileset_source) {
@@ -788,6 +875,65 @@ std::string EncodeTmx(const MapFile& map, const std::string& tileset_source) {
   }
   out += "</data>\n </layer>\n</map>\n";
   return out;
+}
+
+std::string EncodeTmj(const MapFile& map, const std::string& tileset_source) {
+  using nlohmann::json;
+  json properties = json::array();
+  const auto property = [&properties](const char* name, int value) {
+    properties.push_back({{"name", name}, {"type", "int"}, {"value", value}});
+  };
+  if (map.id != kMemoryImageId) property(kIdProperty, map.id);
+  property(kOffsetProperty, map.offset);
+  property(kSegmentProperty, map.segment);
+  std::string data;
+  data.reserve(kMapCells * 2 + kMapRows);
+  for (std::size_t y = 0; y < kMapRows; ++y) {
+    for (std::size_t x = 0; x < kMapColumns; ++x) {
+      const std::uint8_t cell = map.cells[y * kMapColumns + x];
+      data += cell <= kHighestTile ? static_cast<char>('1' + cell) : '0';
+      if (x + 1 < kMapColumns || y + 1 < kMapRows) data += ',';
+    }
+    data += '\n';
+  }
+  // The layer's 64,000 ids are spliced in as text, one map row to a line.
+  const json head = {{"type", "map"},
+                     {"version", "1.8"},
+                     {"orientation", "orthogonal"},
+                     {"renderorder", "right-down"},
+                     {"width", kMapColumns},
+                     {"height", kMapRows},
+                     {"tilewidth", 16},
+                     {"tileheight", 16},
+                     {"infinite", false},
+                     {"nextlayerid", 2},
+                     {"nextobjectid", 1},
+                     {"compressionlevel", -1},
+                     {"properties", properties},
+                     {"tilesets", json::array({{{"firstgid", 1}, {"source", tileset_source}}})},
+                     {"layers", json::array({{{"id", 1},
+                                              {"name", "map"},
+                                              {"type", "tilelayer"},
+                                              {"width", kMapColumns},
+                                              {"height", kMapRows},
+                                              {"x", 0},
+                                              {"y", 0},
+                                              {"opacity", 1},
+                                              {"visible", true},
+                                              {"data", "@"}}})}};
+  std::string out = head.dump(1);
+  const std::size_t at = out.find("\"@\"");
+  out.replace(at, 3, "[\n" + data + "]");
+  out += '\n';
+  return out;
+}
+
+std::string EncodeTsj(const std::string& name, const std::string& image_source) {
+  const nlohmann::json tileset = {{"type", "tileset"},     {"version", "1.8"}, {"name", name},
+                                  {"tilewidth", 16},       {"tileheight", 16}, {"tilecount", 4},
+                                  {"columns", 4},          {"margin", 0},      {"spacing", 0},
+                                  {"image", image_source}, {"imagewidth", 64}, {"imageheight", 16}};
+  return tileset.dump(1) + "\n";
 }
 
 std::string EncodeTsx(const std::string& name, const std::string& image_source) {

@@ -23,6 +23,13 @@ auto NameTheFileIfMemoryRunsOut(const std::string& name, Read&& read) {
   }
 }
 
+// A value of an option or argument that the command cannot take: bad
+// usage, like the command line's own errors; main() prints the message and
+// exits with status 2.
+struct UsageError {
+  std::string message;
+};
+
 // Ends the tool with this status after the command has said all it has to
 // say (check exits 1 when the engine would stop, with its findings printed).
 struct ExitStatus {

@@ -12,6 +12,7 @@
 #include "base/error_numbers.h"
 #include "format/block_fit.h"
 #include "format/memory_image.h"
+#include "format/number_reader.h"
 #include "format/world_names.h"
 #include "tools/varnholt-tool/output_file.h"
 #include "tools/varnholt-tool/tool_error.h"
@@ -57,6 +58,104 @@ std::string Shown(std::string_view text) {
     }
   }
   return "'" + out + "'";
+}
+
+// Whether the engine's number reader finds a digit in an item's text:
+// without one it reads 0, whatever the text says ("abc", "-", an empty item).
+bool HasDigits(std::string_view text) {
+  std::size_t i = text.find_first_not_of(" \t\n");
+  if (i == std::string_view::npos) return false;
+  const auto is = [&text](std::size_t at, std::string_view set) {
+    return at < text.size() && set.find(text[at]) != std::string_view::npos;
+  };
+  if (text[i] == '&') {
+    ++i;
+    std::string_view digits = "01234567";
+    if (is(i, "hH")) {
+      digits = "0123456789abcdefABCDEF";
+      ++i;
+    } else if (is(i, "oO")) {
+      ++i;
+    }
+    if (is(i, "+-")) ++i;
+    return is(i, digits);
+  }
+  bool sign = false;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    if (c >= '0' && c <= '9') return true;
+    if ((c == '+' || c == '-') && !sign && !point) {
+      sign = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+// Items the engine reads without complaint but not as their author meant:
+// text that is no number, read as 0, and fractions, rounded into a word.
+struct ItemForms {
+  std::size_t not_numbers = 0;
+  std::size_t first_not_number = 0;
+  std::size_t fractions = 0;
+  std::size_t first_fraction = 0;
+  double first_fraction_value = 0;
+};
+
+ItemForms FindItemForms(const PictureScan& scan) {
+  ItemForms forms;
+  for (std::size_t i = 0; i < scan.items.size() && i < kPictureItems; ++i) {
+    const std::string& text = scan.items[i].text;
+    if (!HasDigits(text)) {
+      if (forms.not_numbers++ == 0) forms.first_not_number = i;
+      continue;
+    }
+    if (i < 3) continue;  // the leading numbers are never used
+    // Only a point or an exponent makes a fraction; hexadecimal and octal
+    // forms are whole.
+    if (text.find_first_of(".eEdD") == std::string::npos || text.find('&') != std::string::npos) {
+      continue;
+    }
+    const Conversion number = ConvertItem(text);
+    if (number.error == 0 && number.value != std::nearbyint(number.value) &&
+        std::fabs(number.value) < 32768.5) {
+      if (forms.fractions++ == 0) {
+        forms.first_fraction = i;
+        forms.first_fraction_value = number.value;
+      }
+    }
+  }
+  return forms;
+}
+
+template <class Add>
+void AddItemFormWarnings(const PictureScan& scan, const Add& add) {
+  const ItemForms forms = FindItemForms(scan);
+  const auto item_name = [&scan](std::size_t i) {
+    return "item " + std::to_string(i + 1) + ", " + Shown(scan.items[i].text);
+  };
+  if (forms.not_numbers != 0) {
+    add(false, 0,
+        std::to_string(forms.not_numbers) + (forms.not_numbers == 1 ? " item is" : " items are") +
+            " not a number, which the engine reads as 0; the first is " +
+            item_name(forms.first_not_number))
+        .at = scan.At(scan.items[forms.first_not_number].offset);
+  }
+  if (forms.fractions != 0) {
+    const StoredWord stored = StoreWord(forms.first_fraction_value);
+    add(false, 0,
+        std::to_string(forms.fractions) +
+            (forms.fractions == 1 ? " word is a fraction" : " words are fractions") +
+            ", which the engine rounds to the nearest whole number (halves to even); the "
+            "first is " +
+            item_name(forms.first_fraction) + ", stored as " + std::to_string(stored.value))
+        .at = scan.At(scan.items[forms.first_fraction].offset);
+  }
 }
 
 std::string NumberText(double value) {
@@ -531,6 +630,18 @@ std::vector<Finding> CheckMapFile(const std::string& name, std::span<const std::
     findings.back().offset = 5;
     return findings;
   }
+  // The engine ignores the first byte; Tiled's extension, which opens only
+  // memory-image files, refuses a map without FDh there.
+  if (!bytes.empty() && bytes[0] != 0xFD) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02Xh", bytes[0]);
+    findings.push_back(MakeFinding(
+        name, false, 0,
+        std::string("the first byte is ") + hex +
+            ", not FDh: the engine loads the map all the same, but Tiled's extension refuses "
+            "it (map-to-tiled keeps the byte as the map property bsv-id)"));
+    findings.back().offset = 0;
+  }
   if (length != kMapCells) {
     std::string detail = "the length field is " + std::to_string(length) + ", not 64000: ";
     if (length < kMapCells) {
@@ -602,6 +713,7 @@ PictureCheck CheckPictureFile(const std::string& name, std::span<const std::uint
     return check;
   }
   check.words_ok = true;
+  AddItemFormWarnings(scan, add);
 
   // What the file's text and block hold beyond what the loader needs.
   if (scan.last_text_item > kPictureItems) {

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# varnholt-tool play --watch in a real window: it starts at --at without the
+# title page, follows the walk, and redraws in place when a tile and then the
+# map are saved; a save that breaks the world prints check's findings and
+# leaves the last good world on the screen. Each screenshot is compared with
+# the frame the scripted host draws for the world as it then is.
+build=$1
+src=$2
+source "$src/tests/e2e/lib.bash"
+
+start_x
+make_world
+tool="$build/varnholt-tool"
+set_numlock off
+
+start_command "$tool" play . --at 9,6 --watch
+id=$(wait_window)
+
+# --at 9,6 is the screen the keys 6, 6 lead to from the start.
+expected_frame at 66
+expect_screen "$id" at
+press 15  # main-row 6: (10, 6)
+expected_frame walked 666
+expect_screen "$id" walked
+
+# A tile saved as the tool saves it (a temporary renamed into place).
+"$tool" picture-to-png "$work/world/t2.til" -o "$work/t2.png"
+"$tool" picture-from-png "$work/t2.png" -o "$work/world/t1.til"
+expected_frame tile 666
+! cmp -s "$work/walked.expected.ppm" "$work/tile.expected.ppm" || fail "the new tile is not in view"
+expect_screen "$id" tile
+
+# The map written in place, as an editor that truncates and writes does.
+python3 - "$work/world/map.bsv" <<'PY'
+import sys
+cells = bytes((x // 3 + y) % 4 for y in range(200) for x in range(320))
+with open(sys.argv[1], "wb") as f:
+    f.write(bytes([0xFD, 0, 0, 0, 0, 0x00, 0xFA]) + cells)
+PY
+expected_frame map 666
+! cmp -s "$work/tile.expected.ppm" "$work/map.expected.ppm" || fail "the new map looks the same"
+expect_screen "$id" map
+
+# A broken tile: the findings on standard error, the last good world stays.
+printf '16,16,1\r\n128,16\r\n40000\r\n' >"$work/broken.til"
+mv "$work/broken.til" "$work/world/t0.til"
+for _ in $(seq 100); do
+  grep -q 'keeping the last world that loaded' "$work/terminal.out" && break
+  sleep 0.1
+done
+grep -q 't0.til:3:1: error: Overflow (6)' "$work/terminal.out" ||
+  fail "no findings for the broken tile: $(cat "$work/terminal.out")"
+expect_screen "$id" map
+
+# Fixed again, with tile 3's picture: the world reloads.
+cp "$work/world/t3.til" "$work/fixed.til"
+mv "$work/fixed.til" "$work/world/t0.til"
+expected_frame fixed 666
+! cmp -s "$work/map.expected.ppm" "$work/fixed.expected.ppm" || fail "the fixed tile is not in view"
+expect_screen "$id" fixed
+
+press Escape
+wait_engine
+[ "$engine_exit" = 0 ] || fail "exit code $engine_exit"
+echo "play_watch: passed"

@@ -1,0 +1,26 @@
+// play's preview loop, for the command and for the benchmark that times a
+// save to its picture on the screen.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace varnholt {
+class Host;
+}
+
+namespace varnholt::tool {
+
+struct PlayOptions {
+  std::string dir = ".";
+  std::string at;  // "X,Y", or empty for the title page first
+  bool watch = false;
+};
+
+// The engine's loop on `host` over the world in `dir` until the program
+// ends: 0, or 1 when the engine stopped with its error report. `wake` ends the host's event wait
+// from the watch's thread. A world the engine would not load is a ToolError, after check's findings
+// on standard error.
+int Play(const PlayOptions& options, Host& host, const std::function<void()>& wake);
+
+}  // namespace varnholt::tool

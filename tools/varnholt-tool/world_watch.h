@@ -1,0 +1,36 @@
+// A world directory watched for saves: any of the seven world files
+// written, renamed into place or removed (a save by Tiled, the extension or
+// a pixel editor, or a command of this tool). A thread of its own blocks on
+// the kernel's notifications and calls back; nothing polls.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace varnholt::tool {
+
+class WorldWatch {
+ public:
+  // `on_change` runs on the watch's thread after each notification that
+  // names a world file; a ToolError when the directory cannot be watched.
+  WorldWatch(const std::filesystem::path& dir, std::function<void()> on_change);
+  WorldWatch(const WorldWatch&) = delete;
+  WorldWatch& operator=(const WorldWatch&) = delete;
+  ~WorldWatch();
+
+  // Whether a change came since the last call.
+  bool TakeChange() { return changed_.exchange(false); }
+
+ private:
+  void Watch();
+
+  int inotify_ = -1;
+  int stop_ = -1;  // an eventfd that ends the thread
+  std::function<void()> on_change_;
+  std::atomic<bool> changed_{false};
+  std::thread thread_;
+};
+
+}  // namespace varnholt::tool
