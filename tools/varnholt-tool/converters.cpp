@@ -300,6 +300,7 @@ Warnings TilesetFromPng(const fs::path& png, const fs::path& world, PngReading r
   Outputs outputs;
   outputs.Reads(png);
   std::vector<OutputStream*> tiles;
+  tiles.reserve(kTilesetTiles);
   for (int t = 0; t < kTilesetTiles; ++t) {
     Warnings ignored;
     tiles.push_back(&outputs.Open(FindWorldFile(world, "t" + std::to_string(t) + ".til", ignored)));

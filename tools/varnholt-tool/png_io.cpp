@@ -26,8 +26,6 @@ Rgb24 DefaultEntryColour(std::size_t entry) {
   return (Rgb24{rgb[3 * entry]} << 16) | (Rgb24{rgb[3 * entry + 1]} << 8) | rgb[3 * entry + 2];
 }
 
-constexpr png_uint_32 kMostSide = 1U << 14;
-
 // A PNG's samples as stored: an indexed file's indices, one byte each, with
 // its palette; any other file as 8-bit red, green, blue and alpha.
 struct RawPng {
@@ -73,7 +71,6 @@ void TakeText(png_structp png, png_infop info, PngText& text) {
 bool ReadSteps(png_structp png, png_infop info, png_infop end, RawPng& raw) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, &raw, ReadInput);
-  png_set_user_limits(png, kMostSide, kMostSide);
   png_read_info(png, info);
   raw.width = png_get_image_width(png, info);
   raw.height = png_get_image_height(png, info);
