@@ -48,7 +48,7 @@ double CpuSeconds() {
 
 // The window's keyboard as the only input, as at a terminal, however the
 // benchmark's own standard input is connected; and the latest present of a
-// changed graphics screen, for the saving thread to wait on.
+// changed graphics screen shown, for the saving thread to wait on.
 class PresentClock final : public varnholt::ForwardingHost {
  public:
   using ForwardingHost::ForwardingHost;
@@ -61,8 +61,18 @@ class PresentClock final : public varnholt::ForwardingHost {
     memory_ = nullptr;
     inner_.CloseDisplay();
   }
-  void Present() override {
-    inner_.Present();
+  // The SDL host presents inside its own calls: an empty poll has shown
+  // what the program drew by the time it returns.
+  std::optional<varnholt::KeyWord> TakeKey() override {
+    const auto key = inner_.TakeKey();
+    if (!key) Shown();
+    return key;
+  }
+  void WaitForEvent() override {
+    inner_.WaitForEvent();
+    Shown();
+  }
+  void Shown() {
     if (memory_ == nullptr || memory_->mode != 13) return;
     const std::lock_guard lock(mutex_);
     if (memory_->version == version_) return;
@@ -125,7 +135,9 @@ int main(int argc, char** argv) {
   double idle_percent = -1;
   int lost = 0;
   std::thread saver([&] {
-    while (clock.Count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int waited = 0; clock.Count() == 0 && waited < 1000; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (int i = 0; i < saves; ++i) {
       const std::uint64_t before = clock.Count();
