@@ -25,10 +25,10 @@
 #include <thread>
 #include <vector>
 
+#include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/play.h"
 #include "host/forwarding_host.h"
 #include "host/sdl_host.h"
-#include "tools/varnholt-tool/output_file.h"
-#include "tools/varnholt-tool/play.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "host/timer.h"
 #include "host/web/web_keys.h"
 
-// The page's side of the display and of the waits (host/web/page.js).
+// The page's side of the display and of the waits (apps/web/page.js).
 // varnholt_show asks for the frame to be put on the canvas at the next
 // animation frame; varnholt_wait suspends the program (Asyncify) until a key
 // or focus event calls Module.varnholtWake or the time-out passes.

@@ -4,11 +4,11 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "apps/varnholt-tool/engine_bridge.h"
+#include "apps/varnholt-tool/tool_error.h"
+#include "apps/varnholt-tool/world_check.h"
 #include "tests/tool/engine_run.h"
 #include "tests/tool/tool_fixture.h"
-#include "tools/varnholt-tool/engine_bridge.h"
-#include "tools/varnholt-tool/tool_error.h"
-#include "tools/varnholt-tool/world_check.h"
 
 namespace varnholt::tool {
 namespace {

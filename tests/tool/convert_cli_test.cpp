@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "apps/varnholt-tool/png_io.h"
+#include "apps/varnholt-tool/tiled_map.h"
 #include "format/picture_file.h"
 #include "tests/tool/converter_fixture.h"
-#include "tools/varnholt-tool/png_io.h"
-#include "tools/varnholt-tool/tiled_map.h"
 
 namespace varnholt::tool {
 namespace {

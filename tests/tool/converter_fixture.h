@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "apps/varnholt-tool/tool_error.h"
+#include "apps/varnholt-tool/web_page.h"
 #include "format/memory_image.h"
 #include "tests/tool/tool_fixture.h"
-#include "tools/varnholt-tool/tool_error.h"
-#include "tools/varnholt-tool/web_page.h"
 
 namespace varnholt::tool::testing {
 

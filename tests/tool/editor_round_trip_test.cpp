@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "apps/varnholt-tool/converters.h"
 #include "tests/tool/converter_fixture.h"
-#include "tools/varnholt-tool/converters.h"
 
 namespace varnholt::tool {
 namespace {

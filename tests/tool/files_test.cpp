@@ -3,11 +3,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "apps/varnholt-tool/commands.h"
+#include "apps/varnholt-tool/keys.h"
+#include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/tool_error.h"
 #include "tests/tool/tool_fixture.h"
-#include "tools/varnholt-tool/commands.h"
-#include "tools/varnholt-tool/keys.h"
-#include "tools/varnholt-tool/output_file.h"
-#include "tools/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "apps/varnholt-tool/converters.h"
+#include "apps/varnholt-tool/engine_bridge.h"
+#include "apps/varnholt-tool/layer_data.h"
+#include "apps/varnholt-tool/png_io.h"
+#include "apps/varnholt-tool/tiled_map.h"
 #include "tests/tool/converter_fixture.h"
-#include "tools/varnholt-tool/converters.h"
-#include "tools/varnholt-tool/engine_bridge.h"
-#include "tools/varnholt-tool/layer_data.h"
-#include "tools/varnholt-tool/png_io.h"
-#include "tools/varnholt-tool/tiled_map.h"
 
 namespace varnholt::tool {
 namespace {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "apps/varnholt-tool/converters.h"
+#include "apps/varnholt-tool/engine_bridge.h"
+#include "apps/varnholt-tool/world_check.h"
 #include "format/layout.h"
 #include "tests/tool/converter_fixture.h"
 #include "tests/tool/engine_run.h"
 #include "tests/tool/tool_fixture.h"
-#include "tools/varnholt-tool/converters.h"
-#include "tools/varnholt-tool/engine_bridge.h"
-#include "tools/varnholt-tool/world_check.h"
 
 namespace varnholt::tool {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "apps/varnholt-tool/converters.h"
+#include "apps/varnholt-tool/engine_bridge.h"
+#include "apps/varnholt-tool/png_io.h"
 #include "format/picture_file.h"
 #include "tests/tool/converter_fixture.h"
-#include "tools/varnholt-tool/converters.h"
-#include "tools/varnholt-tool/engine_bridge.h"
-#include "tools/varnholt-tool/png_io.h"
 
 namespace varnholt::tool {
 namespace {

@@ -1,11 +1,11 @@
-#include "tools/varnholt-tool/png_io.h"
+#include "apps/varnholt-tool/png_io.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/tool_error.h"
 #include "tests/tool/tool_fixture.h"
-#include "tools/varnholt-tool/output_file.h"
-#include "tools/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool {
 namespace {

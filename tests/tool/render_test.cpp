@@ -3,15 +3,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include "apps/varnholt-tool/commands.h"
+#include "apps/varnholt-tool/engine_bridge.h"
+#include "apps/varnholt-tool/png_io.h"
+#include "apps/varnholt-tool/tool_error.h"
+#include "apps/varnholt-tool/world_image.h"
 #include "engine/run.h"
 #include "host/scripted_host.h"
 #include "tests/tool/engine_run.h"
 #include "tests/tool/tool_fixture.h"
-#include "tools/varnholt-tool/commands.h"
-#include "tools/varnholt-tool/engine_bridge.h"
-#include "tools/varnholt-tool/png_io.h"
-#include "tools/varnholt-tool/tool_error.h"
-#include "tools/varnholt-tool/world_image.h"
 
 namespace varnholt::tool {
 namespace {

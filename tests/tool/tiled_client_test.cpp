@@ -10,11 +10,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "apps/varnholt-tool/converters.h"
+#include "apps/varnholt-tool/png_io.h"
+#include "apps/varnholt-tool/tiled_map.h"
+#include "apps/varnholt-tool/world_image.h"
 #include "tests/tool/converter_fixture.h"
-#include "tools/varnholt-tool/converters.h"
-#include "tools/varnholt-tool/png_io.h"
-#include "tools/varnholt-tool/tiled_map.h"
-#include "tools/varnholt-tool/world_image.h"
 
 namespace varnholt::tool {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/varnholt-tool/web_page.h"
+#include "apps/varnholt-tool/web_page.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/varnholt-tool/commands.h"
+#include "apps/varnholt-tool/tool_error.h"
 #include "tests/tool/tool_fixture.h"
-#include "tools/varnholt-tool/commands.h"
-#include "tools/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool {
 namespace {

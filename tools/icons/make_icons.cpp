@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/varnholt-tool/converters.h"
-#include "tools/varnholt-tool/output_file.h"
-#include "tools/varnholt-tool/png_io.h"
-#include "tools/varnholt-tool/tool_error.h"
+#include "apps/varnholt-tool/converters.h"
+#include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/png_io.h"
+#include "apps/varnholt-tool/tool_error.h"
 
 namespace {
 

@@ -1,0 +1,28 @@
+// The subcommands of varnholt-tool. Each Add* function registers its
+// subcommands on the application and the code that runs them.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstddef>
+#include <string>
+
+#include "apps/varnholt-tool/world_check.h"
+
+namespace varnholt::tool {
+
+void AddCheckCommand(CLI::App& app);     // check
+void AddRenderCommands(CLI::App& app);   // render, record, world-png
+void AddNewWorldCommand(CLI::App& app);  // new-world
+void AddPictureCommands(
+    CLI::App& app);                  // picture-from-png, picture-to-png, mask-from-png, tileset-png
+void AddMapCommands(CLI::App& app);  // map-to-tiled, map-from-tiled, map-from-png, map-to-png
+// tiled-extension
+void AddTiledExtensionCommand(CLI::App& app);
+void AddWebCommand(CLI::App& app);   // web
+void AddPlayCommand(CLI::App& app);  // play
+
+// check's findings and verdict for the world in `dir` on standard output
+// (`json`: as --json gives them); returns the number of errors.
+std::size_t PrintCheck(const std::string& dir, const CheckReport& report, bool json);
+
+}  // namespace varnholt::tool

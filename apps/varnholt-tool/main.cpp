@@ -1,0 +1,111 @@
+// varnholt-tool: the companion program for making worlds. It reads and draws
+// with the engine's own loaders and redraw, on the scripted host, so what it
+// reports and shows is what the engine would.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "apps/varnholt-tool/commands.h"
+#include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/shipped_files.h"
+#include "apps/varnholt-tool/tool_error.h"
+
+namespace {
+
+// What every command promises about the files it reads and writes.
+constexpr const char* kFilesFooter =
+    "Files: no output may be a file the command reads or a file of a world it reads;\n"
+    "outputs go to temporary files beside them and all into place together, or none.\n"
+    "Inputs must be regular files (a FIFO or a device is refused, never waited on).\n"
+    "Limits: a PNG at most 4096 x 4096 pixels and 64 MiB, its size read from its header;\n"
+    "a map from Tiled at most 64 MiB (a TMJ at most 4,000,000 values); record at most\n"
+    "20,000 keys, written as it goes. SIGINT, SIGTERM and SIGHUP remove the temporary\n"
+    "files; ones left by an earlier run are removed when older than a day.";
+
+// `varnholt-tool help [COMMAND]` prints the same text as --help.
+void AddHelpCommand(CLI::App& app) {
+  auto* help = app.add_subcommand("help", "Show the commands, or the help of one command");
+  auto topic = std::make_shared<std::string>();
+  help->add_option("command", *topic, "The command to describe");
+  help->callback([&app, topic] {
+    if (topic->empty()) {
+      // app.help() would describe the selected subcommand, this one.
+      std::fputs(
+          app.get_formatter()->make_help(&app, "varnholt-tool", CLI::AppFormatMode::Normal).c_str(),
+          stdout);
+      return;
+    }
+    for (const CLI::App* sub : app.get_subcommands({})) {
+      if (sub->get_name() == *topic) {
+        std::fputs(sub->help("varnholt-tool").c_str(), stdout);
+        return;
+      }
+    }
+    throw CLI::ValidationError("help", "no command named '" + *topic + "'");
+  });
+}
+
+int Main(int argc, char** argv) {
+  varnholt::tool::InstallTemporaryCleanup();
+  CLI::App app{
+      "varnholt-tool: check, draw, record and convert varnholt worlds.\n"
+      "A world is a directory holding map.bsv, the tiles t0.til to t3.til, the\n"
+      "figure man.chr and its mask man.msk.",
+      "varnholt-tool"};
+  app.set_version_flag("--version", std::string("varnholt-tool ") + varnholt::tool::ToolVersion(),
+                       "Print the version and exit");
+  app.require_subcommand(1);
+  app.fallthrough(false);
+  AddHelpCommand(app);
+  varnholt::tool::AddCheckCommand(app);
+  varnholt::tool::AddRenderCommands(app);
+  varnholt::tool::AddNewWorldCommand(app);
+  varnholt::tool::AddPictureCommands(app);
+  varnholt::tool::AddMapCommands(app);
+  varnholt::tool::AddTiledExtensionCommand(app);
+  varnholt::tool::AddWebCommand(app);
+  varnholt::tool::AddPlayCommand(app);
+  for (CLI::App* command : app.get_subcommands({})) {
+    if (command->get_name() != "help") command->footer(kFilesFooter);
+  }
+  // After the commands, which would inherit it.
+  app.footer(varnholt::tool::ShippedFilesHelp());
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help on a subcommand and bad usage both arrive here.
+    const int status = app.exit(e);
+    return status == 0 ? 0 : 2;
+  } catch (const varnholt::tool::ToolError& e) {
+    std::fprintf(stderr, "varnholt-tool: %s\n", e.message.c_str());
+    return 1;
+  } catch (const varnholt::tool::UsageError& e) {
+    std::fprintf(stderr, "varnholt-tool: %s\n", e.message.c_str());
+    return 2;
+  } catch (const varnholt::tool::ExitStatus& e) {
+    return e.status;
+  } catch (const std::bad_alloc&) {
+    std::fputs("varnholt-tool: out of memory\n", stderr);
+    return 1;
+  } catch (const std::exception&) {
+    std::fputs("varnholt-tool: internal error\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (...) {
+    // Building the command line itself failed (out of memory).
+    std::fputs("varnholt-tool: internal error\n", stderr);
+    return 1;
+  }
+}

@@ -1,0 +1,84 @@
+// The page's program: the engine on the web host, with the world's files in
+// /world of the in-memory file system (put there by page.js before main).
+#include <emscripten.h>
+
+#include <string_view>
+
+#include "console/machine.h"
+#include "console/plane_damage.h"
+#include "engine/engine.h"
+#include "engine/run.h"
+#include "host/web/web_host.h"
+
+// Tells the page that the program has ended (apps/web/page.js).
+EM_JS(void, varnholt_ended, (int code), { Module.varnholtEnded(code); });
+
+namespace {
+varnholt::WebHost* web_host = nullptr;
+varnholt::Run* web_run = nullptr;
+}  // namespace
+
+// Called by page.js. They never wait, so they may run while the program is
+// suspended in one of its waits.
+extern "C" {
+
+// `character`: the code point the user's layout types with the key, 0 for
+// none.
+EMSCRIPTEN_KEEPALIVE int varnholt_key(int down, const char* code, int modifiers, int repeat,
+                                      int character) {
+  if (web_host == nullptr || code == nullptr) return 0;
+  const char32_t typed = character > 0 ? static_cast<char32_t>(character) : 0;
+  return web_host->KeyEvent(down != 0, std::string_view(code),
+                            static_cast<std::uint32_t>(modifiers), repeat != 0, typed)
+             ? 1
+             : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void varnholt_focus_lost() {
+  if (web_host != nullptr) web_host->FocusLost();
+}
+
+EMSCRIPTEN_KEEPALIVE void varnholt_focus_gained() {
+  if (web_host != nullptr) web_host->FocusGained();
+}
+
+#ifdef VARNHOLT_WEB_PROBES
+// The test and benchmark build of the page only (varnholt-web-probes.html).
+
+// For the page's benchmark (bench/web_bench.mjs): `count` whole redraws of
+// the graphics screen, DrawView then DrawMan as the main loop makes them, in
+// nanoseconds each. Only while the program idles on the graphics screen.
+// The whole plane is recorded as written before each, so that every tile is
+// drawn, as in the native BM_RedrawWhole.
+EMSCRIPTEN_KEEPALIVE double varnholt_bench_redraw(int count) {
+  if (web_run == nullptr || web_host->DisplayMode() != 13 || count <= 0) return -1;
+  varnholt::PlaneDamage& damage = web_run->machine.Damage;
+  const double start = emscripten_get_now();
+  for (int i = 0; i < count; ++i) {
+    damage.Add(varnholt::kWholePlane);
+    varnholt::DrawView(*web_run);
+    varnholt::DrawMan(*web_run);
+  }
+  return (emscripten_get_now() - start) * 1e6 / count;
+}
+
+// The program's standard output so far (the error report), for the page's
+// tests.
+EMSCRIPTEN_KEEPALIVE const char* varnholt_transcript() {
+  return web_host == nullptr ? "" : web_host->Transcript().c_str();
+}
+#endif
+
+}  // extern "C"
+
+int main() {
+  static varnholt::WebHost host("/world");
+  web_host = &host;
+  // The page's calls above reach the run's state while the program waits.
+  static varnholt::Run run(host);
+  web_run = &run;
+  const int code = varnholt::RunEngine(run);
+  host.Present();
+  varnholt_ended(code);
+  return code;
+}
