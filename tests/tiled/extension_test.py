@@ -456,10 +456,10 @@ class OddWorlds(TiledCase):
         self.assertGreaterEqual(len(table["worlds"]), 8)
         for row in table["worlds"]:
             with self.subTest(row["name"]):
-                spec = row.get("map", {"length": CELLS})
-                length = spec["length"]
-                data = spec.get("data", length)
-                count = data + spec.get("trailing", 0)
+                shape = row.get("map", {"length": CELLS})
+                length = shape["length"]
+                data = shape.get("data", length)
+                count = data + shape.get("trailing", 0)
                 body = bytes(((i % WIDTH) * 3 + (i // WIDTH) * 5) % 4 for i in range(count))
                 self.write("map.bsv", struct.pack("<BHHH", 0xFD, 0x9000, 0, length) + body)
                 result = self.export("tmx", "map.bsv", "out.tmx")

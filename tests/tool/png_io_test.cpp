@@ -36,7 +36,7 @@ std::vector<std::uint8_t> EncodeRgba(int width, int height, const std::vector<st
 
 // A PNG as an editor might store it, written by libpng's full interface:
 // any colour type and depth, its own palette and transparency, a gAMA chunk.
-struct PngSpec {
+struct PngRecipe {
   int width = 0;
   int height = 0;
   int colour_type = PNG_COLOR_TYPE_RGB;
@@ -47,19 +47,19 @@ struct PngSpec {
   double gamma = 0;  // 0: no gAMA chunk
 };
 
-PngSpec Spec(int width, int height, int colour_type, int depth, std::vector<std::uint16_t> samples,
-             double gamma = 0) {
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colour_type = colour_type;
-  spec.depth = depth;
-  spec.samples = std::move(samples);
-  spec.gamma = gamma;
-  return spec;
+PngRecipe Recipe(int width, int height, int colour_type, int depth,
+                 std::vector<std::uint16_t> samples, double gamma = 0) {
+  PngRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.colour_type = colour_type;
+  recipe.depth = depth;
+  recipe.samples = std::move(samples);
+  recipe.gamma = gamma;
+  return recipe;
 }
 
-std::vector<std::uint8_t> Encode(const PngSpec& spec) {
+std::vector<std::uint8_t> Encode(const PngRecipe& recipe) {
   std::vector<std::uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -75,33 +75,33 @@ std::vector<std::uint8_t> Encode(const PngSpec& spec) {
         bytes.insert(bytes.end(), data, data + n);
       },
       nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
-               static_cast<png_uint_32>(spec.height), spec.depth, spec.colour_type,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(recipe.width),
+               static_cast<png_uint_32>(recipe.height), recipe.depth, recipe.colour_type,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!recipe.palette.empty()) {
+    png_set_PLTE(png, info, recipe.palette.data(), static_cast<int>(recipe.palette.size()));
   }
-  if (!spec.palette_alpha.empty()) {
-    png_set_tRNS(png, info, spec.palette_alpha.data(), static_cast<int>(spec.palette_alpha.size()),
-                 nullptr);
+  if (!recipe.palette_alpha.empty()) {
+    png_set_tRNS(png, info, recipe.palette_alpha.data(),
+                 static_cast<int>(recipe.palette_alpha.size()), nullptr);
   }
-  if (spec.gamma != 0) png_set_gAMA(png, info, spec.gamma);
+  if (recipe.gamma != 0) png_set_gAMA(png, info, recipe.gamma);
   png_write_info(png, info);
-  const std::size_t per_row = spec.samples.size() / static_cast<std::size_t>(spec.height);
-  for (int y = 0; y < spec.height; ++y) {
+  const std::size_t per_row = recipe.samples.size() / static_cast<std::size_t>(recipe.height);
+  for (int y = 0; y < recipe.height; ++y) {
     std::vector<std::uint8_t> row;
     int bits = 0;
     for (std::size_t i = 0; i < per_row; ++i) {
-      const std::uint16_t v = spec.samples[static_cast<std::size_t>(y) * per_row + i];
-      if (spec.depth == 16) {
+      const std::uint16_t v = recipe.samples[static_cast<std::size_t>(y) * per_row + i];
+      if (recipe.depth == 16) {
         row.push_back(static_cast<std::uint8_t>(v >> 8));
         row.push_back(static_cast<std::uint8_t>(v));
-      } else if (spec.depth == 8) {
+      } else if (recipe.depth == 8) {
         row.push_back(static_cast<std::uint8_t>(v));
       } else {  // packed, the first sample in the high bits
         if (bits % 8 == 0) row.push_back(0);
-        row.back() = static_cast<std::uint8_t>(row.back() | (v << (8 - spec.depth - bits % 8)));
-        bits += spec.depth;
+        row.back() = static_cast<std::uint8_t>(row.back() | (v << (8 - recipe.depth - bits % 8)));
+        bits += recipe.depth;
       }
     }
     png_write_row(png, row.data());
@@ -120,9 +120,9 @@ TEST(PngIo, PalettesOtherThanTheDefaultAreReadByColour) {
   // A 4-bit file with a palette of its own order, as an editor re-saves a
   // tile: index k of the file is entry {4, 1, 40, 0}[k] by colour, and
   // black (entries 0, 16, 248..255) takes 0 with a warning.
-  PngSpec spec = Spec(4, 2, PNG_COLOR_TYPE_PALETTE, 4, {0, 1, 2, 3, 3, 2, 1, 0});
-  spec.palette = {Entry(4), Entry(1), Entry(40), {0, 0, 0}};
-  const auto back = DecodePngIndices(Encode(spec), "t.png");
+  PngRecipe recipe = Recipe(4, 2, PNG_COLOR_TYPE_PALETTE, 4, {0, 1, 2, 3, 3, 2, 1, 0});
+  recipe.palette = {Entry(4), Entry(1), Entry(40), {0, 0, 0}};
+  const auto back = DecodePngIndices(Encode(recipe), "t.png");
   EXPECT_EQ(back.image.pixels, (std::vector<std::uint8_t>{4, 1, 40, 0, 0, 40, 1, 4}));
   ASSERT_EQ(back.warnings.size(), 1U);
   EXPECT_EQ(back.warnings[0],
@@ -131,12 +131,12 @@ TEST(PngIo, PalettesOtherThanTheDefaultAreReadByColour) {
   EXPECT_TRUE(back.alpha.empty());
 
   // --by-index keeps the file's indices whatever its palette says.
-  EXPECT_EQ(DecodePngIndices(Encode(spec), "t.png", {}, {.by_index = true}).image.pixels,
+  EXPECT_EQ(DecodePngIndices(Encode(recipe), "t.png", {}, {.by_index = true}).image.pixels,
             (std::vector<std::uint8_t>{0, 1, 2, 3, 3, 2, 1, 0}));
 
   // A palette that agrees with the default one only for the indices in use
   // keeps them, black entries apart, without a warning.
-  PngSpec own = Spec(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {250, 16, 2});
+  PngRecipe own = Recipe(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {250, 16, 2});
   own.palette.assign(251, png_color{1, 2, 3});
   for (const std::size_t i : {250U, 16U, 2U}) own.palette[i] = Entry(i);
   own.palette_alpha = {255, 255, 0};  // index 2 cleared
@@ -151,21 +151,23 @@ TEST(PngIo, SamplesAreReadAsStoredAtEveryDepth) {
   // gAMA chunk; entry 7 is grey (170, 170, 170), entry 31 and 15 white.
   struct Case {
     const char* what;
-    PngSpec spec;
+    PngRecipe recipe;
     std::vector<std::uint8_t> pixels;
   };
   const std::vector<Case> cases = {
       {"16-bit RGB",
-       Spec(2, 1, PNG_COLOR_TYPE_RGB, 16, {0, 0, 0xAAAA, 0xFFFF, 0xFFFF, 0xFFFF}),
+       Recipe(2, 1, PNG_COLOR_TYPE_RGB, 16, {0, 0, 0xAAAA, 0xFFFF, 0xFFFF, 0xFFFF}),
        {1, 15}},
-      {"16-bit RGB with gAMA", Spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {0, 0, 0xAAAA}, 1.0 / 2.2), {1}},
-      {"16-bit grey", Spec(1, 1, PNG_COLOR_TYPE_GRAY, 16, {0xAAAA}), {7}},
-      {"8-bit grey with gAMA", Spec(1, 1, PNG_COLOR_TYPE_GRAY, 8, {170}, 0.45455), {7}},
-      {"2-bit grey", Spec(2, 1, PNG_COLOR_TYPE_GRAY, 2, {2, 3}), {7, 15}},
-      {"16-bit RGBA", Spec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {0, 0, 0xAAAA, 0xFFFF}), {1}},
+      {"16-bit RGB with gAMA",
+       Recipe(1, 1, PNG_COLOR_TYPE_RGB, 16, {0, 0, 0xAAAA}, 1.0 / 2.2),
+       {1}},
+      {"16-bit grey", Recipe(1, 1, PNG_COLOR_TYPE_GRAY, 16, {0xAAAA}), {7}},
+      {"8-bit grey with gAMA", Recipe(1, 1, PNG_COLOR_TYPE_GRAY, 8, {170}, 0.45455), {7}},
+      {"2-bit grey", Recipe(2, 1, PNG_COLOR_TYPE_GRAY, 2, {2, 3}), {7, 15}},
+      {"16-bit RGBA", Recipe(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {0, 0, 0xAAAA, 0xFFFF}), {1}},
   };
   for (const Case& c : cases) {
-    const auto back = DecodePngIndices(Encode(c.spec), "x.png");
+    const auto back = DecodePngIndices(Encode(c.recipe), "x.png");
     EXPECT_EQ(back.image.pixels, c.pixels) << c.what;
     EXPECT_TRUE(back.alpha.empty()) << c.what;
   }
@@ -173,16 +175,16 @@ TEST(PngIo, SamplesAreReadAsStoredAtEveryDepth) {
 
 TEST(PngIo, ForeignColoursAreRefusedOrMovedToTheNearestEntry) {
   // (1, 0) is #0000AB, next to entry 1's #0000AA; (2, 0) the same colour.
-  PngSpec spec = Spec(3, 1, PNG_COLOR_TYPE_RGB, 8, {0, 0, 170, 0, 0, 171, 0, 0, 171});
+  PngRecipe recipe = Recipe(3, 1, PNG_COLOR_TYPE_RGB, 8, {0, 0, 170, 0, 0, 171, 0, 0, 171});
   try {
-    DecodePngIndices(Encode(spec), "t.png");
+    DecodePngIndices(Encode(recipe), "t.png");
     ADD_FAILURE() << "no error";
   } catch (const ToolError& e) {
     EXPECT_EQ(e.message,
               "t.png: pixel (1, 0) has colour #0000AB, which is not in the default palette "
               "(--nearest takes the nearest entry instead)");
   }
-  const auto near = DecodePngIndices(Encode(spec), "t.png", {}, {.nearest = true});
+  const auto near = DecodePngIndices(Encode(recipe), "t.png", {}, {.nearest = true});
   EXPECT_EQ(near.image.pixels, (std::vector<std::uint8_t>{1, 1, 1}));
   ASSERT_EQ(near.warnings.size(), 1U);
   EXPECT_EQ(near.warnings[0],
