@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/compat.h"
+
 namespace varnholt {
 namespace {
 
@@ -10,11 +12,7 @@ constexpr char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<c
 }  // namespace
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
+  return EqualRanges(a, b, [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
 }
 
 void NameMatcher::Consider(std::string_view entry) {

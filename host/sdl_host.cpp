@@ -52,10 +52,7 @@ int MillisecondsUntil(std::uint64_t now_ns, std::uint64_t deadline_ns) {
 
 SdlHost::SdlHost(std::string directory)
     : files_(std::move(directory)),
-      signals_([this] {
-        std::lock_guard lock(mailbox_.mutex);
-        mailbox_.Wake();
-      }),
+      signals_([this] { Wake(); }),
       stdin_redirected_(isatty(kStdin) != 1),
       stdout_redirected_(isatty(kStdout) != 1),
       start_(std::chrono::steady_clock::now()) {
