@@ -3,25 +3,13 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import * as web from './lib.mjs';
 import { copyWorld } from './worlds.mjs';
 
-let browser;
-let dir;
-let demoPage;
-
-before(async () => {
-  browser = await web.launch();
-  dir = web.scratchDir();
-  demoPage = web.makePage(web.demoWorld, path.join(dir, 'demo.html'));
-});
-
-after(async () => {
-  await browser?.close();
-  if (dir) fs.rmSync(dir, { recursive: true, force: true });
-});
+// The browser, a scratch folder and the demo world's page, for every test.
+const session = web.demoSession();
 
 async function expectFrame(page, world, keys, label, options) {
   const shot = await web.screenshotCanvas(page);
@@ -41,7 +29,7 @@ async function timedWaits(page) {
 }
 
 test('the title page waits five seconds, then for a key', async () => {
-  const page = await web.openPage(browser, demoPage);
+  const page = await web.openPage(session.browser, session.demoPage);
   const loaded = (await web.stats(page)).firstFrameAt;
   // Until the program waits without a time-out: the pause is over.
   await web.waitFor(page, () => {
@@ -71,7 +59,7 @@ test('the title page waits five seconds, then for a key', async () => {
 });
 
 test('a lone Shift ends the pause but not the page', async () => {
-  const page = await web.openPage(browser, demoPage);
+  const page = await web.openPage(session.browser, session.demoPage);
   await web.sleep(500);
   await web.press(page, 'ShiftLeft');
   const [pause] = await timedWaits(page);
@@ -110,13 +98,13 @@ const broken = [
 
 for (const world of broken) {
   test(`a broken world: ${world.name}`, async () => {
-    const worldDir = copyWorld(web.demoWorld, path.join(dir, world.name.replace(/\W+/g, '-')));
+    const worldDir = copyWorld(web.demoWorld, path.join(session.dir, world.name.replace(/\W+/g, '-')));
     world.make(worldDir);
     // The tool refuses to share it by mistake.
     assert.throws(() => web.makePage(worldDir, worldDir + '.html'), (error) => error.status === 1);
     assert.equal(fs.existsSync(worldDir + '.html'), false);
     const shared = web.makePage(worldDir, worldDir + '.html', { args: ['--allow-broken'] });
-    const page = await web.openPage(browser, shared);
+    const page = await web.openPage(session.browser, shared);
     if (world.onGraphics) await web.press(page, 'Space');  // the title's key
     await web.settled(page);
     const expected = await expectFrame(page, worldDir, '', 'report and prompt', { prompt: true });
@@ -141,13 +129,13 @@ for (const world of broken) {
 }
 
 test('a page whose world block lacks a file, or is no world at all', async () => {
-  const good = fs.readFileSync(demoPage, 'utf8');
+  const good = fs.readFileSync(session.demoPage, 'utf8');
   const block = /(<script type="application\/json" id="varnholt-world">)(.*?)(<\/script>)/s;
   const withoutMask = JSON.parse(good.match(block)[2]);
   delete withoutMask.files['man.msk'];
-  const noMaskDir = copyWorld(web.demoWorld, path.join(dir, 'no-mask'));
+  const noMaskDir = copyWorld(web.demoWorld, path.join(session.dir, 'no-mask'));
   fs.rmSync(path.join(noMaskDir, 'man.msk'));
-  const emptyDir = path.join(dir, 'empty');
+  const emptyDir = path.join(session.dir, 'empty');
   fs.mkdirSync(emptyDir);
   for (const [name, content, world] of [
     ['no-mask.html', JSON.stringify(withoutMask), noMaskDir],
@@ -156,9 +144,9 @@ test('a page whose world block lacks a file, or is no world at all', async () =>
     ['not-base64.html', '{"files":{"map.bsv":"!!not base64!!"}}', emptyDir],
     ['null.html', 'null', emptyDir],
   ]) {
-    const file = path.join(dir, name);
+    const file = path.join(session.dir, name);
     fs.writeFileSync(file, good.replace(block, (_, open, __, close) => open + content + close));
-    const page = await web.openPage(browser, file);
+    const page = await web.openPage(session.browser, file);
     await web.settled(page);
     const expected = await expectFrame(page, world, '', name, { prompt: true });
     assert.match(expected.stdout, /^\r\nFile not found in module VARNHOLT at address /);
@@ -169,7 +157,7 @@ test('a page whose world block lacks a file, or is no world at all', async () =>
 });
 
 test('an idle page costs next to nothing', async () => {
-  const page = await web.openPage(browser, demoPage);
+  const page = await web.openPage(session.browser, session.demoPage);
   await web.press(page, 'Space');
   await web.sleep(500);
   const client = await page.createCDPSession();

@@ -10,6 +10,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import puppeteer from 'puppeteer-core';
@@ -29,6 +30,22 @@ function tool(name) {
     if (fs.existsSync(candidate)) return candidate;
   }
   throw new Error(`${name} is not built in ${buildDir}`);
+}
+
+// One browser, a scratch folder and a page of the demo world, made before
+// a file's tests and removed after them.
+export function demoSession() {
+  const session = {};
+  before(async () => {
+    session.browser = await launch();
+    session.dir = scratchDir();
+    session.demoPage = makePage(demoWorld, path.join(session.dir, 'demo.html'));
+  });
+  after(async () => {
+    await session.browser?.close();
+    if (session.dir) fs.rmSync(session.dir, { recursive: true, force: true });
+  });
+  return session;
 }
 
 export function scratchDir(prefix = 'varnholt-web-') {

@@ -5,24 +5,12 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import * as web from './lib.mjs';
 
-let browser;
-let dir;
-let demoPage;
-
-before(async () => {
-  browser = await web.launch();
-  dir = web.scratchDir();
-  demoPage = web.makePage(web.demoWorld, path.join(dir, 'demo.html'));
-});
-
-after(async () => {
-  await browser?.close();
-  if (dir) fs.rmSync(dir, { recursive: true, force: true });
-});
+// The browser, a scratch folder and the demo world's page, for every test.
+const session = web.demoSession();
 
 // The screen as the page shows it, in device pixels, against the reference
 // frame after `keys` ('--title' for the title page).
@@ -61,7 +49,7 @@ const phone = { width: 375, height: 667, deviceScaleFactor: 0, isMobile: true, h
 
 for (const ratio of [2, 3]) {
   test(`a phone at ratio ${ratio}: the pad walks the demo world, frame for frame`, () => withRatio(ratio, async (phoneBrowser) => {
-    const page = await web.openPage(phoneBrowser, demoPage, { viewport: phone });
+    const page = await web.openPage(phoneBrowser, session.demoPage, { viewport: phone });
     await web.settled(page);
     // The pad: six named buttons, each a thumb's size, none over the screen.
     const screen = await (await page.$('#screen')).boundingBox();
@@ -109,7 +97,7 @@ for (const ratio of [2, 3]) {
 }
 
 test('a phone held sideways: the pad beside the screen, the screen exact', () => withRatio(2, async (phoneBrowser) => {
-  const page = await web.openPage(phoneBrowser, demoPage, {
+  const page = await web.openPage(phoneBrowser, session.demoPage, {
     viewport: { ...phone, width: 667, height: 375 },
   });
   await web.settled(page);
@@ -126,7 +114,7 @@ test('a phone held sideways: the pad beside the screen, the screen exact', () =>
 }));
 
 test('swipes over the page leave it where it was; a double tap on the screen is fullscreen', () => withRatio(2, async (phoneBrowser) => {
-  const page = await web.openPage(phoneBrowser, demoPage, { viewport: phone });
+  const page = await web.openPage(phoneBrowser, session.demoPage, { viewport: phone });
   await web.settled(page);
   await tap(page, '#screen');
   const where = async () => page.evaluate(() => [location.href, scrollX, scrollY, visualViewport.scale]);
@@ -160,7 +148,7 @@ test('swipes over the page leave it where it was; a double tap on the screen is 
 test('every emulated pixel is a block of whole device pixels at each ratio', async () => {
   for (const ratio of [1, 1.25, 1.5, 2, 2.625, 3]) {
     await withRatio(ratio, async (own) => {
-    const page = await web.openPage(own, demoPage, { viewport: { width: 800, height: 500, deviceScaleFactor: 0 } });
+    const page = await web.openPage(own, session.demoPage, { viewport: { width: 800, height: 500, deviceScaleFactor: 0 } });
     await web.settled(page);
     const title = await expectPlaced(page, '--title', 'title');
     await web.press(page, 'Space');
@@ -178,7 +166,7 @@ test('every emulated pixel is a block of whole device pixels at each ratio', asy
 // The text page has no whole factor in 500 x 300; the graphics screen has
 // the plane's own.
 test('a window smaller than the screen shows all of it, scaled down', async () => {
-  const page = await web.openPage(browser, demoPage, { viewport: { width: 500, height: 300 } });
+  const page = await web.openPage(session.browser, session.demoPage, { viewport: { width: 500, height: 300 } });
   await web.settled(page);
   const box = await (await page.$('#screen')).boundingBox();
   assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= 500 && box.y + box.height <= 300,
@@ -215,7 +203,7 @@ async function padSet(page, change) {
 }
 
 test('a gamepad walks: the south button, the d-pad, the stick, Start; unplugged mid-walk it stops', async () => {
-  const page = await web.openPage(browser, demoPage);
+  const page = await web.openPage(session.browser, session.demoPage);
   await web.settled(page);
   await mockGamepad(page);
   await padSet(page, () => { testPad.buttons[0].pressed = true; });
@@ -244,7 +232,7 @@ test('a gamepad walks: the south button, the d-pad, the stick, Start; unplugged 
 });
 
 test('the fullscreen button enters and leaves fullscreen, the screen keeps the focus', async () => {
-  const page = await web.openPage(browser, demoPage);
+  const page = await web.openPage(session.browser, session.demoPage);
   await web.settled(page);
   await page.mouse.move(400, 250);
   await page.click('button[aria-label="Fullscreen"]');
@@ -258,8 +246,8 @@ test('the fullscreen button enters and leaves fullscreen, the screen keeps the f
   await page.close();
 });
 
-test('the browser keeps its shortcuts; the PC keys stay the program\'s', async () => {
-  const page = await web.openPage(browser, demoPage);
+test('the session.browser keeps its shortcuts; the PC keys stay the program\'s', async () => {
+  const page = await web.openPage(session.browser, session.demoPage);
   await web.press(page, 'Space');
   await page.evaluate(() => {
     window.prevented = [];
@@ -286,7 +274,7 @@ test('the browser keeps its shortcuts; the PC keys stay the program\'s', async (
 });
 
 test('on AZERTY, Shift with the 6 key types 6 and walks right; the US layout is unchanged', async () => {
-  const page = await web.openPage(browser, demoPage);
+  const page = await web.openPage(session.browser, session.demoPage);
   await web.press(page, 'Space');
   const client = await page.createCDPSession();
   const type = async (code, key, modifiers, keyCode) => {
@@ -305,10 +293,10 @@ test('on AZERTY, Shift with the 6 key types 6 and walks right; the US layout is 
 });
 
 test('the shipped page has no test probes; the pages\' titles and descriptions', async () => {
-  const shipped = web.makePage(web.demoWorld, path.join(dir, 'shipped.html'), {
+  const shipped = web.makePage(web.demoWorld, path.join(session.dir, 'shipped.html'), {
     page: web.shippedPage, args: ['--title', 'A <walk> & "more"', '--description', 'Walk the fields'],
   });
-  const page = await web.openPage(browser, shipped);
+  const page = await web.openPage(session.browser, shipped);
   assert.equal(await page.evaluate(() => typeof Module._varnholt_transcript), 'undefined');
   assert.equal(await page.evaluate(() => typeof Module._varnholt_bench_redraw), 'undefined');
   assert.equal(await page.title(), 'A <walk> & "more"');
@@ -316,7 +304,7 @@ test('the shipped page has no test probes; the pages\' titles and descriptions',
   assert.match(await page.$eval('link[rel="icon"]', (e) => e.href), /^data:image\/png;base64,/);
   assert.equal(await page.$eval('#loading', (e) => getComputedStyle(e).display), 'none');
   await page.close();
-  const plain = await web.openPage(browser, demoPage);
+  const plain = await web.openPage(session.browser, session.demoPage);
   assert.equal(await plain.title(), path.basename(web.demoWorld));
   await plain.close();
 });
