@@ -1,7 +1,8 @@
 // Where the programs find the files they ship with (the demo world, the web
-// page, the Tiled extension).
+// page, the Tiled extension) and the programs they start.
 //
-// Installed, a file lies under <prefix>/share/varnholt, where <prefix> is the
+// Installed, a file lies under <prefix>/share/varnholt and a program under
+// <prefix>/libexec/varnholt, where <prefix> is the
 // parent of the directory that holds the running executable, so that a
 // staged (DESTDIR) or moved installation finds its own files and never
 // another's. Run from the build tree, where the build or the source tree
@@ -35,5 +36,10 @@ std::filesystem::path ExecutableDirectory();
 DataPlace FindData(std::string_view relative, const std::filesystem::path& build_dir,
                    std::initializer_list<std::filesystem::path> in_build_tree,
                    bool want_directory = false);
+
+// The installed place of the program `name` (in libexec/varnholt), then,
+// when the executable lies in `build_dir`, build_dir/name: the first that
+// is an executable regular file.
+DataPlace FindProgram(std::string_view name, const std::filesystem::path& build_dir);
 
 }  // namespace varnholt

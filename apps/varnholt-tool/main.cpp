@@ -10,8 +10,8 @@
 
 #include "apps/varnholt-tool/commands.h"
 #include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/run_command_line.h"
 #include "apps/varnholt-tool/shipped_files.h"
-#include "apps/varnholt-tool/tool_error.h"
 
 namespace {
 
@@ -74,28 +74,7 @@ int Main(int argc, char** argv) {
   // After the commands, which would inherit it.
   app.footer(varnholt::tool::ShippedFilesHelp());
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    // --help on a subcommand and bad usage both arrive here.
-    const int status = app.exit(e);
-    return status == 0 ? 0 : 2;
-  } catch (const varnholt::tool::ToolError& e) {
-    std::fprintf(stderr, "varnholt-tool: %s\n", e.message.c_str());
-    return 1;
-  } catch (const varnholt::tool::UsageError& e) {
-    std::fprintf(stderr, "varnholt-tool: %s\n", e.message.c_str());
-    return 2;
-  } catch (const varnholt::tool::ExitStatus& e) {
-    return e.status;
-  } catch (const std::bad_alloc&) {
-    std::fputs("varnholt-tool: out of memory\n", stderr);
-    return 1;
-  } catch (const std::exception&) {
-    std::fputs("varnholt-tool: internal error\n", stderr);
-    return 1;
-  }
-  return 0;
+  return varnholt::tool::RunCommandLine(app, argc, argv);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
-// play's preview loop, for the command and for the benchmark that times a
-// save to its picture on the screen.
+// play's preview loop and its options, for the window program that the
+// command starts (varnholt-play) and for the benchmark that times a save to
+// its picture on the screen.
 #pragma once
 
 #include <functional>
 #include <string>
 
+namespace CLI {
+class App;
+}
 namespace varnholt {
 class Host;
 }
@@ -22,5 +26,9 @@ struct PlayOptions {
 // from the watch's thread. A world the engine would not load is a ToolError, after check's findings
 // on standard error.
 int Play(const PlayOptions& options, Host& host, const std::function<void()>& wake);
+
+// DIR, --at and --watch on `command`, stored into `options`: the tool's play
+// command and the window program take the same arguments.
+void AddPlayOptions(CLI::App& command, PlayOptions& options);
 
 }  // namespace varnholt::tool

@@ -1,132 +1,53 @@
-// play: the world maker's preview. The engine's own loop in a real window
-// on the world in DIR, from a position of the author's choice, and with
-// --watch the world reloaded into the running program whenever one of its
-// files is saved, redrawn in place at the current position. The engine's
-// program itself stays as it is; this is a second front end on the same
-// routines.
-#include <algorithm>
+// play: the world maker's preview in the real window. The window and
+// everything it loads (SDL, the display's and the sound's libraries) live
+// in a program of their own, varnholt-play, which this command starts in its
+// place: every other command of the tool starts without them.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/engine_bridge.h"
 #include "apps/varnholt-tool/keys.h"
 #include "apps/varnholt-tool/play.h"
+#include "apps/varnholt-tool/shipped_files.h"
 #include "apps/varnholt-tool/tool_error.h"
-#include "apps/varnholt-tool/world_check.h"
-#include "apps/varnholt-tool/world_watch.h"
-#include "console/ending.h"
-#include "console/text.h"
-#include "engine/engine.h"
-#include "engine/run.h"
-#include "format/layout.h"
-#include "host/forwarding_host.h"
-#include "host/sdl_host.h"
 
 namespace varnholt::tool {
 namespace {
 
-void PrintFindings(const CheckReport& report) {
-  for (const Finding& finding : report.findings) {
-    std::fprintf(stderr, "%s\n", FindingText(finding).c_str());
-  }
+// The window program's arguments for these options: the directory after
+// "--", so that one named like an option stays a directory.
+std::vector<std::string> WindowArguments(const std::string& program, const PlayOptions& o) {
+  std::vector<std::string> args{program};
+  if (!o.at.empty()) args.insert(args.end(), {"--at", o.at});
+  if (o.watch) args.emplace_back("--watch");
+  args.insert(args.end(), {"--", o.dir});
+  return args;
 }
 
-void TakeArrays(const LoadedWorld& loaded, World& world) {
-  std::copy_n(loaded.map.begin(), std::min(loaded.map.size(), kMapBufferWords),
-              world.MapBuffer.get());
-  std::copy_n(loaded.tiles.begin(), std::min(loaded.tiles.size(), kBlockWords * kTileSlots),
-              world.TileImages.get());
-  std::copy_n(loaded.man.begin(), std::min(loaded.man.size(), kBlockWords * kManSlots),
-              world.ManImages.get());
-}
-
-// Notes whether the engine wrote its error report: the engine's exit code
-// is 0 after every ending, the tool's is 1 after a failure.
-class ReportWatch final : public ForwardingHost {
- public:
-  using ForwardingHost::ForwardingHost;
-  void WriteStdout(std::uint8_t byte) override {
-    reported = true;
-    inner_.WriteStdout(byte);
+[[noreturn]] void StartWindow(const PlayOptions& o) {
+  if (!o.at.empty()) ParsePosition(o.at);  // bad usage is told before any window
+  const DataPlace place = WindowProgramPlace();
+  if (!place.found) {
+    throw ToolError{std::string("play: cannot find the window program ") + kWindowProgramName +
+                    " (looked for " + place.TriedList() + ")"};
   }
-  bool reported = false;
-};
-
-// The world as saved now, if the checker finds nothing that would stop the
-// engine; otherwise its findings, and the world on screen stays.
-bool Reload(const std::string& dir, World& world) {
-  const CheckReport report = CheckWorld(dir);
-  PrintFindings(report);
-  if (report.Errors() > 0) {
-    std::fprintf(stderr, "varnholt-tool: play: %s: keeping the last world that loaded\n",
-                 dir.c_str());
-    return false;
-  }
-  const LoadedWorld loaded = LoadWorld(dir);
-  if (loaded.stop) return false;
-  TakeArrays(loaded, world);
-  return true;
-}
-
-// The driver's main loop, with the world's saves as a second source of
-// events: a save redraws the view at the position where the walk stands.
-[[noreturn]] void MainLoop(Run& run, WorldWatch* watch, const std::string& dir) {
-  World& world = run.world;
-  for (;;) {
-    DrawView(run);
-    DrawMan(run);
-    bool reloaded = false;
-    // As the driver polls: the first empty poll never sleeps.
-    for (int empty_polls = 1; !reloaded; ++empty_polls) {
-      world.LastKey = PollKey(run.machine);
-      if (!world.LastKey.empty()) break;
-      if (world.QuitFlag == 1) EndProgram(run.machine);
-      if (watch != nullptr && watch->TakeChange()) {
-        reloaded = Reload(dir, world);
-        continue;
-      }
-      if (empty_polls >= 2) run.host.WaitForEvent();
-    }
-    if (reloaded) continue;
-    HandleKey(world);
-  }
+  const std::string program = place.found->string();
+  std::vector<std::string> args = WindowArguments(program, o);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  execv(program.c_str(), argv.data());
+  throw ToolError{"play: cannot start " + program + ": " + std::strerror(errno)};
 }
 
 }  // namespace
-
-int Play(const PlayOptions& o, Host& host, const std::function<void()>& wake) {
-  std::optional<std::pair<int, int>> at;
-  if (!o.at.empty()) at = ParsePosition(o.at);
-  const LoadedWorld first = LoadWorld(o.dir);
-  if (first.stop) {
-    PrintFindings(CheckWorld(o.dir));
-    throw ToolError{o.dir + ": the engine stops while loading: " + first.stop->report};
-  }
-  ReportWatch watched(host);
-  const auto run = std::make_unique<Run>(watched);
-  std::unique_ptr<WorldWatch> watch;
-  if (o.watch) watch = std::make_unique<WorldWatch>(o.dir, wake);
-  int code = 0;
-  try {
-    StartUpSettings(run->machine);
-    SetUpWorld(*run);
-    TakeArrays(first, run->world);
-    if (!at) TitleScreen(run->machine);
-    ClearScreen(run->machine);
-    SetScreenMode(run->machine, 13);
-    if (at) {
-      run->world.PosX = static_cast<float>(at->first);
-      run->world.PosY = static_cast<float>(at->second);
-    }
-    MainLoop(*run, watch.get(), o.dir);
-  } catch (const ProgramExit& e) {
-    code = e.code;
-  }
-  return code != 0 || !watched.reported ? code : 1;
-}
 
 void AddPlayCommand(CLI::App& app) {
   auto o = std::make_shared<PlayOptions>();
@@ -137,14 +58,8 @@ void AddPlayCommand(CLI::App& app) {
       "the title page; with --watch a save of any of the world's files reloads it and\n"
       "redraws the view where the walk stands; a save that breaks the world prints\n"
       "check's findings on standard error and keeps the last good world on screen.");
-  cmd->add_option("dir", o->dir, "The world directory (default: the current one)");
-  cmd->add_option("--at", o->at, "The centre cell to start at, as X,Y");
-  cmd->add_flag("--watch", o->watch, "Reload the world whenever one of its files is saved");
-  cmd->callback([o] {
-    SdlHost host;
-    const int code = Play(*o, host, [&host] { host.Wake(); });
-    if (code != 0) throw ExitStatus{code};
-  });
+  AddPlayOptions(*cmd, *o);
+  cmd->callback([o] { StartWindow(*o); });
 }
 
 }  // namespace varnholt::tool

@@ -36,10 +36,13 @@ DataPlace TiledExtensionPlace() {
 
 DataPlace DemoWorldPlace() { return FindData("world", kBuild, {kSource / "world"}, true); }
 
+DataPlace WindowProgramPlace() { return FindProgram(kWindowProgramName, kBuild); }
+
 std::string ShippedFilesHelp() {
   return "Files it uses:\n" + Line("the web page that web fills in", WebPagePlace()) +
          Line("the Tiled extension that tiled-extension installs", TiledExtensionPlace()) +
-         Line("the demo world (varnholt DIR walks it)", DemoWorldPlace());
+         Line("the demo world (varnholt DIR walks it)", DemoWorldPlace()) +
+         Line("the window that play opens", WindowProgramPlace());
 }
 
 }  // namespace varnholt::tool

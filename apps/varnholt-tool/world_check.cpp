@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "apps/varnholt-tool/output_file.h"
@@ -198,6 +199,21 @@ struct Position {
   int y = 0;
   [[nodiscard]] int Steps() const { return (x - kMinPosX) + (y - kMinPosY); }
 };
+
+// Whether every cell of the run names a tile (0 to 3): eight cells at a
+// time, their bits above 1 gathered into one word.
+bool OnlyTileNumbers(const std::uint8_t* begin, const std::uint8_t* end) {
+  constexpr std::uint64_t kAboveTiles = 0xFCFC'FCFC'FCFC'FCFCU;
+  std::uint64_t bits = 0;
+  const std::uint8_t* cell = begin;
+  for (; end - cell >= 8; cell += 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, cell, sizeof eight);
+    bits |= eight;
+  }
+  for (; cell != end; ++cell) bits |= *cell;
+  return (bits & kAboveTiles) == 0;
+}
 
 bool Better(const Position& p, const std::optional<Position>& best) {
   if (!best) return true;
@@ -447,10 +463,7 @@ class Checker {
     for (int y = 1; y <= kMapRows - 2; ++y) {
       const std::uint8_t* row = MapBytes(w) + kMapColumns * y;
       // Most rows of most worlds hold only tiles that fit everywhere.
-      if (!any_tile_fails &&
-          std::all_of(row + 1, row + kMapColumns - 1, [](std::uint8_t v) { return v <= 3; })) {
-        continue;
-      }
+      if (!any_tile_fails && OnlyTileNumbers(row + 1, row + kMapColumns - 1)) continue;
       for (int x = 1; x <= kMapColumns - 2; ++x) {
         const std::uint8_t v = row[x];
         if (v > 3) {

@@ -8,7 +8,8 @@
 #   installed.sh BUILD SRC PREFIX    tests the installation under PREFIX (the
 #                                    package installed in /usr)
 #
-# --help, --version, the demo world walked with keys from a pipe on SDL's
+# --help, --version, the tool loading no window library (only play's own
+# program does), the demo world walked with keys from a pipe on SDL's
 # dummy driver (the frames it saves equal those of the build tree's program),
 # `varnholt-tool web` of the installed demo world opening in headless
 # Chromium, `tiled-extension --install` into a fresh config folder, both
@@ -67,9 +68,11 @@ out=$("$prefix/bin/varnholt" --help)
 grep -qx "The demo world: $data/world" <<<"$out" || fail "varnholt --help: $out"
 [ "$("$prefix/bin/varnholt" --version)" = "varnholt $version" ] || fail "varnholt --version"
 [ "$("$prefix/bin/varnholt-tool" --version)" = "varnholt-tool $version" ] || fail "varnholt-tool --version"
+! ldd "$prefix/bin/varnholt-tool" | grep -q 'libSDL2' || fail "varnholt-tool loads SDL"
 out=$("$prefix/bin/varnholt-tool" help)
 for line in "the Tiled extension that tiled-extension installs: $data/tiled/varnholt-map.js" \
-            "the demo world (varnholt DIR walks it): $data/world"; do
+            "the demo world (varnholt DIR walks it): $data/world" \
+            "the window that play opens: $prefix/libexec/varnholt/varnholt-play"; do
   grep -qxF "  $line" <<<"$out" || fail "varnholt-tool help does not say $line: $out"
 done
 
@@ -80,6 +83,19 @@ mkdir frames
 (cd frames && md5sum -- *.bmp) >installed.md5
 cmp -s installed.md5 "$work/reference.md5" ||
   fail "the installed walk's frames differ: $(diff installed.md5 "$work/reference.md5")"
+
+# play through its window program: at 9,6, where 6, 6 lead, then 2, each
+# frame one of the walk's.
+mkdir play-frames
+(cd play-frames && (sleep 0.5; printf 2; sleep 0.4; printf '\033') |
+  SDL_VIDEODRIVER=dummy SDL_VIDEO_DUMMY_SAVE_FRAMES=1 timeout 30 \
+  "$prefix/bin/varnholt-tool" play "$data/world" --at 9,6 >../play.out 2>&1) ||
+  fail "play: $(cat play.out)"
+(cd play-frames && md5sum -- *.bmp) | awk '{ print $1 }' >play.md5
+[ "$(wc -l <play.md5)" -ge 2 ] || fail "play saved $(wc -l <play.md5) frames"
+while read -r sum; do
+  grep -q "^$sum " "$work/reference.md5" || fail "a frame of play is none of the walk's"
+done <play.md5
 
 # The web page of the installed demo world.
 if [ -f "$data/web/varnholt-web.html" ]; then
@@ -131,7 +147,11 @@ appstreamcli validate --no-net "$prefix/share/metainfo/org.varnholt.Varnholt.met
 # A staged installation can lose files: the tool names the file it looked
 # for and where.
 if [ "$staged" = 1 ]; then
-  rm -f "$data/web/varnholt-web.html" "$data/tiled/varnholt-map.js"
+  rm -f "$data/web/varnholt-web.html" "$data/tiled/varnholt-map.js" \
+    "$prefix/libexec/varnholt/varnholt-play"
+  err=$("$prefix/bin/varnholt-tool" play "$data/world" 2>&1) && fail "play without its window"
+  [ "$err" = "varnholt-tool: play: cannot find the window program varnholt-play (looked for $prefix/libexec/varnholt/varnholt-play)" ] ||
+    fail "play without its window: $err"
   err=$("$prefix/bin/varnholt-tool" web "$data/world" -o "$work/x.html" 2>&1) && fail "web without a page"
   [ "$err" = "varnholt-tool: cannot find the web page varnholt-web.html (looked for $data/web/varnholt-web.html); build it with scripts/web, or give --page" ] ||
     fail "web without a page: $err"

@@ -1,0 +1,37 @@
+// varnholt-play: the window of `varnholt-tool play`, which starts it with
+// the command's own arguments. A program apart so that only this one loads
+// the window's libraries; it is installed beside the programs that only other
+// programs start, not on the PATH.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+
+#include "apps/varnholt-tool/play.h"
+#include "apps/varnholt-tool/run_command_line.h"
+#include "apps/varnholt-tool/tool_error.h"
+#include "host/sdl_host.h"
+
+namespace {
+
+int Main(int argc, char** argv) {
+  CLI::App app{"The window of varnholt-tool play; run that instead.", "varnholt-tool play"};
+  auto options = std::make_shared<varnholt::tool::PlayOptions>();
+  varnholt::tool::AddPlayOptions(app, *options);
+  app.callback([options] {
+    varnholt::SdlHost host;
+    const int code = varnholt::tool::Play(*options, host, [&host] { host.Wake(); });
+    if (code != 0) throw varnholt::tool::ExitStatus{code};
+  });
+  return varnholt::tool::RunCommandLine(app, argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (...) {
+    std::fputs("varnholt-tool: internal error\n", stderr);
+    return 1;
+  }
+}

@@ -1,0 +1,14 @@
+// The tool's programs end the same way: the command line parsed and run,
+// each kind of failure told in one line after "varnholt-tool: " with its
+// exit status (1 a failure, 2 bad usage), never an exception's own text.
+#pragma once
+
+namespace CLI {
+class App;
+}
+
+namespace varnholt::tool {
+
+int RunCommandLine(CLI::App& app, int argc, char** argv);
+
+}  // namespace varnholt::tool
