@@ -45,9 +45,25 @@ bool SuffixUnmet(char suffix, bool whole, double value) {
   return false;
 }
 
-// Correctly rounded significand x 10^exponent. The text holds no decimal
-// point, so the locale's idea of one does not matter.
+// The powers of ten a double holds exactly.
+constexpr std::array<double, 23> kExactPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Correctly rounded significand x 10^exponent. When both the significand and
+// the power of ten are exact doubles, one multiplication or division rounds
+// correctly by itself: a picture's whole numbers and short fractions never
+// need the text round trip below. The text holds no decimal point, so the
+// locale's idea of one does not matter.
 double ScaleDecimal(std::uint64_t significand, int exponent) {
+  constexpr std::uint64_t kExactSignificands = std::uint64_t{1} << 53;
+  constexpr int kLastExactPower = static_cast<int>(kExactPowersOfTen.size()) - 1;
+  if (significand <= kExactSignificands && exponent >= -kLastExactPower &&
+      exponent <= kLastExactPower) {
+    const auto exact = static_cast<double>(significand);
+    return exponent >= 0 ? exact * kExactPowersOfTen[static_cast<std::size_t>(exponent)]
+                         : exact / kExactPowersOfTen[static_cast<std::size_t>(-exponent)];
+  }
   std::array<char, 48> text{};
   char* const end = text.data() + text.size() - 1;
   char* p = std::to_chars(text.data(), end, significand).ptr;
