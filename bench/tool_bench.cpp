@@ -83,8 +83,7 @@ void BM_WorldPng(benchmark::State& state) {
   const std::uint64_t start = NowNs();
   for (auto _ : state) {
     const tool::LoadedWorld world = tool::LoadWorld(WorldDirectory());
-    tool::CellsWithoutTile without;
-    const tool::IndexedImage image = tool::ComposeWorldImage(world, without);
+    const tool::IndexedImage image = tool::ComposeWorldImage(world);
     tool::WriteFileAtomically(out, tool::EncodeIndexedPng(image));
   }
   const double figure =
@@ -92,9 +91,7 @@ void BM_WorldPng(benchmark::State& state) {
 
   // The floor: the finished image handed to libpng's file writer, with the
   // same palette and settings.
-  tool::CellsWithoutTile without;
-  const tool::IndexedImage image =
-      tool::ComposeWorldImage(tool::LoadWorld(WorldDirectory()), without);
+  const tool::IndexedImage image = tool::ComposeWorldImage(tool::LoadWorld(WorldDirectory()));
   const auto floor_out = ScratchDir() / "floor.png";
   const double floor = NanosecondsPerCall(
       [&] {

@@ -161,14 +161,14 @@ MapFile DecodeMapFile(std::span<const std::uint8_t> bytes, const std::string& na
   return MapFileOf(DecodeMemoryImage(bytes, kMapBufferBytes));
 }
 
-Warnings CellsAboveTilesWarning(const MapFile& map, const std::string& name,
+Warnings CellsAboveTilesWarning(std::span<const std::uint8_t> cells, const std::string& name,
                                 const std::string& what_happens) {
-  const CellsAboveTiles above = FindCellsAboveTiles(map.cells);
+  const CellsAboveTiles above = FindCellsAboveTiles(cells);
   if (above.count == 0) return {};
   return {name + ": " + std::to_string(above.count) +
           (above.count == 1 ? " cell holds a value" : " cells hold values") +
           " above 3, which no tile has; the first is cell " + CellName(above.first) + ", value " +
-          std::to_string(map.cells[above.first]) + "; " + what_happens};
+          std::to_string(cells[above.first]) + "; " + what_happens};
 }
 
 Warnings PictureFromPng(const fs::path& png, const fs::path& picture, PngReading reading) {
@@ -351,7 +351,7 @@ Warnings MapToTiled(const fs::path& world_or_map, TiledFiles files) {
   const MapFile map = ReadMap(map_path, warnings);
   const IndexedImage tiles = TilesetImage(map_path.parent_path(), warnings);
   const Warnings above = CellsAboveTilesWarning(
-      map, Name(map_path), "they are written as empty cells, which read back as 0");
+      map.cells, Name(map_path), "they are written as empty cells, which read back as 0");
   warnings.insert(warnings.end(), above.begin(), above.end());
 
   const std::string image = RelativeTo(files.png, files.tsx.parent_path());
@@ -443,7 +443,7 @@ Warnings MapFromPng(const fs::path& png, const fs::path& map, PngReading reading
   ApplyHeaderText(read.text, result, Name(png));
   Warnings warnings = read.warnings;
   const Warnings above =
-      CellsAboveTilesWarning(result, Name(png), "the engine stops if such a cell comes into view");
+      CellsAboveTilesWarning(result.cells, Name(png), "the engine stops if such a cell comes into view");
   warnings.insert(warnings.end(), above.begin(), above.end());
   out.Write(EncodeMapFile(result));
   outputs.Commit();

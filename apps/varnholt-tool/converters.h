@@ -81,8 +81,8 @@ Warnings MapFromPng(const std::filesystem::path& png, const std::filesystem::pat
                     PngReading reading = {});
 Warnings MapToPng(const std::filesystem::path& world_or_map, const std::filesystem::path& png);
 
-// "N cells hold values above 3 ..." for a map, or nothing.
-Warnings CellsAboveTilesWarning(const MapFile& map, const std::string& name,
+// "N cells hold values above 3 ..." for a map's cells, or nothing.
+Warnings CellsAboveTilesWarning(std::span<const std::uint8_t> cells, const std::string& name,
                                 const std::string& what_happens);
 
 }  // namespace varnholt::tool

@@ -1,16 +1,19 @@
 // render, record and world-png: pictures of what the engine draws.
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "apps/varnholt-tool/commands.h"
+#include "apps/varnholt-tool/converters.h"
 #include "apps/varnholt-tool/engine_bridge.h"
 #include "apps/varnholt-tool/gif_io.h"
 #include "apps/varnholt-tool/keys.h"
 #include "apps/varnholt-tool/output_file.h"
 #include "apps/varnholt-tool/png_io.h"
 #include "apps/varnholt-tool/tool_error.h"
+#include "apps/varnholt-tool/world_files.h"
 #include "apps/varnholt-tool/world_image.h"
 
 namespace varnholt::tool {
@@ -130,17 +133,12 @@ void WorldPng(const WorldPngOptions& o) {
   outputs.ReadsWorld(o.dir);
   OutputStream& out = outputs.Open(o.output);
   const LoadedWorld world = LoadOrFail(o.dir);
-  CellsWithoutTile without_tile;
-  const IndexedImage image =
-      o.cells ? ComposeCellImage(world, without_tile) : ComposeWorldImage(world, without_tile);
+  const IndexedImage image = o.cells ? ComposeCellImage(world) : ComposeWorldImage(world);
   out.Write(EncodeIndexedPng(image));
   outputs.Commit();
-  if (without_tile.count != 0) {
-    std::fprintf(stderr,
-                 "varnholt-tool: warning: %zu cells hold no tile (a value above 3) and are drawn "
-                 "in colour 0; the first is (%d, %d)\n",
-                 without_tile.count, without_tile.first_x, without_tile.first_y);
-  }
+  PrintWarnings(CellsAboveTilesWarning(std::span(MapBytes(world), kMapCells),
+                                       (std::filesystem::path(o.dir) / kWorldFiles[0]).string(),
+                                       "they are drawn in colour 0"));
 }
 
 }  // namespace

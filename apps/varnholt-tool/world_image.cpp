@@ -10,13 +10,6 @@ namespace {
 
 constexpr int kTileSize = 16;
 
-void Note(CellsWithoutTile& without_tile, int x, int y) {
-  if (without_tile.count++ == 0) {
-    without_tile.first_x = x;
-    without_tile.first_y = y;
-  }
-}
-
 }  // namespace
 
 std::array<std::array<std::uint8_t, 256>, kTileSlots> TilePixels(const LoadedWorld& world) {
@@ -39,7 +32,7 @@ std::array<std::array<std::uint8_t, 256>, kTileSlots> TilePixels(const LoadedWor
   return pixels;
 }
 
-IndexedImage ComposeWorldImage(const LoadedWorld& world, CellsWithoutTile& without_tile) {
+IndexedImage ComposeWorldImage(const LoadedWorld& world) {
   const auto tiles = TilePixels(world);
   constexpr int kWidth = kMapColumns * kTileSize;
   IndexedImage image{kWidth, kMapRows * kTileSize, {}};
@@ -49,11 +42,7 @@ IndexedImage ComposeWorldImage(const LoadedWorld& world, CellsWithoutTile& witho
     std::uint8_t* band = image.pixels.data() + static_cast<std::ptrdiff_t>(cy) * kTileSize * kWidth;
     for (int cx = 0; cx < kMapColumns; ++cx) {
       const std::uint8_t cell = MapBytes(world)[cx + kMapColumns * cy];
-      const std::uint8_t* tile = tiles[cell & 3].data();
-      if (cell > 3) {
-        Note(without_tile, cx, cy);
-        tile = kBlank.data();
-      }
+      const std::uint8_t* tile = cell > kHighestTile ? kBlank.data() : tiles[cell].data();
       std::uint8_t* at = band + cx * kTileSize;
       for (int r = 0; r < kTileSize; ++r) {
         std::memcpy(at + static_cast<std::ptrdiff_t>(r) * kWidth, tile + r * kTileSize, kTileSize);
@@ -86,18 +75,14 @@ std::uint8_t AverageColour(const std::array<std::uint8_t, 256>& tile) {
   return best;
 }
 
-IndexedImage ComposeCellImage(const LoadedWorld& world, CellsWithoutTile& without_tile) {
+IndexedImage ComposeCellImage(const LoadedWorld& world) {
   const auto tiles = TilePixels(world);
   std::array<std::uint8_t, kTileSlots> colour{};
   for (std::size_t t = 0; t < kTileSlots; ++t) colour[t] = AverageColour(tiles[t]);
   IndexedImage image{kMapColumns, kMapRows, std::vector<std::uint8_t>(kMapCells, 0)};
   for (std::size_t i = 0; i < kMapCells; ++i) {
     const std::uint8_t cell = MapBytes(world)[i];
-    if (cell > 3) {
-      Note(without_tile, static_cast<int>(i % kMapColumns), static_cast<int>(i / kMapColumns));
-      continue;
-    }
-    image.pixels[i] = colour[cell];
+    if (cell <= kHighestTile) image.pixels[i] = colour[cell];
   }
   return image;
 }

@@ -12,29 +12,23 @@
 
 namespace varnholt::tool {
 
-// Cells above 3 name no tile; the pictures draw them in colour 0 and say
-// how many there were and where the first one is.
-struct CellsWithoutTile {
-  std::size_t count = 0;
-  int first_x = 0;
-  int first_y = 0;
-};
-
 // The 16 x 16 picture of each tile, row by row, as Copy would draw it. A
 // block that is not 128 x 16 is a ToolError naming its file: the world
 // picture puts one 16 x 16 tile in each cell.
 std::array<std::array<std::uint8_t, 256>, kTileSlots> TilePixels(const LoadedWorld& world);
 
-// 5,120 x 3,200 pixels: cell (x, y) is the tile at pixel (16x, 16y).
-IndexedImage ComposeWorldImage(const LoadedWorld& world, CellsWithoutTile& without_tile);
+// 5,120 x 3,200 pixels: cell (x, y) is the tile at pixel (16x, 16y). A
+// cell above 3 names no tile and is drawn in colour 0.
+IndexedImage ComposeWorldImage(const LoadedWorld& world);
 
 // The palette entry nearest to the mean red, green and blue of the tile's
 // 256 pixels (in the default palette widened to 8 bits; squared distance,
 // the lowest entry on a tie).
 std::uint8_t AverageColour(const std::array<std::uint8_t, 256>& tile);
 
-// 320 x 200 pixels, one per cell in its tile's average colour.
-IndexedImage ComposeCellImage(const LoadedWorld& world, CellsWithoutTile& without_tile);
+// 320 x 200 pixels, one per cell in its tile's average colour (colour 0 for
+// a cell above 3).
+IndexedImage ComposeCellImage(const LoadedWorld& world);
 
 // Every pixel as a square of `scale` x `scale`.
 IndexedImage ScaleImage(const IndexedImage& image, int scale);

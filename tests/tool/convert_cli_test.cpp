@@ -104,6 +104,11 @@ TEST(ConvertCli, WarningsAndUsage) {
                          "/map.bsv: 1 cell holds a value above 3, which no tile has; the first is "
                          "cell (0, 0), value 4; they are written as empty cells, which read back "
                          "as 0\n");
+  run = RunTool("world-png " + d + " -o " + d + "/w.png", dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "varnholt-tool: warning: " + d +
+                         "/map.bsv: 1 cell holds a value above 3, which no tile has; the first is "
+                         "cell (0, 0), value 4; they are drawn in colour 0\n");
   run = RunTool("map-from-tiled " + d + "/w.tmx -o " + d + "/back.bsv --layer map", dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
   map.cells[0] = 0;

@@ -266,13 +266,9 @@ TEST(WorldPng, EveryCellIsItsTileAndCellsAboveThreeAreColourZero) {
   FixtureWorld world;
   world.SetMapCell(318, 1, 4);
   const LoadedWorld loaded = LoadWorld(world.dir());
-  CellsWithoutTile without;
-  const IndexedImage image = ComposeWorldImage(loaded, without);
+  const IndexedImage image = ComposeWorldImage(loaded);
   ASSERT_EQ(image.width, 5120);
   ASSERT_EQ(image.height, 3200);
-  EXPECT_EQ(without.count, 1U);
-  EXPECT_EQ(without.first_x, 318);
-  EXPECT_EQ(without.first_y, 1);
   const auto pixel = [&image](int x, int y) {
     return image.pixels[static_cast<std::size_t>(x) + 5120 * static_cast<std::size_t>(y)];
   };
@@ -304,8 +300,7 @@ TEST(WorldPng, CellsTakeTheNearestPaletteColourToTheTilesMean) {
                   FixtureWorld::PictureText(
                       std::vector<std::uint8_t>(256, static_cast<std::uint8_t>(100 + t))));
   }
-  CellsWithoutTile without;
-  const IndexedImage cells = ComposeCellImage(LoadWorld(world.dir()), without);
+  const IndexedImage cells = ComposeCellImage(LoadWorld(world.dir()));
   ASSERT_EQ(cells.width, 320);
   ASSERT_EQ(cells.height, 200);
   for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {5, 190}, {190, 5}}) {
@@ -318,8 +313,7 @@ TEST(WorldPng, ABlockThatIsNot16By16IsRefused) {
   std::string text = FixtureWorld::PictureText(FixtureWorld::TilePixels(2));
   world.SetText("t2.til", text.replace(text.find("128,16"), 6, "64,16"));
   try {
-    CellsWithoutTile without;
-    ComposeWorldImage(LoadWorld(world.dir()), without);
+    ComposeWorldImage(LoadWorld(world.dir()));
     FAIL() << "no error";
   } catch (const ToolError& e) {
     EXPECT_EQ(e.message, "t2.til: the block is 8 x 16 pixels; a world picture needs 16 x 16 tiles");

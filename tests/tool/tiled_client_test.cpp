@@ -118,9 +118,7 @@ TEST_F(TiledClient, TiledDrawsOurMapAsTheEngineDrawsTheWorld) {
   std::vector<std::uint8_t> tiled(PNG_IMAGE_SIZE(png));
   ASSERT_TRUE(png_image_finish_read(&png, nullptr, tiled.data(), 0, nullptr));
 
-  CellsWithoutTile without_tile;
-  const IndexedImage world = ComposeWorldImage(LoadWorld(dir_.path()), without_tile);
-  ASSERT_EQ(without_tile.count, 0U);
+  const IndexedImage world = ComposeWorldImage(LoadWorld(dir_.path()));
   const std::vector<std::uint8_t>& rgb = DefaultPaletteRgb();
   std::size_t differ = 0;
   std::size_t first = 0;
