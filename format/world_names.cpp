@@ -17,7 +17,7 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 void NameMatcher::Consider(std::string_view entry) {
   if (!SameNameIgnoringCase(entry, name_)) return;
-  entries_.emplace_back(entry);
+  if (keep_every_match_) entries_.emplace_back(entry);
   // The exact name wins; among the others the first in byte order.
   if (chosen_ && *chosen_ == name_) return;
   if (!chosen_ || entry == name_ || entry < *chosen_) chosen_ = std::string(entry);

@@ -23,14 +23,21 @@ struct NameMatches {
 // Fed the directory's entries one by one.
 class NameMatcher {
  public:
-  explicit NameMatcher(std::string_view name) : name_(name) {}
+  // What is kept of the matches: the engine opening a file needs the chosen
+  // one alone; a tool's warning needs them all.
+  enum class Keep : bool { kChosen, kEveryMatch };
+
+  explicit NameMatcher(std::string_view name, Keep keep = Keep::kEveryMatch)
+      : name_(name), keep_every_match_(keep == Keep::kEveryMatch) {}
   void Consider(std::string_view entry);
+  // The matches; `entries` is empty when only the chosen one is kept.
   [[nodiscard]] NameMatches Result() const;
-  // The entry the engine opens, without the full list.
+  // The entry the engine opens.
   [[nodiscard]] const std::optional<std::string>& Chosen() const { return chosen_; }
 
  private:
   std::string name_;
+  bool keep_every_match_;
   std::vector<std::string> entries_;
   std::optional<std::string> chosen_;
 };

@@ -96,7 +96,7 @@ std::optional<std::string> FindIgnoringCase(int directory, std::string_view name
     ::close(listing);
     return std::nullopt;
   }
-  NameMatcher matcher(name);
+  NameMatcher matcher(name, NameMatcher::Keep::kChosen);
   while (const dirent* entry = ::readdir(dir)) matcher.Consider(entry->d_name);
   ::closedir(dir);
   return matcher.Chosen();

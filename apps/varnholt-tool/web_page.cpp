@@ -28,7 +28,7 @@ std::optional<std::string> NameTheEngineOpens(const std::filesystem::path& direc
                                               std::string_view name) {
   std::error_code error;
   if (std::filesystem::exists(directory / std::string(name), error)) return std::string(name);
-  NameMatcher matcher(name);
+  NameMatcher matcher(name, NameMatcher::Keep::kChosen);
   for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
        it.increment(error)) {
     matcher.Consider(it->path().filename().string());

@@ -188,6 +188,11 @@ TEST(WorldNames, ExactNameFirstThenTheFirstInByteOrder) {
     EXPECT_EQ(result.chosen.value_or(""), c.chosen);
     EXPECT_EQ(result.entries.size(), c.matches);
     EXPECT_TRUE(std::is_sorted(result.entries.begin(), result.entries.end()));
+    // Keeping the chosen entry alone chooses the same one.
+    NameMatcher chosen_only("t0.til", NameMatcher::Keep::kChosen);
+    for (const std::string& entry : c.entries) chosen_only.Consider(entry);
+    EXPECT_EQ(chosen_only.Chosen(), result.chosen);
+    EXPECT_TRUE(chosen_only.Result().entries.empty());
   }
 }
 
