@@ -347,6 +347,16 @@ class Checker {
     }
   }
 
+  // The block of picture file k as the engine's loader stored it, when the
+  // engine read the file without stopping.
+  [[nodiscard]] const std::int16_t* EngineWords(std::size_t k) const {
+    if (!EngineRead(k)) return nullptr;
+    if (k < kFirstTileFile + kTileSlots) {
+      return world_.tiles.data() + kBlockWords * (k - kFirstTileFile);
+    }
+    return world_.man.data() + kBlockWords * (k - kFirstTileFile - kTileSlots);
+  }
+
   [[nodiscard]] std::string ShownEntry(std::size_t k) const {
     return names_[k].chosen.value_or(std::string(kWorldFiles[k]));
   }
@@ -374,7 +384,8 @@ class Checker {
     PictureResult& result = pictures_[k - 1];
     const auto bytes = ReadAsset(k);
     if (!bytes) return;
-    PictureCheck check = CheckPictureFile(ShownName(k), *bytes, bytes->size() >= kMostAssetBytes);
+    PictureCheck check =
+        CheckPictureFile(ShownName(k), *bytes, bytes->size() >= kMostAssetBytes, EngineWords(k));
     result.readable = true;
     result.words_ok = check.words_ok;
     result.words = check.reading.words;
@@ -681,7 +692,7 @@ std::vector<Finding> CheckMapFile(const std::string& name, std::span<const std::
 }
 
 PictureCheck CheckPictureFile(const std::string& name, std::span<const std::uint8_t> bytes,
-                              bool cut) {
+                              bool cut, const std::int16_t* engine_words) {
   PictureCheck check;
   check.scan = ScanPicture(bytes);
   const PictureScan& scan = check.scan;
@@ -700,7 +711,11 @@ PictureCheck CheckPictureFile(const std::string& name, std::span<const std::uint
 
   // The values as the engine's reader of numbers gives them, up to the
   // first the engine would stop at.
-  check.reading = ReadPictureItems(scan);
+  if (engine_words != nullptr) {
+    std::copy_n(engine_words, kBlockWords, check.reading.words.begin());
+  } else {
+    check.reading = ReadPictureItems(scan);
+  }
   const PictureReading& reading = check.reading;
   if (reading.error != 0 && reading.failing_item < scan.items.size()) {
     const ScannedItem& item = scan.items[reading.failing_item];

@@ -58,8 +58,11 @@ struct PictureCheck {
   bool words_ok = false;  // all 133 items read and stored: reading.words is the block
 };
 // `cut`: the bytes are the first kMostAssetBytes of a larger file.
+// `engine_words`: the block as the engine's loader stored it, when it read
+// the file to the end without an error, so the items need not be read
+// again.
 PictureCheck CheckPictureFile(const std::string& name, std::span<const std::uint8_t> bytes,
-                              bool cut = false);
+                              bool cut = false, const std::int16_t* engine_words = nullptr);
 
 // The warning that several entries match `name` without regard to case,
 // when they do; `shown` is the one the engine opens, as named to the user.
