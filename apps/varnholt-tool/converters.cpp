@@ -442,8 +442,8 @@ Warnings MapFromPng(const fs::path& png, const fs::path& map, PngReading reading
   result.cells = read.image.pixels;
   ApplyHeaderText(read.text, result, Name(png));
   Warnings warnings = read.warnings;
-  const Warnings above =
-      CellsAboveTilesWarning(result.cells, Name(png), "the engine stops if such a cell comes into view");
+  const Warnings above = CellsAboveTilesWarning(result.cells, Name(png),
+                                                "the engine stops if such a cell comes into view");
   warnings.insert(warnings.end(), above.begin(), above.end());
   out.Write(EncodeMapFile(result));
   outputs.Commit();

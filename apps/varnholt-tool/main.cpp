@@ -3,8 +3,6 @@
 // reports and shows is what the engine would.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <exception>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -79,12 +77,4 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  try {
-    return Main(argc, argv);
-  } catch (...) {
-    // Building the command line itself failed (out of memory).
-    std::fputs("varnholt-tool: internal error\n", stderr);
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return varnholt::tool::GuardedMain(Main, argc, argv); }

@@ -4,6 +4,8 @@
 // current position. The engine's program itself stays as it is; this is a
 // second front end on the same routines, on any host (the window program
 // varnholt-play gives it the real window).
+#include "apps/varnholt-tool/play.h"
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +15,6 @@
 
 #include "apps/varnholt-tool/engine_bridge.h"
 #include "apps/varnholt-tool/keys.h"
-#include "apps/varnholt-tool/play.h"
 #include "apps/varnholt-tool/tool_error.h"
 #include "apps/varnholt-tool/world_check.h"
 #include "apps/varnholt-tool/world_watch.h"

@@ -3,7 +3,6 @@
 // the window's libraries; it is installed beside the programs that only other
 // programs start, not on the PATH.
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <memory>
 
 #include "apps/varnholt-tool/play.h"
@@ -27,11 +26,4 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  try {
-    return Main(argc, argv);
-  } catch (...) {
-    std::fputs("varnholt-tool: internal error\n", stderr);
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return varnholt::tool::GuardedMain(Main, argc, argv); }

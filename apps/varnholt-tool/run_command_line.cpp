@@ -34,4 +34,13 @@ int RunCommandLine(CLI::App& app, int argc, char** argv) {
   return 0;
 }
 
+int GuardedMain(int (*body)(int, char**), int argc, char** argv) {
+  try {
+    return body(argc, argv);
+  } catch (...) {
+    std::fputs("varnholt-tool: internal error\n", stderr);
+    return 1;
+  }
+}
+
 }  // namespace varnholt::tool

@@ -11,4 +11,8 @@ namespace varnholt::tool {
 
 int RunCommandLine(CLI::App& app, int argc, char** argv);
 
+// What main() returns: `body`'s status, or 1 after "internal error" when
+// building the command line itself failed (out of memory).
+int GuardedMain(int (*body)(int, char**), int argc, char** argv);
+
 }  // namespace varnholt::tool
