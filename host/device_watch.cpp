@@ -92,7 +92,9 @@ void DeviceWatch::Run() {
         std::memcpy(&event, buffer + at, sizeof event);
         const char* name = buffer + at + sizeof event;
         at += static_cast<ssize_t>(sizeof event + event.len);
-        if (event.wd == directory_watch_) {
+        if ((event.mask & IN_Q_OVERFLOW) != 0) {
+          changed = true;  // events were lost: SDL looks for itself
+        } else if (event.wd == directory_watch_) {
           if ((event.mask & IN_IGNORED) != 0) {
             // The directory went (or was unmounted): wait for it again.
             directory_watch_ = -1;
@@ -103,8 +105,6 @@ void DeviceWatch::Run() {
           }
         } else if (event.wd == parent_watch_ && event.len > 0 && name_ == name) {
           look_again = true;
-        } else if ((event.mask & IN_Q_OVERFLOW) != 0) {
-          changed = true;  // events were lost: SDL looks for itself
         }
       }
     }
