@@ -32,6 +32,9 @@ constexpr std::uint64_t kNanosecondsPerMillisecond = 1'000'000;
 // While redirected input floods in, window events are still served this
 // often.
 constexpr std::uint64_t kServeIntervalNs = 2 * kNanosecondsPerMillisecond;
+// Where the kernel puts the nodes of input devices, game controllers among
+// them.
+constexpr const char* kInputDevices = "/dev/input";
 
 bool IsAltEnter(const SDL_KeyboardEvent& key) {
   return (key.keysym.scancode == SDL_SCANCODE_RETURN ||
@@ -105,8 +108,21 @@ bool SdlHost::OpenDisplay(const DisplayMemory& memory) {
   SDL_StopTextInput();
   // Game controllers, by SDL's mapping database (its own, and what
   // SDL_GAMECONTROLLERCONFIG adds): each one present or plugged in later
-  // arrives as an added device. Without one SDL polls nothing.
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_ClearError();
+  // arrives as an added device. Left to itself, SDL reads them in every
+  // event pump: each event wait ends after 3 s at most for its look for new
+  // devices, and while a controller is open the wait becomes a poll every
+  // millisecond. The host reads them itself instead (ReadPadsIfDue): on a
+  // timer while one is open, and for a while after the device directory
+  // changes, which the watcher's thread reports.
+  SDL_SetHintWithPriority(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0", SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    SDL_ClearError();
+  } else {
+    device_watch_ = std::make_unique<DeviceWatch>(kInputDevices, [this] {
+      devices_changed_.store(true);
+      Wake();
+    });
+  }
   // The X server's own key presses, for the characters of the user's layout.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_DisplayMode mode{};
@@ -124,6 +140,9 @@ bool SdlHost::OpenDisplay(const DisplayMemory& memory) {
 }
 
 void SdlHost::DestroyWindow() {
+  device_watch_.reset();  // its thread wakes the window's wait: it goes first
+  devices_changed_.store(false);
+  pad_reading_ = PadReading{};
   {
     std::lock_guard lock(mailbox_.mutex);
     mailbox_.wake_event = 0;
@@ -252,6 +271,8 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       // `which` is the device index here, an instance id everywhere else.
       if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
         controllers_.push_back(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)));
+        pad_reading_.SetPadsOpen(true);
+        pad_reading_.Used(ElapsedNanoseconds());
       }
       break;
     case SDL_CONTROLLERDEVICEREMOVED: {
@@ -261,13 +282,20 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
         SDL_GameControllerClose(SDL_GameControllerFromInstanceID(*it));
         controllers_.erase(it);
       }
+      pad_reading_.SetPadsOpen(!controllers_.empty());
       break;
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-    case SDL_CONTROLLERAXISMOTION:
-      for (const PadKey& key : pad_keys_.Take(event, ElapsedNanoseconds())) PadKeyEvent(key);
+    case SDL_CONTROLLERAXISMOTION: {
+      const std::uint64_t now = ElapsedNanoseconds();
+      const std::vector<PadKey> keys = pad_keys_.Take(event, now);
+      // Only a change of the keys is use: a stick trembling within its
+      // dead zone lets the pad rest.
+      if (!keys.empty()) pad_reading_.Used(now);
+      for (const PadKey& key : keys) PadKeyEvent(key);
       break;
+    }
     default:
       break;  // the wake event and everything else only end a wait
   }
@@ -288,9 +316,21 @@ void SdlHost::ServePadRepeats() {
   for (const PadKey& key : pad_keys_.DueRepeats(ElapsedNanoseconds())) PadKeyEvent(key);
 }
 
+void SdlHost::ReadPadsIfDue() {
+  const std::uint64_t now = ElapsedNanoseconds();
+  if (devices_changed_.exchange(false)) pad_reading_.DevicesChanged(now);
+  const std::optional<std::uint64_t> due = pad_reading_.NextReadNs();
+  if (!due || *due > now) return;
+  // The open controllers' state into events, and SDL's look for devices
+  // that came or went (by udev's monitor or its own inotify).
+  SDL_GameControllerUpdate();
+  pad_reading_.Read(now);
+}
+
 void SdlHost::ServeEvents() {
   CheckEndRequest();
   if (screen_.IsOpen()) {
+    ReadPadsIfDue();
     SDL_Event event;
     while (screen_.IsOpen() && SDL_PollEvent(&event) != 0) HandleEvent(event);
     ServePadRepeats();
@@ -301,10 +341,12 @@ void SdlHost::ServeEvents() {
 void SdlHost::WaitAndServe(int timeout_ms) {
   CheckEndRequest();
   if (screen_.IsOpen()) {
-    // A held pad key's next repeat ends the wait, as a key would.
-    if (const auto repeat_ns = pad_keys_.NextRepeatNs()) {
-      const int until_repeat = MillisecondsUntil(ElapsedNanoseconds(), *repeat_ns);
-      timeout_ms = timeout_ms < 0 ? until_repeat : std::min(timeout_ms, until_repeat);
+    // A held pad key's next repeat ends the wait, as a key would, and so
+    // does the controllers' next reading.
+    for (const auto due_ns : {pad_keys_.NextRepeatNs(), pad_reading_.NextReadNs()}) {
+      if (!due_ns) continue;
+      const int until_due = MillisecondsUntil(ElapsedNanoseconds(), *due_ns);
+      timeout_ms = timeout_ms < 0 ? until_due : std::min(timeout_ms, until_due);
     }
     SDL_Event event;
     const int got =

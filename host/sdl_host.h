@@ -9,11 +9,14 @@
 // keyboard by physical key through the PC keyboard's tables, NumLock as the
 // PC keeps it (Ctrl+NumLock changes nothing, the window system's state is
 // taken again on focus), Alt+Enter for fullscreen; game controllers as the
-// walk's keys (host/sdl_pad.h), opened as SDL finds them; redirected input on a
-// reader thread; the end on the close button, SIGTERM and SIGHUP.
+// walk's keys (host/sdl_pad.h), opened as SDL finds them, read on a timer
+// only while one is open and looked for only when the device directory
+// changes (host/device_watch.h); redirected input on a reader thread; the
+// end on the close button, SIGTERM and SIGHUP.
 // Lacks: vertical sync, sound, the mouse, more than one window.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "host/device_watch.h"
 #include "host/host.h"
 #include "host/pc_keyboard.h"
 #include "host/posix_files.h"
@@ -121,6 +125,8 @@ class SdlHost final : public Host {
   // A key of a game controller, as the keyboard's would be.
   void PadKeyEvent(const PadKey& key);
   void ServePadRepeats();
+  // Reads the game controllers and lets SDL look for new ones, when due.
+  void ReadPadsIfDue();
 
   PosixFiles files_;
   Terminal terminal_;
@@ -145,6 +151,10 @@ class SdlHost final : public Host {
   char32_t press_character_ = 0;
   PadKeys pad_keys_;
   std::vector<std::int32_t> controllers_;  // the open ones, by SDL instance id
+  PadReading pad_reading_;
+  std::unique_ptr<DeviceWatch> device_watch_;
+  // Set by the device watcher's thread: the device directory changed.
+  std::atomic<bool> devices_changed_{false};
 
   const DisplayMemory* memory_ = nullptr;
   SdlScreen screen_;

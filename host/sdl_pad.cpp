@@ -109,4 +109,23 @@ std::optional<std::uint64_t> PadKeys::NextRepeatNs() const {
       ->second;
 }
 
+void PadReading::DevicesChanged(std::uint64_t now_ns) {
+  changed_ns_ = now_ns;
+  look_now_ = true;
+}
+
+std::optional<std::uint64_t> PadReading::NextReadNs() const {
+  std::optional<std::uint64_t> next;
+  if (pads_open_) {
+    // Resting once the last read came long after the last use.
+    const bool resting = last_read_ns_ >= last_use_ns_ + kRestAfterNs;
+    next = last_read_ns_ + (resting ? kRestingNs : kInUseNs);
+  }
+  if (changed_ns_ && last_read_ns_ < *changed_ns_ + kSettleForNs) {
+    const std::uint64_t settle = look_now_ ? *changed_ns_ : last_read_ns_ + kSettleNs;
+    next = next ? std::min(*next, settle) : settle;
+  }
+  return next;
+}
+
 }  // namespace varnholt

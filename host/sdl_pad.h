@@ -6,7 +6,8 @@
 // Implements: the d-pad and the left stick past a dead zone as 8, 2, 4 and 6
 // of the main row; the south button (A) as Space; Start or Back as Esc; the
 // repeat after about 500 ms at about 10 a second; a pad removed releases
-// its keys. Lacks: the right stick, the triggers, rumble.
+// its keys; when the host reads the controllers (PadReading). Lacks: the
+// right stick, the triggers, rumble.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +64,44 @@ class PadKeys {
   std::map<std::int32_t, Pad> pads_;
   // Held keys by source and pad: when each repeats next.
   std::map<std::pair<std::int32_t, int>, std::uint64_t> held_;
+};
+
+// When the host reads the game controllers (SDL_GameControllerUpdate). SDL
+// would read them every millisecond of a wait while one is open, and look
+// for new ones every three seconds; here they are read on a timer while one
+// is open, often while it is in use and seldom once it has lain untouched,
+// and looked for only for a while after the device directory changed
+// (udev finishes a new device a little after its node appears). Nothing
+// runs while no controller is open and no device changed.
+class PadReading {
+ public:
+  static constexpr std::uint64_t kInUseNs = 16'000'000;
+  static constexpr std::uint64_t kRestingNs = 100'000'000;
+  static constexpr std::uint64_t kRestAfterNs = 2'000'000'000;
+  // After a change among the devices: a look this often, for this long.
+  static constexpr std::uint64_t kSettleNs = 50'000'000;
+  static constexpr std::uint64_t kSettleForNs = 2'000'000'000;
+
+  // The controllers were read at `now_ns`.
+  void Read(std::uint64_t now_ns) {
+    last_read_ns_ = now_ns;
+    look_now_ = false;
+  }
+  // A pad's keys changed, or a pad was opened.
+  void Used(std::uint64_t now_ns) { last_use_ns_ = now_ns; }
+  // A device node came, went or changed: read at once, then settle.
+  void DevicesChanged(std::uint64_t now_ns);
+  void SetPadsOpen(bool open) { pads_open_ = open; }
+  // When the next read falls due (at or before now: read now); nullopt
+  // while nothing needs reading.
+  [[nodiscard]] std::optional<std::uint64_t> NextReadNs() const;
+
+ private:
+  bool pads_open_ = false;
+  std::uint64_t last_read_ns_ = 0;
+  std::uint64_t last_use_ns_ = 0;
+  std::optional<std::uint64_t> changed_ns_;
+  bool look_now_ = false;  // a change not yet looked at
 };
 
 }  // namespace varnholt

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,69 @@ TEST(GamePad, AHeldKeyRepeatsAtTheTypematicRate) {
   pads.Take(Removed(), 3100 * kMs);
   EXPECT_EQ(Text(pads.DueRepeats(9000 * kMs)), "");
   EXPECT_EQ(pads.NextRepeatNs(), std::nullopt);
+}
+
+// The reads a host makes when it reads exactly when due, from `from_ms`
+// to `to_ms`: their times in milliseconds.
+std::vector<std::uint64_t> ReadsBetween(PadReading& reading, std::uint64_t from_ms,
+                                        std::uint64_t to_ms) {
+  std::vector<std::uint64_t> reads;
+  for (std::uint64_t now = from_ms * kMs; now <= to_ms * kMs;) {
+    const auto due = reading.NextReadNs();
+    if (!due || *due > to_ms * kMs) break;
+    now = std::max(now, *due);
+    reading.Read(now);
+    reads.push_back(now / kMs);
+  }
+  return reads;
+}
+
+TEST(PadReadingTest, OftenWhileInUseSeldomAtRestNeverWithoutAPad) {
+  PadReading reading;
+  EXPECT_EQ(reading.NextReadNs(), std::nullopt) << "no pad, no change: nothing runs";
+  // A pad opened at 1000 ms: read at once, then every 16 ms.
+  reading.SetPadsOpen(true);
+  reading.Used(1000 * kMs);
+  std::vector<std::uint64_t> reads = ReadsBetween(reading, 1000, 1050);
+  EXPECT_EQ(reads, (std::vector<std::uint64_t>{1000, 1016, 1032, 1048}));
+  // Untouched for 2 s: every 100 ms from then on.
+  reads = ReadsBetween(reading, 1050, 3300);
+  ASSERT_GE(reads.size(), 5U);
+  EXPECT_EQ(std::vector<std::uint64_t>(reads.end() - 5, reads.end()),
+            (std::vector<std::uint64_t>{2984, 3000, 3100, 3200, 3300}));
+  // Used again (by a read's events): the next read falls due at once.
+  reading.Used(3350 * kMs);
+  EXPECT_EQ(reading.NextReadNs(), 3316 * kMs);
+  reading.Read(3350 * kMs);
+  EXPECT_EQ(reading.NextReadNs(), 3366 * kMs);
+  // The last pad gone: nothing more.
+  reading.SetPadsOpen(false);
+  EXPECT_EQ(reading.NextReadNs(), std::nullopt);
+}
+
+TEST(PadReadingTest, AChangeAmongTheDevicesIsLookedAtForTwoSeconds) {
+  PadReading reading;
+  reading.Read(500 * kMs);
+  reading.DevicesChanged(1000 * kMs);
+  const std::vector<std::uint64_t> reads = ReadsBetween(reading, 1000, 5000);
+  ASSERT_EQ(reads.size(), 41U) << "at once, then every 50 ms up to 2 s after";
+  EXPECT_EQ(reads[0], 1000U);
+  EXPECT_EQ(reads[1], 1050U);
+  EXPECT_EQ(reads.back(), 3000U);
+  EXPECT_EQ(reading.NextReadNs(), std::nullopt) << "then nothing";
+  // A second change while settling starts the two seconds again; a pad in
+  // use is read at its own, faster rate meanwhile.
+  reading.DevicesChanged(6000 * kMs);
+  reading.Read(6000 * kMs);
+  reading.DevicesChanged(7000 * kMs);
+  EXPECT_EQ(reading.NextReadNs(), 7000 * kMs);
+  reading.Read(7000 * kMs);
+  reading.SetPadsOpen(true);
+  reading.Used(7000 * kMs);
+  EXPECT_EQ(reading.NextReadNs(), 7016 * kMs);
+  reading.SetPadsOpen(false);
+  EXPECT_EQ(reading.NextReadNs(), 7050 * kMs);
+  EXPECT_EQ(ReadsBetween(reading, 7000, 20000).back(), 9000U);
 }
 
 }  // namespace

@@ -528,6 +528,55 @@ TEST_F(SdlWindow, CloseButtonEndsAFloodOfRedirectedBytes) {
   EXPECT_LT(read, kBytes);
 }
 
+// A game controller plugged in while the window is open (SDL's virtual
+// one: no device node is needed), read by the host itself on its timer.
+TEST_F(SdlWindow, AControllerPluggedInLaterWalksThroughTheWait) {
+  const char* auto_update = SDL_GetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS);
+  ASSERT_NE(auto_update, nullptr);
+  EXPECT_STREQ(auto_update, "0") << "SDL reads the controllers in its own event pump";
+  EXPECT_EQ(SdlHostProbe::NextPadReadNs(*host_), std::nullopt) << "reads without a pad";
+  SDL_VirtualJoystickDesc pad{};
+  pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+  pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  pad.name = "window test pad";
+  const int index = SDL_JoystickAttachVirtualEx(&pad);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+  host_->WaitForKeyDown(host_->TickCount() + 2);  // the host opens it
+  ASSERT_EQ(SdlHostProbe::Controllers(*host_), 1U);
+  SDL_Joystick* joystick = SDL_JoystickFromInstanceID(id);
+  ASSERT_NE(joystick, nullptr) << "not opened by the host";
+  EXPECT_NE(SdlHostProbe::NextPadReadNs(*host_), std::nullopt);
+
+  struct Press {
+    SDL_GameControllerButton button;
+    KeyWord word;
+  };
+  const Press presses[] = {{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x0736},
+                           {SDL_CONTROLLER_BUTTON_A, 0x3920},
+                           {SDL_CONTROLLER_BUTTON_START, 0x011B}};
+  for (const Press& press : presses) {
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, press.button, SDL_PRESSED), 0);
+    // Only the host's reading turns the press into an event: the wait,
+    // with nothing else to end it, ends at the key.
+    const std::uint64_t give_up = host_->TickCount() + 36;
+    const std::uint64_t downs = SdlHostProbe::KeyDowns(*host_);
+    host_->WaitForKeyDown(give_up);
+    EXPECT_LT(host_->TickCount(), give_up) << press.word;
+    EXPECT_EQ(SdlHostProbe::KeyDowns(*host_), downs + 1) << press.word;
+    EXPECT_EQ(host_->TakeKey(), std::optional<KeyWord>{press.word});
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, press.button, SDL_RELEASED), 0);
+  }
+  // Unplugged: the host closes it and stops reading.
+  ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
+  host_->WaitForKeyDown(host_->TickCount() + 2);
+  EXPECT_EQ(SdlHostProbe::Controllers(*host_), 0U);
+  EXPECT_EQ(SdlHostProbe::NextPadReadNs(*host_), std::nullopt);
+  EXPECT_FALSE(host_->TakeKey());
+}
+
 TEST_F(SdlWindow, CloseDisplayAndOpenAgain) {
   host_->CloseDisplay();
   EXPECT_FALSE(host_->DisplayOpen());

@@ -1,0 +1,48 @@
+// The input devices coming and going, without polling: a thread blocked on
+// inotify of the device directory (/dev/input) that tells the host when a
+// node appears, disappears or has its permissions set (udev does that last,
+// some time after the node appears). Where the directory does not exist yet
+// (no input device has ever been plugged in), the thread watches its parent
+// for it to appear, then watches it.
+//
+// Implements: the watch, the wait for a missing directory (again after the
+// directory is removed), one call of the callback per batch of changes, the
+// stop on destruction. Lacks: any notion of which device changed (SDL looks
+// for itself).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace varnholt {
+
+class DeviceWatch {
+ public:
+  // Starts watching `directory`; `changed` runs on the watcher's thread
+  // after each batch of changes there (and when the directory appears).
+  // Where inotify is unavailable nothing is watched and nothing is called.
+  DeviceWatch(std::string directory, std::function<void()> changed);
+  DeviceWatch(const DeviceWatch&) = delete;
+  DeviceWatch& operator=(const DeviceWatch&) = delete;
+  // Ends the thread's wait and joins it.
+  ~DeviceWatch();
+
+ private:
+  void Run();
+  // Watches the directory itself, else its parent for it to appear; true
+  // once the directory is watched.
+  bool WatchDirectory();
+
+  std::string directory_;
+  std::string parent_;
+  std::string name_;  // the directory's name within its parent
+  std::function<void()> changed_;
+  int inotify_ = -1;
+  int stop_ = -1;  // an eventfd: readable once the watch is to end
+  int directory_watch_ = -1;
+  int parent_watch_ = -1;
+  std::thread thread_;
+};
+
+}  // namespace varnholt
