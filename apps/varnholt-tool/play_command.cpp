@@ -40,6 +40,7 @@ std::vector<std::string> WindowArguments(const std::string& program, const PlayO
   const std::string program = place.found->string();
   std::vector<std::string> args = WindowArguments(program, o);
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::fflush(nullptr);
