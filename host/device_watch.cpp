@@ -1,16 +1,11 @@
 // The device directory's watcher (see device_watch.h). Implements: the
-// inotify watches, the thread's poll on them and on the stop eventfd.
-// Lacks: a fallback where inotify is missing (nothing is watched).
+// inotify watches and what their events mean, on an InotifyThread. Lacks: a
+// fallback where inotify is missing (nothing is watched).
 #include "host/device_watch.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -34,83 +29,52 @@ DeviceWatch::DeviceWatch(std::string directory, std::function<void()> changed)
                                                                   : path.substr(0, slash);
   parent_ = std::string(parent);
   name_ = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-  inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  stop_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (inotify_ < 0 || stop_ < 0) return;
+  if (!inotify_.Ok()) return;
   WatchDirectory();
-  thread_ = std::thread(&DeviceWatch::Run, this);
-}
-
-DeviceWatch::~DeviceWatch() {
-  if (thread_.joinable()) {
-    const std::uint64_t one = 1;
-    while (write(stop_, &one, sizeof one) < 0 && errno == EINTR) {
-    }
-    thread_.join();
-  }
-  if (inotify_ >= 0) close(inotify_);
-  if (stop_ >= 0) close(stop_);
+  inotify_.Start([this](std::span<const InotifyThread::Event> events) { Take(events); });
 }
 
 bool DeviceWatch::WatchDirectory() {
-  directory_watch_ = inotify_add_watch(inotify_, directory_.c_str(), kDeviceEvents | IN_ONLYDIR);
+  const int fd = inotify_.Fd();
+  directory_watch_ = inotify_add_watch(fd, directory_.c_str(), kDeviceEvents | IN_ONLYDIR);
   if (directory_watch_ >= 0) {
-    if (parent_watch_ >= 0) inotify_rm_watch(inotify_, parent_watch_);
+    if (parent_watch_ >= 0) inotify_rm_watch(fd, parent_watch_);
     parent_watch_ = -1;
     return true;
   }
   if (parent_watch_ < 0) {
     // A parent that is missing too stays unwatched: nothing can appear.
-    parent_watch_ = inotify_add_watch(inotify_, parent_.c_str(), kParentEvents);
+    parent_watch_ = inotify_add_watch(fd, parent_.c_str(), kParentEvents);
   }
   // The directory may have appeared before the parent was watched.
-  directory_watch_ = inotify_add_watch(inotify_, directory_.c_str(), kDeviceEvents | IN_ONLYDIR);
+  directory_watch_ = inotify_add_watch(fd, directory_.c_str(), kDeviceEvents | IN_ONLYDIR);
   if (directory_watch_ < 0) return false;
-  if (parent_watch_ >= 0) inotify_rm_watch(inotify_, parent_watch_);
+  if (parent_watch_ >= 0) inotify_rm_watch(fd, parent_watch_);
   parent_watch_ = -1;
   return true;
 }
 
-void DeviceWatch::Run() {
-  alignas(inotify_event) char buffer[4096];
-  for (;;) {
-    pollfd fds[2] = {{stop_, POLLIN, 0}, {inotify_, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[0].revents != 0) return;
-    if (fds[1].revents == 0) continue;
-    bool changed = false;
-    bool look_again = false;
-    for (;;) {
-      const ssize_t got = read(inotify_, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;  // drained (EAGAIN)
-      for (ssize_t at = 0; at < got;) {
-        inotify_event event{};
-        std::memcpy(&event, buffer + at, sizeof event);
-        const char* name = buffer + at + sizeof event;
-        at += static_cast<ssize_t>(sizeof event + event.len);
-        if ((event.mask & IN_Q_OVERFLOW) != 0) {
-          changed = true;  // events were lost: SDL looks for itself
-        } else if (event.wd == directory_watch_) {
-          if ((event.mask & IN_IGNORED) != 0) {
-            // The directory went (or was unmounted): wait for it again.
-            directory_watch_ = -1;
-            look_again = true;
-            changed = true;
-          } else if ((event.mask & kDeviceEvents) != 0) {
-            changed = true;
-          }
-        } else if (event.wd == parent_watch_ && event.len > 0 && name_ == name) {
-          look_again = true;
-        }
+void DeviceWatch::Take(std::span<const InotifyThread::Event> events) {
+  bool changed = false;
+  bool look_again = false;
+  for (const InotifyThread::Event& event : events) {
+    if ((event.mask & IN_Q_OVERFLOW) != 0) {
+      changed = true;  // events were lost: SDL looks for itself
+    } else if (event.watch == directory_watch_) {
+      if ((event.mask & IN_IGNORED) != 0) {
+        // The directory went (or was unmounted): wait for it again.
+        directory_watch_ = -1;
+        look_again = true;
+        changed = true;
+      } else if ((event.mask & kDeviceEvents) != 0) {
+        changed = true;
       }
+    } else if (event.watch == parent_watch_ && event.name == name_) {
+      look_again = true;
     }
-    if (look_again && directory_watch_ < 0 && WatchDirectory()) changed = true;
-    if (changed && changed_) changed_();
   }
+  if (look_again && directory_watch_ < 0 && WatchDirectory()) changed = true;
+  if (changed && changed_) changed_();
 }
 
 }  // namespace varnholt

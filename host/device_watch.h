@@ -12,8 +12,10 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
-#include <thread>
+
+#include "host/inotify_thread.h"
 
 namespace varnholt {
 
@@ -26,10 +28,10 @@ class DeviceWatch {
   DeviceWatch(const DeviceWatch&) = delete;
   DeviceWatch& operator=(const DeviceWatch&) = delete;
   // Ends the thread's wait and joins it.
-  ~DeviceWatch();
+  ~DeviceWatch() = default;
 
  private:
-  void Run();
+  void Take(std::span<const InotifyThread::Event> events);
   // Watches the directory itself, else its parent for it to appear; true
   // once the directory is watched.
   bool WatchDirectory();
@@ -38,11 +40,10 @@ class DeviceWatch {
   std::string parent_;
   std::string name_;  // the directory's name within its parent
   std::function<void()> changed_;
-  int inotify_ = -1;
-  int stop_ = -1;  // an eventfd: readable once the watch is to end
   int directory_watch_ = -1;
   int parent_watch_ = -1;
-  std::thread thread_;
+  // Last, so that its thread ends before the rest goes.
+  InotifyThread inotify_;
 };
 
 }  // namespace varnholt

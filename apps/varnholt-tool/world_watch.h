@@ -7,7 +7,8 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <thread>
+
+#include "host/inotify_thread.h"
 
 namespace varnholt::tool {
 
@@ -18,19 +19,16 @@ class WorldWatch {
   WorldWatch(const std::filesystem::path& dir, std::function<void()> on_change);
   WorldWatch(const WorldWatch&) = delete;
   WorldWatch& operator=(const WorldWatch&) = delete;
-  ~WorldWatch();
+  ~WorldWatch() = default;
 
   // Whether a change came since the last call.
   bool TakeChange() { return changed_.exchange(false); }
 
  private:
-  void Watch();
-
-  int inotify_ = -1;
-  int stop_ = -1;  // an eventfd that ends the thread
   std::function<void()> on_change_;
   std::atomic<bool> changed_{false};
-  std::thread thread_;
+  // Last, so that its thread ends before the rest goes.
+  InotifyThread inotify_;
 };
 
 }  // namespace varnholt::tool
