@@ -37,14 +37,7 @@ class EngineSession {
   void SetUp(const LoadedWorld* world = nullptr) {
     StartUpSettings(run_->machine);
     SetUpWorld(*run_);
-    if (world == nullptr) return;
-    World& w = run_->world;
-    std::copy_n(world->map.begin(), std::min(world->map.size(), kMapBufferWords),
-                w.MapBuffer.get());
-    std::copy_n(world->tiles.begin(), std::min(world->tiles.size(), kBlockWords * kTileSlots),
-                w.TileImages.get());
-    std::copy_n(world->man.begin(), std::min(world->man.size(), kBlockWords * kManSlots),
-                w.ManImages.get());
+    if (world != nullptr) PutArrays(*world, run_->world);
   }
 
   void TakeArrays(LoadedWorld& world) const {
@@ -60,8 +53,8 @@ class EngineSession {
   std::unique_ptr<Run> run_;
 };
 
-// The error that the machine of the run bound to this thread recorded when
-// it stopped, or nothing after a normal end.
+// The error the run's machine recorded when it stopped, or nothing after a
+// normal end.
 std::optional<EngineStop> StopOf(const Machine& machine) {
   if (!machine.LastError) return std::nullopt;
   const ErrorRecord& error = *machine.LastError;
@@ -220,6 +213,15 @@ void RefuseSpecialFiles(const std::filesystem::path& dir) {
                       "for ever"};
     }
   }
+}
+
+void PutArrays(const LoadedWorld& loaded, World& world) {
+  std::copy_n(loaded.map.begin(), std::min(loaded.map.size(), kMapBufferWords),
+              world.MapBuffer.get());
+  std::copy_n(loaded.tiles.begin(), std::min(loaded.tiles.size(), kBlockWords * kTileSlots),
+              world.TileImages.get());
+  std::copy_n(loaded.man.begin(), std::min(loaded.man.size(), kBlockWords * kManSlots),
+              world.ManImages.get());
 }
 
 LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start) {

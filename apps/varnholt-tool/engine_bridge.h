@@ -16,6 +16,10 @@
 
 #include "format/layout.h"
 
+namespace varnholt {
+struct World;
+}
+
 namespace varnholt::tool {
 
 // How the engine stopped: the error its machine recorded and the report
@@ -59,6 +63,9 @@ inline const std::uint8_t* MapBytes(const LoadedWorld& world) {
 // DrawMan at the start position on a fresh graphics plane, and
 // `start_stop` says whether that stopped the engine.
 LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start = false);
+
+// The loaded arrays put into a run's world, in place of what it holds.
+void PutArrays(const LoadedWorld& loaded, World& world);
 
 // The error number the engine's file service gives when it opens `name` in
 // `dir` (0 when it opens), and the name of the entry it would open.

@@ -48,7 +48,7 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 // The seven files, by name.
 std::vector<std::pair<std::string, std::string>> DemoWorldFiles() {
   using namespace varnholt::worldgen;
-  const World world = GenerateWorld();
+  const worldgen::World world = GenerateWorld();
   std::vector<std::pair<std::string, std::string>> files;
   files.emplace_back("map.bsv", MapFileBytes(world.cells));
   for (int t = 0; t < static_cast<int>(kTileSlots); ++t) {

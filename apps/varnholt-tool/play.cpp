@@ -7,7 +7,6 @@
 #include "apps/varnholt-tool/play.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -22,7 +21,6 @@
 #include "console/text.h"
 #include "engine/engine.h"
 #include "engine/run.h"
-#include "format/layout.h"
 #include "host/forwarding_host.h"
 
 namespace varnholt::tool {
@@ -32,15 +30,6 @@ void PrintFindings(const CheckReport& report) {
   for (const Finding& finding : report.findings) {
     std::fprintf(stderr, "%s\n", FindingText(finding).c_str());
   }
-}
-
-void TakeArrays(const LoadedWorld& loaded, World& world) {
-  std::copy_n(loaded.map.begin(), std::min(loaded.map.size(), kMapBufferWords),
-              world.MapBuffer.get());
-  std::copy_n(loaded.tiles.begin(), std::min(loaded.tiles.size(), kBlockWords * kTileSlots),
-              world.TileImages.get());
-  std::copy_n(loaded.man.begin(), std::min(loaded.man.size(), kBlockWords * kManSlots),
-              world.ManImages.get());
 }
 
 // Notes whether the engine wrote its error report: the engine's exit code
@@ -67,7 +56,7 @@ bool Reload(const std::string& dir, World& world) {
   }
   const LoadedWorld loaded = LoadWorld(dir);
   if (loaded.stop) return false;
-  TakeArrays(loaded, world);
+  PutArrays(loaded, world);
   return true;
 }
 
@@ -113,7 +102,7 @@ int Play(const PlayOptions& o, Host& host, const std::function<void()>& wake) {
   try {
     StartUpSettings(run->machine);
     SetUpWorld(*run);
-    TakeArrays(first, run->world);
+    PutArrays(first, run->world);
     if (!at) TitleScreen(run->machine);
     ClearScreen(run->machine);
     SetScreenMode(run->machine, 13);
