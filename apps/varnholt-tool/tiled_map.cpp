@@ -845,6 +845,26 @@ MapFile DecodeTiledMapInPlace(std::span<std::uint8_t> bytes, const std::string& 
   return TmxReader(bytes, name, warnings).Read(layer);
 }
 
+namespace {
+
+// The layer's tile ids as CSV, one map row to a line: a cell's tile t is id
+// t + 1 of the tileset (first id 1), a cell above 3 the empty id 0.
+std::string CsvLayerData(const MapFile& map) {
+  std::string data;
+  data.reserve(kMapCells * 2 + kMapRows);
+  for (std::size_t y = 0; y < kMapRows; ++y) {
+    for (std::size_t x = 0; x < kMapColumns; ++x) {
+      const std::uint8_t cell = map.cells[y * kMapColumns + x];
+      data += cell <= kHighestTile ? static_cast<char>('1' + cell) : '0';
+      if (x + 1 < kMapColumns || y + 1 < kMapRows) data += ',';
+    }
+    data += '\n';
+  }
+  return data;
+}
+
+}  // namespace
+
 std::string EncodeTmx(const MapFile& map, const std::string& tileset_source) {
   std::string out;
   out.reserve(kMapCells * 2 + 1024);
@@ -854,25 +874,17 @@ std::string EncodeTmx(const MapFile& map, const std::string& tileset_source) {
       R"(width="320" height="200" tilewidth="16" tileheight="16" infinite="0" )"
       "nextlayerid=\"2\" nextobjectid=\"1\">\n"
       " <properties>\n";
-  if (map.id != kMemoryImageId) {
-    out += R"(  <property name=")" + std::string(kIdProperty) + R"(" type="int" value=")" +
-           std::to_string(map.id) + "\"/>\n";
-  }
-  out += R"(  <property name=")" + std::string(kOffsetProperty) + R"(" type="int" value=")" +
-         std::to_string(map.offset) + "\"/>\n";
-  out += R"(  <property name=")" + std::string(kSegmentProperty) + R"(" type="int" value=")" +
-         std::to_string(map.segment) + "\"/>\n";
+  const auto property = [&out](std::string_view name, int value) {
+    out += R"(  <property name=")" + std::string(name) + R"(" type="int" value=")" +
+           std::to_string(value) + "\"/>\n";
+  };
+  if (map.id != kMemoryImageId) property(kIdProperty, map.id);
+  property(kOffsetProperty, map.offset);
+  property(kSegmentProperty, map.segment);
   out += " </properties>\n";
   out += R"( <tileset firstgid="1" source=")" + EscapeMarkup(tileset_source) + "\"/>\n";
   out += " <layer id=\"1\" name=\"map\" width=\"320\" height=\"200\">\n  <data encoding=\"csv\">\n";
-  for (std::size_t y = 0; y < kMapRows; ++y) {
-    for (std::size_t x = 0; x < kMapColumns; ++x) {
-      const std::uint8_t cell = map.cells[y * kMapColumns + x];
-      out += cell <= kHighestTile ? static_cast<char>('1' + cell) : '0';
-      if (x + 1 < kMapColumns || y + 1 < kMapRows) out += ',';
-    }
-    out += '\n';
-  }
+  out += CsvLayerData(map);
   out += "</data>\n </layer>\n</map>\n";
   return out;
 }
@@ -886,16 +898,7 @@ std::string EncodeTmj(const MapFile& map, const std::string& tileset_source) {
   if (map.id != kMemoryImageId) property(kIdProperty, map.id);
   property(kOffsetProperty, map.offset);
   property(kSegmentProperty, map.segment);
-  std::string data;
-  data.reserve(kMapCells * 2 + kMapRows);
-  for (std::size_t y = 0; y < kMapRows; ++y) {
-    for (std::size_t x = 0; x < kMapColumns; ++x) {
-      const std::uint8_t cell = map.cells[y * kMapColumns + x];
-      data += cell <= kHighestTile ? static_cast<char>('1' + cell) : '0';
-      if (x + 1 < kMapColumns || y + 1 < kMapRows) data += ',';
-    }
-    data += '\n';
-  }
+  const std::string data = CsvLayerData(map);
   // The layer's 64,000 ids are spliced in as text, one map row to a line.
   const json head = {{"type", "map"},
                      {"version", "1.8"},
