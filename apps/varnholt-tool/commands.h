@@ -6,9 +6,13 @@
 #include <cstddef>
 #include <string>
 
+#include "apps/varnholt-tool/png_io.h"
 #include "apps/varnholt-tool/world_check.h"
 
 namespace varnholt::tool {
+
+// --nearest, for every command that reads a PNG by colour.
+void AddNearestFlag(CLI::App& command, PngReading& reading);
 
 void AddCheckCommand(CLI::App& app);     // check
 void AddRenderCommands(CLI::App& app);   // render, record, world-png

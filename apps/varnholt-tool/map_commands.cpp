@@ -66,8 +66,7 @@ void AddMapCommands(CLI::App& app) {
     c->add_option("-o,--output", o->output, "The map file to write (map.bsv)")->required();
     c->add_flag("--by-index", o->reading.by_index,
                 "Take an indexed PNG's indices as the cells, whatever its palette says");
-    c->add_flag("--nearest", o->reading.nearest,
-                "Give a colour that is not in the default palette the nearest entry");
+    AddNearestFlag(*c, o->reading);
     c->callback([o] { PrintWarnings(MapFromPng(o->input, o->output, o->reading)); });
   }
   {

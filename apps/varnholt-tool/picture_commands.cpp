@@ -8,6 +8,12 @@
 
 namespace varnholt::tool {
 
+void AddNearestFlag(CLI::App& command, PngReading& reading) {
+  command.add_flag("--nearest", reading.nearest,
+                   "Give a colour that is not in the default palette the nearest entry, and say\n"
+                   "how many pixels moved, instead of refusing the PNG");
+}
+
 void AddPictureCommands(CLI::App& app) {
   struct Options {
     std::string input;
@@ -15,12 +21,6 @@ void AddPictureCommands(CLI::App& app) {
     std::string mask;
     PngReading reading;
   };
-  const auto add_nearest = [](CLI::App* c, PngReading& reading) {
-    c->add_flag("--nearest", reading.nearest,
-                "Give a colour that is not in the default palette the nearest entry, and say\n"
-                "how many pixels moved, instead of refusing the PNG");
-  };
-
   {
     auto o = std::make_shared<Options>();
     auto* c = app.add_subcommand(
@@ -31,7 +31,7 @@ void AddPictureCommands(CLI::App& app) {
         "lowest, with a warning, when several have it).");
     c->add_option("png", o->input, "The 16 x 16 PNG")->required();
     c->add_option("-o,--output", o->output, "The picture file to write")->required();
-    add_nearest(c, o->reading);
+    AddNearestFlag(*c, o->reading);
     c->callback([o] { PrintWarnings(PictureFromPng(o->input, o->output, o->reading)); });
   }
   {
@@ -51,7 +51,7 @@ void AddPictureCommands(CLI::App& app) {
     c->add_option("png", o->input, "The 16 x 16 PNG with an alpha channel")->required();
     c->add_option("-o,--output", o->output, "The figure file to write (man.chr)")->required();
     c->add_option("--mask", o->mask, "The mask file to write (man.msk)")->required();
-    add_nearest(c, o->reading);
+    AddNearestFlag(*c, o->reading);
     c->callback([o] { PrintWarnings(MaskFromPng(o->input, o->output, o->mask, o->reading)); });
   }
   {
@@ -73,7 +73,7 @@ void AddPictureCommands(CLI::App& app) {
         "Colours are read as picture-from-png reads them.");
     c->add_option("png", o->input, "The 64 x 16 PNG")->required();
     c->add_option("-o,--output", o->output, "The world directory (default: the current one)");
-    add_nearest(c, o->reading);
+    AddNearestFlag(*c, o->reading);
     c->callback([o] { PrintWarnings(TilesetFromPng(o->input, o->output, o->reading)); });
   }
   {
