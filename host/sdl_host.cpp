@@ -317,10 +317,15 @@ void SdlHost::ServePadRepeats() {
 }
 
 void SdlHost::ReadPadsIfDue() {
-  const std::uint64_t now = ElapsedNanoseconds();
-  if (devices_changed_.exchange(false)) pad_reading_.DevicesChanged(now);
+  // Called for every key of a flood: without a pad or a change it reads
+  // neither the clock nor writes the flag.
+  if (devices_changed_.load(std::memory_order_relaxed) && devices_changed_.exchange(false)) {
+    pad_reading_.DevicesChanged(ElapsedNanoseconds());
+  }
   const std::optional<std::uint64_t> due = pad_reading_.NextReadNs();
-  if (!due || *due > now) return;
+  if (!due) return;
+  const std::uint64_t now = ElapsedNanoseconds();
+  if (*due > now) return;
   // The open controllers' state into events, and SDL's look for devices
   // that came or went (by udev's monitor or its own inotify).
   SDL_GameControllerUpdate();
