@@ -47,14 +47,14 @@ class ReportWatch final : public ForwardingHost {
 // The world as saved now, if the checker finds nothing that would stop the
 // engine; otherwise its findings, and the world on screen stays.
 bool Reload(const std::string& dir, World& world) {
-  const CheckReport report = CheckWorld(dir);
+  LoadedWorld loaded;
+  const CheckReport report = CheckWorld(dir, &loaded);
   PrintFindings(report);
   if (report.Errors() > 0) {
     std::fprintf(stderr, "varnholt-tool: play: %s: keeping the last world that loaded\n",
                  dir.c_str());
     return false;
   }
-  const LoadedWorld loaded = LoadWorld(dir);
   if (loaded.stop) return false;
   PutArrays(loaded, world);
   return true;

@@ -289,6 +289,10 @@ class Checker {
     return std::move(report_);
   }
 
+  // The world as LoadWorld gave it (the bytes of its files taken for the
+  // check).
+  LoadedWorld TakeWorld() { return std::move(world_); }
+
  private:
   [[nodiscard]] std::string ShownName(std::size_t k) const {
     std::string entry = ShownEntry(k);
@@ -780,7 +784,12 @@ std::size_t CheckReport::Errors() const {
 
 std::size_t CheckReport::Warnings() const { return findings.size() - Errors(); }
 
-CheckReport CheckWorld(const std::filesystem::path& dir) { return Checker(dir).Run(); }
+CheckReport CheckWorld(const std::filesystem::path& dir, LoadedWorld* loaded) {
+  Checker checker(dir);
+  CheckReport report = checker.Run();
+  if (loaded != nullptr) *loaded = checker.TakeWorld();
+  return report;
+}
 
 std::string PlaceOf(const Finding& f) {
   std::string place = f.file;

@@ -43,8 +43,10 @@ struct CheckReport {
   [[nodiscard]] std::size_t Warnings() const;
 };
 
-// A ToolError when `dir` is not a directory.
-CheckReport CheckWorld(const std::filesystem::path& dir);
+// A ToolError when `dir` is not a directory. With `loaded`, the world as
+// the engine's loaders left it (LoadWorld's, its first screen drawn) comes
+// back too, for a caller that goes on with it.
+CheckReport CheckWorld(const std::filesystem::path& dir, LoadedWorld* loaded = nullptr);
 
 // The checks of one file on its own, as the engine's loaders read it; the
 // converters make them too, so that they warn as the check does. `name` is
