@@ -16,8 +16,8 @@ namespace {
 constexpr const char* kUsage = "usage: varnholt [--help] [--version] [DIR]";
 
 void PrintHelp() {
-  const DataPlace world =
-      FindData("world", VARNHOLT_BINARY_DIR, {std::string(VARNHOLT_SOURCE_DIR) + "/world"}, true);
+  const BuildTree& tree = ThisBuildTree();
+  const DataPlace world = FindData("world", tree.build, {tree.source / "world"}, true);
   const std::string world_text =
       world.found ? world.found->string() : "not found (looked in " + world.TriedList() + ")";
   std::printf(
