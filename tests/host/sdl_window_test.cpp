@@ -375,7 +375,7 @@ TEST_F(SdlWindow, LoneModifierIsAKeyDownWithoutAKey) {
   const std::uint64_t before = SdlHostProbe::KeyDowns(*host_);
   std::thread presser([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::system("xdotool key shift");
+    EXPECT_EQ(std::system("xdotool key shift"), 0);
   });
   const std::uint64_t give_up = host_->TickCount() + 90;
   host_->WaitForKeyDown(give_up);
@@ -408,7 +408,7 @@ TEST_F(SdlWindow, PromptDiscardsTypeAheadAndTakesTheNextKey) {
   while (SdlHostProbe::KeyDowns(*host_) == before) host_->WaitForKeyDown(host_->TickCount() + 2);
   std::thread presser([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::system("xdotool key b c");
+    EXPECT_EQ(std::system("xdotool key b c"), 0);
   });
   host_->WaitForPromptKey();
   presser.join();
