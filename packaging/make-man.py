@@ -71,16 +71,17 @@ def entries(block):
         if line.startswith("   ") and items:
             items[-1][1].append(line.strip())
         elif line.startswith("  "):
-            term, _, description = _split(body)
+            term, description = split_term(body)
             items.append([term, [description] if description else []])
         else:
             items.append([None, [line.strip()]])
     return [(term, " ".join(description)) for term, description in items]
 
 
-def _split(body):
+def split_term(body):
+    """ "TERM   description" at the first run of two or more spaces."""
     parts = re.split(r"\s{2,}", body, maxsplit=1)
-    return parts[0], "", parts[1] if len(parts) > 1 else ""
+    return parts[0], parts[1] if len(parts) > 1 else ""
 
 
 def sections(text):
