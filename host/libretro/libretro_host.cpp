@@ -120,13 +120,12 @@ void LibretroHost::PadKey(const RetroPadKey& key) {
   if (const auto word = keyboard_.KeyDown(key.key, plain, key.repeat)) buffer_.Put(*word);
 }
 
-const std::uint32_t* LibretroHost::TakePicture() {
-  if (busy_) return nullptr;
+void LibretroHost::UpdatePicture() {
   const bool display = memory_ != nullptr;
   const std::uint64_t version = display ? memory_->version : dos_.Version();
   const std::int16_t mode = display ? memory_->mode : std::int16_t{0};
   if (display == pictured_display_ && version == pictured_version_ && mode == pictured_mode_) {
-    return nullptr;
+    return;
   }
   picture_.resize(std::size_t{kLogicalWidth} * kLogicalHeight);
   if (display && mode == 13) {
@@ -137,6 +136,14 @@ const std::uint32_t* LibretroHost::TakePicture() {
   pictured_display_ = display;
   pictured_version_ = version;
   pictured_mode_ = mode;
+  picture_fresh_ = true;
+}
+
+const std::uint32_t* LibretroHost::TakePicture() {
+  if (busy_) return nullptr;
+  UpdatePicture();  // after the program's end: the screen it went back to
+  if (!picture_fresh_) return nullptr;
+  picture_fresh_ = false;
   return picture_.data();
 }
 
@@ -164,6 +171,9 @@ void LibretroHost::EndTurn(std::optional<std::uint64_t> until_ns) {
   CheckEndRequest();
   wake_at_ns_ = until_ns;
   inputs_seen_ = inputs_;
+  // The picture is made here, on the thread whose cache holds what it
+  // drew.
+  UpdatePicture();
   turns_.Yield();
   CheckEndRequest();
 }

@@ -125,6 +125,9 @@ class LibretroHost final : public Host {
   // reached; ends the program when the front end asks.
   void EndTurn(std::optional<std::uint64_t> until_ns = std::nullopt);
   void CheckEndRequest();
+  // Converts the display memory (or the DOS screen) when it changed since
+  // the picture was last made.
+  void UpdatePicture();
 
   Turns turns_;
   PosixFiles files_;
@@ -162,6 +165,7 @@ class LibretroHost final : public Host {
   bool pictured_display_ = false;
   std::int16_t pictured_mode_ = -1;
   std::uint64_t pictured_version_ = ~std::uint64_t{0};
+  bool picture_fresh_ = false;  // made since the front end last took it
 };
 
 // The 320 x 200 plane through the colour table into 640 x 400 pixels, each

@@ -37,12 +37,21 @@ void Turns::ProgramThread(const std::function<void()>& program) {
 }
 
 Turns::Outcome Turns::Give(std::chrono::milliseconds budget) {
-  std::unique_lock lock(mutex_);
-  if (ended_) return Outcome::kEnded;
-  if (turn_ == Turn::kFrontEnd) {
-    turn_ = Turn::kProgram;
-    changed_.notify_all();
+  {
+    const std::lock_guard lock(mutex_);
+    if (ended_) return Outcome::kEnded;
+    if (turn_ == Turn::kFrontEnd) {
+      turn_ = Turn::kProgram;
+      changed_.notify_all();
+    }
   }
+  // A short spin for a short turn, then a sleep for a long one.
+  const auto spin_until = std::chrono::steady_clock::now() + kSpin;
+  while (turn_.load(std::memory_order_acquire) != Turn::kFrontEnd &&
+         std::chrono::steady_clock::now() < spin_until) {
+    __builtin_ia32_pause();
+  }
+  std::unique_lock lock(mutex_);
   if (!changed_.wait_for(lock, budget, [this] { return turn_ == Turn::kFrontEnd; })) {
     return Outcome::kBusy;
   }

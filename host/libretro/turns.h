@@ -6,12 +6,17 @@
 // the machine's state at once, and every hand-over orders what one wrote
 // before what the other reads.
 //
+// A frame's turn is mostly a few microseconds of work, so the front end
+// first spins a little while for the turn to come back, and only then
+// sleeps: it then takes one wake-up of a sleeping thread a frame, not two.
+//
 // Implements: the program's thread started on its first turn, the turn given
 // and yielded, the end, a turn that overruns its time (a read that blocks)
 // left running until it yields. Lacks: ending a program that never yields
 // (the host makes its blocking reads give way; see LibretroHost).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -48,11 +53,15 @@ class Turns {
 
  private:
   enum class Turn { kFrontEnd, kProgram };
+  // How long the front end spins before it sleeps: longer than a walking
+  // frame's turn, far shorter than a frame.
+  static constexpr std::chrono::microseconds kSpin{200};
   void ProgramThread(const std::function<void()>& program);
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  Turn turn_ = Turn::kFrontEnd;
+  // Written under the mutex; read without it by the front end's short spin.
+  std::atomic<Turn> turn_ = Turn::kFrontEnd;
   bool running_ = false;  // the program has had its first turn
   bool ended_ = false;
   bool abandoned_ = false;  // ended before its first turn
