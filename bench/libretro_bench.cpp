@@ -36,8 +36,7 @@ struct CoreWorld {
   static FrameInput Typed(char c) {
     FrameInput input;
     const auto symbol = static_cast<unsigned char>(c);
-    input.keys = {{true, symbol, static_cast<char32_t>(symbol), 0},
-                  {false, symbol, 0, 0}};
+    input.keys = {{true, symbol, static_cast<char32_t>(symbol), 0}, {false, symbol, 0, 0}};
     return input;
   }
 

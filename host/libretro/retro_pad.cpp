@@ -10,7 +10,7 @@ namespace {
 
 struct PadKey {
   PcKey key;
-  std::uint32_t buttons;  // the RetroPad buttons that hold it
+  std::uint32_t buttons = 0;  // the RetroPad buttons that hold it
 };
 
 constexpr std::uint32_t Bit(unsigned id) { return std::uint32_t{1} << id; }

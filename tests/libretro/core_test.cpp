@@ -172,7 +172,7 @@ class Core : public ::testing::Test {
     return loaded_;
   }
 
-  // Runs `count` frames; returns the picture of the last one given.
+  // Runs `count` frames.
   void Frames(int count) {
     for (int i = 0; i < count; ++i) run_();
   }
@@ -194,10 +194,11 @@ class Core : public ::testing::Test {
   }
   // The picture the front end shows now: the last one given.
   [[nodiscard]] Picture Showing() const {
-    for (auto it = state_.shown.rbegin(); it != state_.shown.rend(); ++it) {
-      if (!it->empty()) return *it;
+    Picture last;
+    for (const Picture& p : state_.shown) {
+      if (!p.empty()) last = p;
     }
-    return {};
+    return last;
   }
   [[nodiscard]] int PicturesGiven() const {
     int count = 0;

@@ -10,7 +10,7 @@ namespace {
 
 TEST(RetroKeys, KeySymbolsAreThePcKeysThatTypeThem) {
   struct Case {
-    unsigned keycode;
+    unsigned keycode = 0;
     std::optional<PcKey> key;
   };
   const Case cases[] = {
