@@ -3,6 +3,18 @@
 #include <utility>
 
 namespace varnholt {
+namespace {
+
+// A hint to the processor that this is a spin-wait.
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+  asm volatile("yield");
+#endif
+}
+
+}  // namespace
 
 Turns::~Turns() {
   if (!thread_.joinable()) return;
@@ -49,7 +61,7 @@ Turns::Outcome Turns::Give(std::chrono::milliseconds budget) {
   const auto spin_until = std::chrono::steady_clock::now() + kSpin;
   while (turn_.load(std::memory_order_acquire) != Turn::kFrontEnd &&
          std::chrono::steady_clock::now() < spin_until) {
-    __builtin_ia32_pause();
+    SpinPause();
   }
   std::unique_lock lock(mutex_);
   if (!changed_.wait_for(lock, budget, [this] { return turn_ == Turn::kFrontEnd; })) {

@@ -3,7 +3,11 @@
 // RetroPad's buttons and keyboard events, and compares the pictures it is
 // given with the frames tools/framedump draws on the scripted host.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -92,9 +96,31 @@ std::int16_t InputState(unsigned port, unsigned device, unsigned /*index*/, unsi
   return (front->buttons >> id & 1U) != 0 ? 1 : 0;
 }
 
+// A directory of its own under the temporary directory, removed with it:
+// the tests run in parallel, with each other and with other checkouts'.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string name = (fs::path(::testing::TempDir()) / "varnholt-libretro-XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = name;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  [[nodiscard]] const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
 // framedump's frame for KEYS (or --title), as RGB bytes.
 Picture Framedump(const fs::path& world, const std::string& keys, bool prompt = false) {
-  const fs::path out = fs::path(::testing::TempDir()) / "varnholt-libretro-expected.ppm";
+  const ScratchDir scratch;
+  const fs::path out = scratch.Path() / "expected.ppm";
   const std::string command = std::string("'") + VARNHOLT_FRAMEDUMP + "' '" + world.string() +
                               "' '" + out.string() + "' '" + keys + "'" +
                               (prompt ? " --prompt >/dev/null" : "");
@@ -335,9 +361,8 @@ TEST_F(Core, TheTitlePausesFiveSecondsOfFrames) {
 // A broken world shows the report and its prompt on the screen the program
 // started on, as the page does; a key ends the program.
 TEST_F(Core, ShowsTheErrorReportAndEndsOnAKey) {
-  const fs::path broken = fs::path(::testing::TempDir()) / "varnholt-libretro-broken";
-  fs::remove_all(broken);
-  fs::create_directories(broken);
+  const ScratchDir scratch;
+  const fs::path& broken = scratch.Path();
   for (const char* name : {"map.bsv", "t0.til", "t2.til", "t3.til", "man.chr", "man.msk"}) {
     fs::copy_file(world_ / name, broken / name);
   }
@@ -347,15 +372,13 @@ TEST_F(Core, ShowsTheErrorReportAndEndsOnAKey) {
   EXPECT_EQ(state_.shutdowns, 0);
   Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));
   EXPECT_EQ(state_.shutdowns, 1);
-  fs::remove_all(broken);
 }
 
 // The content is the map the user chose, whatever its name; the other
 // files are found beside it by the engine's rule, without regard to case.
 TEST_F(Core, ReadsTheChosenMapAndItsSiblings) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "varnholt-libretro-names";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const ScratchDir scratch;
+  const fs::path& dir = scratch.Path();
   fs::copy_file(world_ / "map.bsv", dir / "Castle.BSV");
   for (const char* name : {"t0.til", "t1.til", "t2.til", "t3.til", "man.chr", "man.msk"}) {
     std::string upper = name;
@@ -366,7 +389,6 @@ TEST_F(Core, ReadsTheChosenMapAndItsSiblings) {
   Frames(1);
   Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));
   EXPECT_TRUE(Same(Showing(), Framedump(world_, "")));
-  fs::remove_all(dir);
 }
 
 // Unloading in any wait ends the program at once; a reset starts it again.
@@ -382,6 +404,30 @@ TEST_F(Core, UnloadsAndResetsInAnyWait) {
   loaded_ = false;
   EXPECT_EQ(state_.shutdowns, 0);         // the front end ended it: nothing to report
   ASSERT_TRUE(Load(world_ / "map.bsv"));  // and a new world loads as the first did
+  Frames(1);
+  EXPECT_TRUE(Same(Showing(), Framedump(world_, "--title")));
+}
+
+// A picture file that never ends (a FIFO whose writer stays) holds the
+// program in its read: the frames go on without it, showing nothing new,
+// and unloading ends the program there.
+TEST_F(Core, AReadThatNeverEndsHoldsNeitherTheFramesNorTheUnload) {
+  const ScratchDir scratch;
+  const fs::path& dir = scratch.Path();
+  for (const char* name : {"map.bsv", "t1.til", "t2.til", "t3.til", "man.chr", "man.msk"}) {
+    fs::copy_file(world_ / name, dir / name);
+  }
+  ASSERT_EQ(mkfifo((dir / "t0.til").c_str(), 0600), 0);
+  const int writer = open((dir / "t0.til").c_str(), O_RDWR | O_CLOEXEC);  // stays, writes nothing
+  ASSERT_GE(writer, 0);
+  ASSERT_TRUE(Load(dir / "map.bsv"));
+  Frames(2);  // each waits for the program a while, then gives up on it
+  EXPECT_EQ(PicturesGiven(), 0);
+  unload_();
+  loaded_ = false;
+  EXPECT_EQ(state_.shutdowns, 0);
+  close(writer);
+  ASSERT_TRUE(Load(world_ / "map.bsv"));
   Frames(1);
   EXPECT_TRUE(Same(Showing(), Framedump(world_, "--title")));
 }
