@@ -4,8 +4,8 @@
 // retro_run with a key: the key into the PC keyboard, the program's turn on
 // its thread (the hand-over there and back), its redraw, and the picture
 // converted to 640 x 400 XRGB8888. Beside it: a frame with nothing for the
-// program (no turn, no conversion), the hand-over alone, and the doubled
-// conversion alone.
+// program (no turn, no conversion), the hand-over alone, the doubled
+// conversion alone, and the frame's work done on one thread.
 #include <memory>
 #include <vector>
 
@@ -83,9 +83,20 @@ void BM_LibretroFrameWalking(benchmark::State& state) {
     core->host.RunFrame(nothing);
     benchmark::DoNotOptimize(core->host.TakePicture());
   });
-  // The doubled conversion into the core's picture alone.
+  // The doubled conversion into the core's picture alone, and the frame's
+  // work without the second thread: the redraw and the doubled conversion
+  // one after the other, on one thread.
   std::vector<std::uint32_t> picture(std::size_t{kLogicalWidth} * kLogicalHeight);
   state.counters["conversion_ns"] = NanosecondsPerCall([&] {
+    ConvertPlaneDoubled(window.machine.Video.plane, colours, picture.data());
+    benchmark::DoNotOptimize(picture.data());
+    benchmark::ClobberMemory();
+  });
+  state.counters["one_thread_ns"] = NanosecondsPerCall([&] {
+    window.world.PosX = window.world.PosX + step;
+    step = -step;
+    DrawView(window);
+    DrawMan(window);
     ConvertPlaneDoubled(window.machine.Video.plane, colours, picture.data());
     benchmark::DoNotOptimize(picture.data());
     benchmark::ClobberMemory();

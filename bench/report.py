@@ -126,6 +126,10 @@ def main():
         "the window's redraw + ConvertPlane: "
         f"{fmt_time(counter('BM_LibretroFrameWalking', 'floor_ns'))}",
         ratio, "≤ 1x", None if ratio is None else ratio <= 1.0)
+    one_thread = counter("BM_LibretroFrameWalking", "one_thread_ns")
+    row("libretro core: the same frame against its work on one thread",
+        fmt_time(frame), f"redraw + the doubled conversion: {fmt_time(one_thread)}",
+        None if frame is None or not one_thread else frame / one_thread)
     row("libretro core: the plane doubled into 640×400 XRGB8888",
         fmt_time(counter("BM_LibretroFrameWalking", "conversion_ns")), "—", None)
     row("libretro core: the program's turn given and taken back (thread hand-over)",
