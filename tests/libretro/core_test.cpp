@@ -358,20 +358,44 @@ TEST_F(Core, TheTitlePausesFiveSecondsOfFrames) {
   EXPECT_TRUE(Same(Showing(), Framedump(world_, "")));
 }
 
-// A broken world shows the report and its prompt on the screen the program
-// started on, as the page does; a key ends the program.
+// A broken world shows the report and its prompt as the window does: on
+// the screen the program started on when a file fails to load (as the page
+// shows it), over the graphics screen when a cell above 3 comes into view;
+// a key ends the program, and the core asks the front end to close.
 TEST_F(Core, ShowsTheErrorReportAndEndsOnAKey) {
-  const ScratchDir scratch;
-  const fs::path& broken = scratch.Path();
-  for (const char* name : {"map.bsv", "t0.til", "t2.til", "t3.til", "man.chr", "man.msk"}) {
-    fs::copy_file(world_ / name, broken / name);
+  struct Case {
+    const char* what;
+    const char* missing;  // a file left out, or nullptr
+    bool bad_cell;        // cell (1, 1) holds 7, in the first view
+  };
+  for (const Case& c :
+       {Case{"a missing tile", "t1.til", false}, Case{"a cell of 7", nullptr, true}}) {
+    SCOPED_TRACE(c.what);
+    const ScratchDir scratch;
+    const fs::path& broken = scratch.Path();
+    for (const char* name :
+         {"map.bsv", "t0.til", "t1.til", "t2.til", "t3.til", "man.chr", "man.msk"}) {
+      if (c.missing == nullptr || std::string(name) != c.missing) {
+        fs::copy_file(world_ / name, broken / name);
+      }
+    }
+    if (c.bad_cell) {
+      std::fstream map(broken / "map.bsv", std::ios::in | std::ios::out | std::ios::binary);
+      map.seekp(7 + 1 + 320 * 1);
+      map.put(7);
+    }
+    state_ = FrontEnd{};
+    ASSERT_TRUE(Load(broken / "map.bsv"));
+    Frames(1);
+    Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));  // the title page's key, or the prompt's too soon
+    Frames(10);
+    EXPECT_TRUE(Same(Showing(), Framedump(broken, "", true)));
+    EXPECT_EQ(state_.shutdowns, 0);
+    Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));
+    EXPECT_EQ(state_.shutdowns, 1);
+    unload_();
+    loaded_ = false;
   }
-  ASSERT_TRUE(Load(broken / "map.bsv"));
-  Frames(10);
-  EXPECT_TRUE(Same(Showing(), Framedump(broken, "", true)));
-  EXPECT_EQ(state_.shutdowns, 0);
-  Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));
-  EXPECT_EQ(state_.shutdowns, 1);
 }
 
 // The content is the map the user chose, whatever its name; the other
