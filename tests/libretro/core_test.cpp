@@ -417,6 +417,8 @@ TEST_F(Core, ReadsTheChosenMapAndItsSiblings) {
 // Unloading in any wait ends the program at once; a reset starts it again.
 TEST_F(Core, UnloadsAndResetsInAnyWait) {
   ASSERT_TRUE(Load(world_ / "map.bsv"));
+  unload_();  // before its first frame: the program never starts
+  ASSERT_TRUE(Load(world_ / "map.bsv"));
   Frames(1);  // the title page's pause
   reset_();
   Frames(1);
