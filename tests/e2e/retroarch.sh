@@ -26,6 +26,7 @@ expected_frame title --title
 expected_frame start ""
 expected_frame walk "62"
 expected_frame typed "6262"
+expected_frame keypad "62626"
 
 mkdir -p "$work/home"
 cat >"$work/retroarch.cfg" <<CFG
@@ -92,6 +93,9 @@ expect_screen "$id" walk
 hold 6            # the keyboard, through the PC keyboard
 hold 2
 expect_screen "$id" typed
+set_numlock on
+hold 85           # the keypad's 6 with NumLock on: a digit
+expect_screen "$id" keypad
 
 hold Return       # Start: Esc ends the program, and the core ends RetroArch
 for _ in $(seq 100); do
