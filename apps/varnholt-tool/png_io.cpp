@@ -56,6 +56,11 @@ void OnError(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
+// How many ancillary chunks libpng keeps, and the most bytes one may take
+// once inflated; a text chunk past either is skipped.
+constexpr png_uint_32 kMostAncillaryChunks = 32;
+constexpr png_alloc_size_t kMostChunkBytes = 64 * 1024;
+
 void OnWarning(png_structp, png_const_charp) {}  // a damaged ancillary chunk changes no pixel
 
 void TakeText(png_structp png, png_infop info, PngText& text) {
@@ -131,6 +136,11 @@ bool ReadRawPng(std::span<const std::uint8_t> bytes, RawPng& raw) {
   raw.input = bytes;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &raw, OnError, OnWarning);
   if (png == nullptr) return false;
+  // Text and other ancillary chunks cost memory and inflating time but no
+  // pixel: a few small ones are kept (a map's header words), the rest are
+  // skipped unread.
+  png_set_chunk_cache_max(png, kMostAncillaryChunks);
+  png_set_chunk_malloc_max(png, kMostChunkBytes);
   png_infop info = png_create_info_struct(png);
   png_infop end = png_create_info_struct(png);
   const bool read = info != nullptr && end != nullptr && ReadSteps(png, info, end, raw);

@@ -111,7 +111,9 @@ void AddWebCommand(CLI::App& app) {
         files);
     out.Write(std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size()));
     outputs.Commit();
-    std::printf("%s: %zu bytes\n", options->output.c_str(), html.size());
+    // Standard output may be the page itself.
+    if (options->output != "-")
+      std::printf("%s: %zu bytes\n", options->output.c_str(), html.size());
   });
 }
 
