@@ -622,6 +622,14 @@ std::vector<std::uint8_t> ReadWholeFile(const fs::path& path, std::size_t most) 
   return ReadOpened(path, OpenInput(path), most);
 }
 
+FileStart ReadFileStart(const fs::path& path, std::size_t most) {
+  const OpenedInput input = OpenInput(path);
+  FileStart start;
+  start.bytes = ReadOpened(path, input, most);
+  start.size = std::max<std::uint64_t>(input.size, start.bytes.size());
+  return start;
+}
+
 std::vector<std::uint8_t> ReadCappedFile(const fs::path& path, std::size_t cap) {
   const OpenedInput input = OpenInput(path);
   if (input.size > cap) {

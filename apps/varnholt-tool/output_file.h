@@ -125,6 +125,12 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
 // regular file (a FIFO, a device: never waited on) or cannot be read.
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path,
                                         std::size_t most = SIZE_MAX);
+// The first `most` bytes of a regular file, and the size of the whole.
+struct FileStart {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t size = 0;
+};
+FileStart ReadFileStart(const std::filesystem::path& path, std::size_t most);
 // The same for an input that must not exceed `cap` bytes: a larger one is
 // a ToolError saying so, before anything is read.
 std::vector<std::uint8_t> ReadCappedFile(const std::filesystem::path& path, std::size_t cap);

@@ -101,7 +101,7 @@ void AddWebCommand(CLI::App& app) {
       }
     }
     OutputStream& out = outputs.Open(options->output);
-    const std::vector<std::uint8_t> template_bytes = ReadWholeFile(page);
+    const std::vector<std::uint8_t> template_bytes = ReadCappedFile(page, kMostInputBytes);
     const std::string title =
         options->title.empty() ? FolderName(options->directory) : options->title;
     const std::string html = EmbedWorld(
