@@ -130,7 +130,7 @@ class FrameCapturingHost final : public ForwardingHost {
 // of gigabytes of NULs (dropped) or blanks is the whole file: past
 // kMostEngineReadBytes of one file the run is given up, named as such,
 // since no world is worth minutes of reading.
-constexpr std::uint64_t kMostEngineReadBytes = std::uint64_t{256} << 20;
+constexpr std::uint64_t kMostEngineReadBytes = std::uint64_t{64} << 20;
 
 class FileRecordingHost final : public ForwardingHost {
  public:

@@ -52,21 +52,7 @@ ln w/t3.til hard.til
 ln -s loop loop
 mkfifo fifo.tmx fifo.png
 printf 'the GIF that was there before' >old.gif
-python3 - <<'EOF'
-import struct, zlib
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-def png(width, height, colour_type, rows):
-    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
-    body = chunk(b"IHDR", header)
-    if colour_type == 3:
-        body += chunk(b"PLTE", bytes(3 * 256))
-    body += chunk(b"IDAT", zlib.compress(b"\0" * rows)) + chunk(b"IEND", b"")
-    return b"\x89PNG\r\n\x1a\n" + body
-# Headers that promise 30000 x 30000 pixels (900 million) in a few bytes.
-open("bomb.png", "wb").write(png(30000, 30000, 3, 30001))
-open("bomb-rgb.png", "wb").write(png(30000, 30000, 2, 90001))
-EOF
+python3 "$src/tests/hostile/make_inputs.py"
 cd - >/dev/null
 
 sanitized=${VARNHOLT_SANITIZED:-0}
