@@ -1,6 +1,6 @@
 """Writes the hostile suite's small files that cost much: each a few
 megabytes at most, each built to make a careless reader take gigabytes of
-memory or minutes of time. Run in the fixture's directory."""
+memory or minutes of time. Writes into the current directory."""
 import json
 import struct
 import zlib
@@ -54,6 +54,10 @@ with open("groups.tmj", "w") as f:
 # 100,000 tile layers side by side.
 with open("layers.tmj", "w") as f:
     f.write('{"type":"map","width":320,"height":200,"layers":' + inner + "}")
+
+# Three million empty elements: more markup than any map has.
+with open("markup.tmx", "w") as f:
+    f.write(MAP + "<a/>" * 3_000_000 + "</map>\n")
 
 # A number beyond a double's range.
 with open("huge-number.tmj", "w") as f:
