@@ -719,10 +719,10 @@ class TmjReader {
       // The groups it is in, outermost first.
       std::vector<const json*> around;
       for (std::size_t g = layer.group; g != kNoGroup; g = groups[g].parent) {
-        around.push_back(groups[g].node);
+        around.insert(around.begin(), groups[g].node);
       }
-      for (auto group = around.rbegin(); group != around.rend(); ++group) {
-        WarnLayerLooks(LooksOf(**group), name_ + ": group " + Quote(String(**group, "name")),
+      for (const json* group : around) {
+        WarnLayerLooks(LooksOf(*group), name_ + ": group " + Quote(String(*group, "name")),
                        *warnings_);
       }
     }
@@ -853,8 +853,9 @@ class TmjReader {
       const std::string type = String(layer, "type");
       if (type == "tilelayer") layers.push_back({&layer, String(layer, "name"), group, index});
       if (type == "group") {
-        if (levels.size() > kMostNesting)
+        if (levels.size() > kMostNesting) {
           NestedTooDeep(name_ + ": " + PathOf(groups, group, index));
+        }
         groups.push_back({&layer, group, index});
         levels.push_back({&Member(layer, "layers"), 0, groups.size() - 1});
       }
@@ -868,8 +869,9 @@ class TmjReader {
                             std::size_t index) {
     constexpr std::size_t kShown = 3;
     std::vector<std::size_t> indices{index};
-    for (std::size_t g = group; g != kNoGroup; g = groups[g].parent)
+    for (std::size_t g = group; g != kNoGroup; g = groups[g].parent) {
       indices.push_back(groups[g].index);
+    }
     std::string path;
     const std::size_t depth = indices.size();
     for (std::size_t d = 0; d < depth; ++d) {

@@ -112,8 +112,9 @@ void AddWebCommand(CLI::App& app) {
     out.Write(std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size()));
     outputs.Commit();
     // Standard output may be the page itself.
-    if (options->output != "-")
+    if (options->output != "-") {
       std::printf("%s: %zu bytes\n", options->output.c_str(), html.size());
+    }
   });
 }
 
