@@ -37,7 +37,7 @@ struct RawPng {
   std::vector<std::uint8_t> palette_alpha;
   PngText text;
   std::string message;     // why libpng gave up
-  std::string size_error;  // the header's size is not the one wanted
+  std::string size_error;  // the header's size is not the one wanted, or its data's
   const PngShape* shape = nullptr;
   std::span<const std::uint8_t> input;
   std::size_t read_at = 0;
@@ -71,6 +71,20 @@ void TakeText(png_structp png, png_infop info, PngText& text) {
   }
 }
 
+// The total length of the file's IDAT chunks, the compressed pixels.
+std::uint64_t ImageDataBytes(std::span<const std::uint8_t> file) {
+  std::uint64_t total = 0;
+  for (std::size_t at = 8; at < file.size() && file.size() - at >= 8;) {
+    const std::uint8_t* p = file.data() + at;
+    const std::uint32_t length = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                 (std::uint32_t{p[2]} << 8) | p[3];
+    if (std::memcmp(p + 4, "IDAT", 4) == 0) total += length;
+    if (std::memcmp(p + 4, "IEND", 4) == 0) break;
+    at += std::size_t{12} + length;
+  }
+  return total;
+}
+
 // libpng leaves by longjmp on an error: this frame holds nothing that needs
 // destroying, and everything it fills lives in `raw`.
 bool ReadSteps(png_structp png, png_infop info, png_infop end, RawPng& raw) {
@@ -91,6 +105,20 @@ bool ReadSteps(png_structp png, png_infop info, png_infop end, RawPng& raw) {
     raw.size_error = "the picture is " + std::to_string(raw.width) + " x " +
                      std::to_string(raw.height) +
                      " pixels; the tool reads PNGs of at most 4096 x 4096";
+    return false;
+  }
+  // libpng inflates all the image data, also what follows the last row:
+  // a few hundred kilobytes of it can unpack to gigabytes. Compressed, a
+  // picture's rows take little more than their own bytes (deflate's stored
+  // blocks add 5 bytes in 65,535; interlacing less than twice as many rows).
+  const std::uint64_t rows_bytes = (std::uint64_t{png_get_rowbytes(png, info)} + 1) * raw.height;
+  const std::uint64_t most_data = 2 * rows_bytes + kMostChunkBytes;
+  const std::uint64_t data = ImageDataBytes(raw.input);
+  if (data > most_data) {
+    raw.size_error = "its image data are " + std::to_string(data) + " bytes compressed; " +
+                     std::to_string(raw.width) + " x " + std::to_string(raw.height) +
+                     " pixels take at most " + std::to_string(most_data) +
+                     ", so the rest is not a picture";
     return false;
   }
   const int colour_type = png_get_color_type(png, info);

@@ -28,6 +28,14 @@ open("bomb-rgb.png", "wb").write(png(30000, 30000, 2, 90001))
 text = chunk(b"zTXt", b"comment\0\0" + zlib.compress(b"\0" * (8 << 20), 9))
 open("text-bomb.png", "wb").write(png(16, 16, 2, 16 * 49, text * 400))
 
+# A 16 x 16 picture whose one IDAT chunk inflates to 256 MB.
+stream = zlib.compressobj(9)
+block = bytes(1 << 20)
+data = b"".join(stream.compress(block) for _ in range(256)) + stream.flush()
+header = struct.pack(">IIBBBBB", 16, 16, 8, 2, 0, 0, 0)
+open("data-bomb.png", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                                  chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
 MAP = '<map version="1.8" orientation="orthogonal" width="320" height="200" tilewidth="16" tileheight="16" infinite="0">'
 
 # 500,000 empty tile layers.

@@ -289,6 +289,7 @@ run tmj-of-100000-layers 1 3 300 "layers.tmj: layers[10000]: more than 10000 lay
 run tmj-of-nested-groups 1 3 300 "(95 more groups).layers[0].layers[0].layers[0]: groups nested more than 100 deep" -- $t map-from-tiled "$inputs/groups.tmj" -o out.bsv
 CHANGES='./out.til' EXPECT='[ -s out.til ]' \
   run png-of-400-text-bombs 0 3 300 "text-bomb.png: colour #000000" -- $t picture-from-png "$inputs/text-bomb.png" -o out.til
+run png-of-a-256-mb-data-bomb 1 3 300 "data-bomb.png: its image data are" -- $t picture-from-png "$inputs/data-bomb.png" -o out.til
 SETUP='truncate -s 8G w/map.bsv' CHANGES='./m.png' \
   run sparse-8-gib-map 0 3 300 "w/map.bsv: offset 64007: the 8589870585 bytes after the data are never read" -- $t map-to-png w -o m.png
 SETUP='truncate -s 8G w/map.bsv' \
