@@ -39,6 +39,21 @@ constexpr std::size_t kMostXmlMarkers = 2'000'000;
 // The layers a message lists by name.
 constexpr std::size_t kLayersListed = 20;
 
+// How often `byte` occurs: memchr skips the long runs of a layer's CSV
+// between markup at memory speed.
+std::size_t CountByte(std::span<const std::uint8_t> bytes, std::uint8_t byte) {
+  std::size_t count = 0;
+  const std::uint8_t* p = bytes.data();
+  const std::uint8_t* const end = p + bytes.size();
+  while (p != end) {
+    const void* found = std::memchr(p, byte, static_cast<std::size_t>(end - p));
+    if (found == nullptr) break;
+    ++count;
+    p = static_cast<const std::uint8_t*>(found) + 1;
+  }
+  return count;
+}
+
 [[noreturn]] void TooManyLayers(const std::string& where) {
   throw ToolError{where + ": more than " + std::to_string(kMostLayers) +
                   " layers and groups; a world's map has far fewer (the tool reads at most that "
@@ -179,8 +194,7 @@ class TmxReader {
         line_ends_(buffer.size() / 64 + 1),
         name_(std::move(name)),
         warnings_(warnings) {
-    const auto markers = static_cast<std::size_t>(std::count(buffer.begin(), buffer.end(), '<') +
-                                                  std::count(buffer.begin(), buffer.end(), '='));
+    const std::size_t markers = CountByte(buffer, '<') + CountByte(buffer, '=');
     if (markers > kMostXmlMarkers) {
       throw ToolError{name_ + ": more than " + std::to_string(kMostXmlMarkers) +
                       " XML elements and attributes; a world's map holds far fewer (the tool "
