@@ -209,14 +209,6 @@ class TmxReader {
       line_ends_[at / 64] |= std::uint64_t{1} << (at % 64);
       p = static_cast<const std::uint8_t*>(lf) + 1;
     }
-    // The lines before each block of kWordsPerBlock words, so that a line
-    // number costs at most a block's counts, not the file's.
-    block_lines_.reserve(line_ends_.size() / kWordsPerBlock + 1);
-    std::size_t lines = 0;
-    for (std::size_t w = 0; w < line_ends_.size(); ++w) {
-      if (w % kWordsPerBlock == 0) block_lines_.push_back(lines);
-      lines += static_cast<std::size_t>(std::popcount(line_ends_[w]));
-    }
   }
 
   MapFile Read(const std::string& layer_name) {
@@ -309,6 +301,17 @@ class TmxReader {
   [[nodiscard]] std::size_t LineOf(std::size_t offset) const {
     offset = std::min(offset, buffer_.size());
     const std::size_t block = offset / 64 / kWordsPerBlock;
+    // The lines before each block of kWordsPerBlock words, counted as far
+    // as a message has asked: all the messages together count the file's
+    // line ends once.
+    while (block_lines_.size() <= block) {
+      const std::size_t first = (block_lines_.size() - 1) * kWordsPerBlock;
+      std::size_t lines = block_lines_.back();
+      for (std::size_t w = first; w < first + kWordsPerBlock && w < line_ends_.size(); ++w) {
+        lines += static_cast<std::size_t>(std::popcount(line_ends_[w]));
+      }
+      block_lines_.push_back(lines);
+    }
     std::size_t line = 1 + block_lines_[block];
     for (std::size_t w = block * kWordsPerBlock; w < offset / 64; ++w) {
       line += static_cast<std::size_t>(std::popcount(line_ends_[w]));
@@ -593,7 +596,8 @@ class TmxReader {
   std::span<std::uint8_t> buffer_;
   static constexpr std::size_t kWordsPerBlock = 64;
   std::vector<std::uint64_t> line_ends_;  // bit k: byte k of the file is an LF
-  std::vector<std::size_t> block_lines_;  // LFs before each block of line_ends_
+  // LFs before each block of line_ends_, as far as LineOf has needed them.
+  mutable std::vector<std::size_t> block_lines_{0};
   std::string name_;
   std::vector<std::string>* warnings_;
   pugi::xml_document document_;
