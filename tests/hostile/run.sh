@@ -93,7 +93,7 @@ snapshot() {
 # run NAME STATUS SECONDS MEMORY_MB MESSAGE [SIGNAL_AFTER] -- COMMAND...
 #   STATUS      the exit status (143: ended by SIGTERM)
 #   SECONDS     the command must end within this (it is killed after it)
-#   MEMORY_MB   its address space is capped here (ulimit -v); 0: no cap
+#   MEMORY_MB   its address space is capped here (prlimit --as); 0: no cap
 #   MESSAGE     a text standard error must hold ("" for none at all)
 #   SIGNAL_AFTER  seconds after which SIGTERM is sent; the command must
 #               then end within SECONDS of the signal
@@ -132,7 +132,7 @@ run() {
   start=$(date +%s%N)
   if [ -n "$signal_after" ]; then
     (
-      [ "$memory" = 0 ] || ulimit -v $((memory * 1024))
+      [ "$memory" = 0 ] || prlimit --pid $BASHPID --as=$((memory * 1048576))
       exec "${full_prefix[@]}" "$@"
     ) >"$work/out" 2>"$work/err" </dev/null &
     local pid=$!
@@ -152,7 +152,7 @@ run() {
     wait "$pid" || got=$?
   else
     (
-      [ "$memory" = 0 ] || ulimit -v $((memory * 1024))
+      [ "$memory" = 0 ] || prlimit --pid $BASHPID --as=$((memory * 1048576))
       exec timeout -s KILL "$seconds" "${full_prefix[@]}" "$@"
     ) >"$work/out" 2>"$work/err" </dev/null || got=$?
     [ "$got" = 137 ] && fail "took longer than ${seconds} s"
