@@ -53,10 +53,10 @@ int MillisecondsUntil(std::uint64_t now_ns, std::uint64_t deadline_ns) {
 
 }  // namespace
 
-SdlHost::SdlHost(std::string directory)
+SdlHost::SdlHost(std::string directory, KeySource keys)
     : files_(std::move(directory)),
       signals_([this] { Wake(); }),
-      stdin_redirected_(isatty(kStdin) != 1),
+      stdin_redirected_(keys == KeySource::kRedirectedInput && isatty(kStdin) != 1),
       stdout_redirected_(isatty(kStdout) != 1),
       start_(std::chrono::steady_clock::now()) {
   files_.SetEndFd(signals_.EndFd());
@@ -76,6 +76,7 @@ std::uint64_t SdlHost::ElapsedNanoseconds() const {
 // --- Standard output ---------------------------------------------------------
 
 void SdlHost::WriteStdout(std::uint8_t byte) {
+  wrote_stdout_ = true;
   for (;;) {
     const ssize_t written = write(kStdout, &byte, 1);
     if (written == 1) return;
@@ -468,7 +469,15 @@ void SdlHost::Delay(unsigned milliseconds) {
   }
 }
 
+void SdlHost::HintAtMissingFile() {
+  if (!wrote_stdout_ || missing_file_.empty() || !missing_file_hint_) return;
+  const auto hint = std::move(missing_file_hint_);
+  missing_file_hint_ = nullptr;
+  hint(missing_file_);
+}
+
 void SdlHost::WaitForPromptKey() {
+  HintAtMissingFile();
   if (screen_.IsOpen()) {
     Present();
     ServeEvents();
@@ -494,10 +503,13 @@ void SdlHost::RestoreMachine() {
   signals_.Restore();
 }
 
-void SdlHost::Exit(int code) { throw ProgramExit{code}; }
+void SdlHost::Exit(int code) {
+  HintAtMissingFile();
+  throw ProgramExit{code};
+}
 
-std::unique_ptr<Host> MakeSdlHost(std::string directory) {
-  return std::make_unique<SdlHost>(std::move(directory));
+std::unique_ptr<Host> MakeSdlHost(std::string directory, KeySource keys) {
+  return std::make_unique<SdlHost>(std::move(directory), keys);
 }
 
 }  // namespace varnholt

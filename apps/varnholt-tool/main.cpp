@@ -10,6 +10,7 @@
 #include "apps/varnholt-tool/output_file.h"
 #include "apps/varnholt-tool/run_command_line.h"
 #include "apps/varnholt-tool/shipped_files.h"
+#include "host/standard_streams.h"
 
 namespace {
 
@@ -77,4 +78,8 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return varnholt::tool::GuardedMain(Main, argc, argv); }
+int main(int argc, char** argv) {
+  // First, so that no output file or pipe of a command lands on a closed 0, 1 or 2.
+  varnholt::OpenClosedStandardStreams();
+  return varnholt::tool::GuardedMain(Main, argc, argv);
+}

@@ -9,6 +9,7 @@
 #include "apps/varnholt-tool/run_command_line.h"
 #include "apps/varnholt-tool/tool_error.h"
 #include "host/sdl_host.h"
+#include "host/standard_streams.h"
 
 namespace {
 
@@ -17,7 +18,9 @@ int Main(int argc, char** argv) {
   auto options = std::make_shared<varnholt::tool::PlayOptions>();
   varnholt::tool::AddPlayOptions(app, *options);
   app.callback([options] {
-    varnholt::SdlHost host;
+    // The preview's keys are its window's: standard input is whatever the
+    // editor, the launcher or the shell that started it left there.
+    varnholt::SdlHost host({}, varnholt::KeySource::kWindow);
     const int code = varnholt::tool::Play(*options, host, [&host] { host.Wake(); });
     if (code != 0) throw varnholt::tool::ExitStatus{code};
   });
@@ -26,4 +29,7 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return varnholt::tool::GuardedMain(Main, argc, argv); }
+int main(int argc, char** argv) {
+  varnholt::OpenClosedStandardStreams();
+  return varnholt::tool::GuardedMain(Main, argc, argv);
+}
