@@ -10,6 +10,7 @@
 #include "apps/varnholt-tool/output_file.h"
 #include "apps/varnholt-tool/run_command_line.h"
 #include "apps/varnholt-tool/shipped_files.h"
+#include "apps/varnholt-tool/tool_error.h"
 #include "host/standard_streams.h"
 
 namespace {
@@ -43,7 +44,7 @@ void AddHelpCommand(CLI::App& app) {
         return;
       }
     }
-    throw CLI::ValidationError("help", "no command named '" + *topic + "'");
+    throw varnholt::tool::UsageError{"help: " + varnholt::tool::NotACommand(app, *topic)};
   });
 }
 
