@@ -121,6 +121,9 @@ void AddPlayOptions(CLI::App& command, PlayOptions& o) {
   command.add_option("dir", o.dir, "The world directory (default: the current one)");
   command.add_option("--at", o.at, "The centre cell to start at, as X,Y");
   command.add_flag("--watch", o.watch, "Reload the world whenever one of its files is saved");
+  command.add_flag("--stdin-keys", o.stdin_keys,
+                   "Take the keys from standard input, one byte a key, its end the end (as\n"
+                   "varnholt takes redirected input); without it the keys are the window's");
 }
 
 }  // namespace varnholt::tool

@@ -19,6 +19,9 @@ struct PlayOptions {
   std::string dir = ".";
   std::string at;  // "X,Y", or empty for the title page first
   bool watch = false;
+  // Keys from standard input, byte by byte, as varnholt takes redirected
+  // input; otherwise from the window only.
+  bool stdin_keys = false;
 };
 
 // The engine's loop on `host` over the world in `dir` until the program

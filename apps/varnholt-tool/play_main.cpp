@@ -19,8 +19,10 @@ int Main(int argc, char** argv) {
   varnholt::tool::AddPlayOptions(app, *options);
   app.callback([options] {
     // The preview's keys are its window's: standard input is whatever the
-    // editor, the launcher or the shell that started it left there.
-    varnholt::SdlHost host({}, varnholt::KeySource::kWindow);
+    // editor, the launcher or the shell that started it left there, unless
+    // the user asks for it.
+    varnholt::SdlHost host({}, options->stdin_keys ? varnholt::KeySource::kRedirectedInput
+                                                   : varnholt::KeySource::kWindow);
     const int code = varnholt::tool::Play(*options, host, [&host] { host.Wake(); });
     if (code != 0) throw varnholt::tool::ExitStatus{code};
   });
