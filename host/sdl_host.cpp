@@ -105,6 +105,7 @@ bool SdlHost::OpenDisplay(const DisplayMemory& memory) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return false;
   }
+  if (!window_title_.empty()) SDL_SetWindowTitle(screen_.Window(), window_title_.c_str());
   // Key events are all the program reads; no input method in between.
   SDL_StopTextInput();
   // Game controllers, by SDL's mapping database (its own, and what
@@ -380,6 +381,11 @@ std::optional<KeyWord> SdlHost::TakeKey() {
   }
   Present();  // idle: show what the program drew
   return std::nullopt;
+}
+
+void SdlHost::SetWindowTitle(std::string title) {
+  window_title_ = std::move(title);
+  if (screen_.IsOpen()) SDL_SetWindowTitle(screen_.Window(), window_title_.c_str());
 }
 
 void SdlHost::Wake() {

@@ -110,6 +110,9 @@ class SdlHost final : public Host {
     missing_file_hint_ = std::move(hint);
   }
 
+  // The window's title ("varnholt" until set), now or when it opens.
+  void SetWindowTitle(std::string title);
+
   // Ends the program thread's current or next event wait; callable from
   // any thread, for a watcher that has news for the program.
   void Wake();
@@ -169,6 +172,7 @@ class SdlHost final : public Host {
   std::string missing_file_;
   bool wrote_stdout_ = false;
   std::function<void(const std::string&)> missing_file_hint_;
+  std::string window_title_;
 
   const std::chrono::steady_clock::time_point start_;
 

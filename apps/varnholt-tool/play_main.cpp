@@ -4,6 +4,7 @@
 // programs start, not on the PATH.
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <string>
 
 #include "apps/varnholt-tool/play.h"
 #include "apps/varnholt-tool/run_command_line.h"
@@ -23,7 +24,9 @@ int Main(int argc, char** argv) {
     // the user asks for it.
     varnholt::SdlHost host({}, options->stdin_keys ? varnholt::KeySource::kRedirectedInput
                                                    : varnholt::KeySource::kWindow);
-    const int code = varnholt::tool::Play(*options, host, [&host] { host.Wake(); });
+    const int code = varnholt::tool::Play(
+        *options, host, [&host] { host.Wake(); },
+        [&host](const std::string& title) { host.SetWindowTitle(title); });
     if (code != 0) throw varnholt::tool::ExitStatus{code};
   });
   return varnholt::tool::RunCommandLine(app, argc, argv);
