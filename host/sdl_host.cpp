@@ -76,7 +76,9 @@ std::uint64_t SdlHost::ElapsedNanoseconds() const {
 // --- Standard output ---------------------------------------------------------
 
 void SdlHost::WriteStdout(std::uint8_t byte) {
-  wrote_stdout_ = true;
+  // The report's first byte: the hint goes first, so that at a terminal it
+  // stands above the report and its prompt.
+  HintAtMissingFile();
   for (;;) {
     const ssize_t written = write(kStdout, &byte, 1);
     if (written == 1) return;
@@ -476,14 +478,13 @@ void SdlHost::Delay(unsigned milliseconds) {
 }
 
 void SdlHost::HintAtMissingFile() {
-  if (!wrote_stdout_ || missing_file_.empty() || !missing_file_hint_) return;
+  if (missing_file_.empty() || !missing_file_hint_) return;
   const auto hint = std::move(missing_file_hint_);
   missing_file_hint_ = nullptr;
   hint(missing_file_);
 }
 
 void SdlHost::WaitForPromptKey() {
-  HintAtMissingFile();
   if (screen_.IsOpen()) {
     Present();
     ServeEvents();
@@ -509,10 +510,7 @@ void SdlHost::RestoreMachine() {
   signals_.Restore();
 }
 
-void SdlHost::Exit(int code) {
-  HintAtMissingFile();
-  throw ProgramExit{code};
-}
+void SdlHost::Exit(int code) { throw ProgramExit{code}; }
 
 std::unique_ptr<Host> MakeSdlHost(std::string directory, KeySource keys) {
   return std::make_unique<SdlHost>(std::move(directory), keys);

@@ -103,9 +103,9 @@ class SdlHost final : public Host {
   void RestoreMachine() override;
   [[noreturn]] void Exit(int code) override;
 
-  // Called once, with the name the program looked for, when it stops with
-  // its report because a file it opened last was not there: the front end's
-  // word on standard error for a newcomer.
+  // Called once, with the name the program looked for, when it begins its
+  // report (its first byte on standard output) after an open that found no
+  // such file: the front end's word on standard error for a newcomer.
   void SetMissingFileHint(std::function<void(const std::string& name)> hint) {
     missing_file_hint_ = std::move(hint);
   }
@@ -152,7 +152,7 @@ class SdlHost final : public Host {
   void ServePadRepeats();
   // Reads the game controllers and lets SDL look for new ones, when due.
   void ReadPadsIfDue();
-  // The missing file's hint, once the report is written.
+  // The missing file's hint, when the report begins.
   void HintAtMissingFile();
 
   PosixFiles files_;
@@ -167,10 +167,8 @@ class SdlHost final : public Host {
   int bytes_until_clock_ = kBytesPerClockRead;
   bool stdin_redirected_ = false;
   bool stdout_redirected_ = false;
-  // The name of the last open, when it found no such file; whether the
-  // program wrote to standard output (its report) since the start.
+  // The name of the last open, when it found no such file.
   std::string missing_file_;
-  bool wrote_stdout_ = false;
   std::function<void(const std::string&)> missing_file_hint_;
   std::string window_title_;
 
