@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "host/sdl_keys.h"
@@ -96,7 +97,7 @@ bool SdlHost::OpenDisplay(const DisplayMemory& memory) {
   if (!sdl_started_) {
     if (!StartVideo(why)) {
       memory_ = nullptr;
-      std::fprintf(stderr, "%s\n", why.c_str());
+      TellWindowProblem(why);
       return false;
     }
     sdl_started_ = true;
@@ -104,7 +105,7 @@ bool SdlHost::OpenDisplay(const DisplayMemory& memory) {
   if (!screen_.Open(why)) {
     DestroyWindow();
     memory_ = nullptr;
-    std::fprintf(stderr, "%s\n", why.c_str());
+    TellWindowProblem(why);
     return false;
   }
   if (!window_title_.empty()) SDL_SetWindowTitle(screen_.Window(), window_title_.c_str());
@@ -383,6 +384,16 @@ std::optional<KeyWord> SdlHost::TakeKey() {
   }
   Present();  // idle: show what the program drew
   return std::nullopt;
+}
+
+void SdlHost::TellWindowProblem(const std::string& line) const {
+  // The window's lines are written as the program's, "varnholt: ...".
+  constexpr std::string_view kProgram = "varnholt: ";
+  if (!message_prefix_.empty() && std::string_view(line).starts_with(kProgram)) {
+    std::fprintf(stderr, "%s%s\n", message_prefix_.c_str(), line.c_str() + kProgram.size());
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
 }
 
 void SdlHost::SetWindowTitle(std::string title) {

@@ -112,6 +112,9 @@ class SdlHost final : public Host {
 
   // The window's title ("varnholt" until set), now or when it opens.
   void SetWindowTitle(std::string title);
+  // What the host's own lines on standard error begin with, for a program
+  // other than varnholt ("varnholt-tool: play: "); "varnholt: " by default.
+  void SetMessagePrefix(std::string prefix) { message_prefix_ = std::move(prefix); }
 
   // Ends the program thread's current or next event wait; callable from
   // any thread, for a watcher that has news for the program.
@@ -152,6 +155,8 @@ class SdlHost final : public Host {
   void ServePadRepeats();
   // Reads the game controllers and lets SDL look for new ones, when due.
   void ReadPadsIfDue();
+  // One line on standard error about the window, after the message prefix.
+  void TellWindowProblem(const std::string& line) const;
   // The missing file's hint, when the report begins.
   void HintAtMissingFile();
 
@@ -171,6 +176,7 @@ class SdlHost final : public Host {
   std::string missing_file_;
   std::function<void(const std::string&)> missing_file_hint_;
   std::string window_title_;
+  std::string message_prefix_;
 
   const std::chrono::steady_clock::time_point start_;
 

@@ -24,6 +24,7 @@ int Main(int argc, char** argv) {
     // the user asks for it.
     varnholt::SdlHost host({}, options->stdin_keys ? varnholt::KeySource::kRedirectedInput
                                                    : varnholt::KeySource::kWindow);
+    host.SetMessagePrefix("varnholt-tool: play: ");
     const int code = varnholt::tool::Play(
         *options, host, [&host] { host.Wake(); },
         [&host](const std::string& title) { host.SetWindowTitle(title); });

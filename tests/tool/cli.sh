@@ -92,6 +92,8 @@ status 1 "$tool" render "$work/nothing" --at 1,1 -o "$work/x.png"
 # play without a display: the engine's report of the mode not available, status 1.
 status 1 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$tool" play "$src/world" --at 9,6
 grep -q '^Illegal function call in module VARNHOLT at address' <<<"$out" || fail "play without a display: $out"
+[ "$err" = "varnholt-tool: play: no display: DISPLAY and WAYLAND_DISPLAY are unset; run under X or Wayland, or set SDL_VIDEODRIVER=offscreen" ] ||
+  fail "play without a display says: $err"
 
 # check: 0 for a world that runs, 1 for one that stops; JSON one object a line.
 status 0 "$tool" check "$src/world"
