@@ -67,8 +67,9 @@ std::string FolderName(const std::string& dir) {
   return path.string();
 }
 
-// "t1.til:8:1 Overflow" of the first error, for the window's title.
-std::string ShortFinding(const CheckReport& report) {
+// "t1.til:8:1 Overflow" of the first error, for the window's title; the
+// engine's own message when the checker names none.
+std::string ShortFinding(const CheckReport& report, const std::optional<EngineStop>& stop) {
   for (const Finding& finding : report.findings) {
     if (!finding.error) continue;
     const std::string text = FindingText(finding);
@@ -76,7 +77,7 @@ std::string ShortFinding(const CheckReport& report) {
     return (cut == std::string::npos ? finding.file : text.substr(0, cut)) + " " +
            ErrorMessageOf(finding.number);
   }
-  return "the engine would stop";
+  return stop ? stop->message : "the engine would stop";
 }
 
 // The preview's watch over the world's saves, and what it tells: the
@@ -118,6 +119,7 @@ class Preview {
     CheckReport report = CheckWorld(dir_, &loaded);
     if (report.Errors() > 0 || loaded.stop) {
       refusal_ = std::move(report);
+      refusal_stop_ = loaded.stop;
       verdict_tick_ = host_.TickCount() + kSettleTicks;
       return false;
     }
@@ -138,7 +140,7 @@ class Preview {
     std::fprintf(stderr, "varnholt-tool: play: %s: keeping the last world that loaded\n",
                  dir_.c_str());
     refused_ = true;
-    Title("save refused: " + ShortFinding(refusal_));
+    Title("save refused: " + ShortFinding(refusal_, refusal_stop_));
   }
 
   void Title(const std::string& state) {
@@ -152,6 +154,7 @@ class Preview {
   std::string folder_;
   std::function<void(const std::string&)> title_;
   CheckReport refusal_;
+  std::optional<EngineStop> refusal_stop_;
   std::optional<std::uint64_t> verdict_tick_;
   bool refused_ = false;
 };
