@@ -428,6 +428,10 @@ OutputStream& Outputs::Open(const fs::path& output) {
     Fail(output, "cannot write", errno);
   }
   const fs::path dir = placed.parent_path();
+  struct stat folder {};
+  if (!dir.empty() && ::stat(dir.c_str(), &folder) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    throw ToolError{output.string() + ": no such directory " + dir.string()};
+  }
   if (std::none_of(streams_.begin(), streams_.end(),
                    [&dir](const auto& s) { return s->placed_.parent_path() == dir; })) {
     RemoveStaleTemporaries(dir.empty() ? "." : dir);

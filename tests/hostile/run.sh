@@ -240,7 +240,7 @@ CHANGES='./site/map.png' EXPECT='[ -L sl/map.png ] && is_png site/map.png' \
 SETUP='ln -s made.png dangling' CHANGES='./made.png' EXPECT='[ -L dangling ] && is_png made.png' \
   run write-through-a-dangling-link 0 10 200 "" -- $t map-to-png w -o dangling
 SETUP='ln -s nowhere/x.png dangling' \
-  run dangling-link-into-no-folder 1 10 200 "dangling: cannot write: No such file or directory" -- $t map-to-png w -o dangling
+  run dangling-link-into-no-folder 1 10 200 "dangling: no such directory nowhere" -- $t map-to-png w -o dangling
 SETUP='ln -s w/map.bsv to-map' \
   run link-onto-a-world-file 1 10 200 "to-map: is also the input w/map.bsv" -- $t render w --at 9,9 -o to-map
 SETUP='ln -s ../w/T3.TIL m/to-tile' \

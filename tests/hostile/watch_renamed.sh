@@ -32,11 +32,13 @@ wait_for() {
 # Watching once a broken save is seen; the world it starts on is whole.
 cp w/t3.til "$aside/good.til"
 sleep 1
-for _ in $(seq 100); do
+# A refused save's verdict waits a moment for the saves that follow it, so
+# the saves here come slower than that.
+for _ in $(seq 40); do
   broken w/t3.til.new && mv w/t3.til.new w/t3.til
   grep -q 'keeping the last world' "$err" && break
   grep -q 'stops while loading' "$err" && { echo "play did not start: $(cat "$err")" >&2; exit 1; }
-  sleep 0.1
+  sleep 0.5
 done
 cp "$aside/good.til" w/t3.til
 wait_for "w/t3.til:3:1: error: Overflow (6)"

@@ -45,11 +45,11 @@ TEST(OutputFile, FailuresLeaveNoFileBehindAndTheTargetUntouched) {
   testing::WriteText(dir / "plain", "keep me");
   struct Case {
     std::filesystem::path path;
-    const char* message_end;
+    std::string message_end;
   };
   for (const Case& c :
        {Case{dir / "sub", ": is a directory"},
-        Case{dir / "missing" / "x.png", ": cannot write: No such file or directory"},
+        Case{dir / "missing" / "x.png", ": no such directory " + (dir / "missing").string()},
         Case{dir / "plain" / "x.png", ": cannot write: Not a directory"}}) {
     try {
       WriteFileAtomically(c.path, Bytes("data"));
