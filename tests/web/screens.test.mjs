@@ -58,10 +58,27 @@ async function centre(page, selector) {
   return [box.x + box.width / 2, box.y + box.height / 2];
 }
 
+// A finger on the page. Firefox over WebDriver BiDi cannot touch: there the
+// mouse stands in for it, through the same pointer events.
 async function tap(page, selector) {
   const [x, y] = await centre(page, selector);
-  await page.touchscreen.tap(x, y);
+  if (web.firefox) await page.mouse.click(x, y);
+  else await page.touchscreen.tap(x, y);
   await web.settled(page);
+}
+async function fingerDown(page, x, y) {
+  if (!web.firefox) return page.touchscreen.touchStart(x, y);
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  return { move: (tx, ty) => page.mouse.move(tx, ty), end: () => page.mouse.up() };
+}
+// A phone's page: a touch screen in Chromium; in Firefox, whose pointer is
+// a mouse, the page is told of a touch as a touch screen's first would.
+async function openPhone(browser, viewport) {
+  const page = await web.openPage(browser, session.demoPage, { viewport });
+  if (web.firefox) await page.evaluate(() => window.dispatchEvent(new Event('touchstart')));
+  await web.settled(page);
+  return page;
 }
 
 // A browser whose screen has the given pixel ratio, for `use`; its pages
@@ -76,12 +93,11 @@ async function withRatio(ratio, use) {
 }
 const phone = { width: 375, height: 667, deviceScaleFactor: 0, isMobile: true, hasTouch: true };
 
-const touchOnly = web.chromiumOnly('no touch input and no touch screen to emulate');
+const touchOnly = web.chromiumOnly('no touch input (swipes, a double tap)');
 
 for (const ratio of [2, 3]) {
-  test(`a phone at ratio ${ratio}: the title across its width, the pad walks the demo world`, touchOnly, () => withRatio(ratio, async (phoneBrowser) => {
-    const page = await web.openPage(phoneBrowser, session.demoPage, { viewport: phone });
-    await web.settled(page);
+  test(`a phone at ratio ${ratio}: the title across its width, the pad walks the demo world`, () => withRatio(ratio, async (phoneBrowser) => {
+    const page = await openPhone(phoneBrowser, phone);
     // The pad below the screen: directions on the left, the keys on the right.
     const boxes = await controlBoxes(page, phone);
     for (const name of ['Up', 'Down', 'Left', 'Right', 'Space', 'Esc', 'Fullscreen']) {
@@ -110,7 +126,7 @@ for (const ratio of [2, 3]) {
     // Held: one key at once, the repeats after half a second, ten a second.
     const [x, y] = await centre(page, 'button[aria-label="Right"]');
     const before = (await web.stats(page)).frames;
-    const touch = await page.touchscreen.touchStart(x, y);
+    const touch = await fingerDown(page, x, y);
     await web.sleep(300);
     assert.equal((await web.stats(page)).frames - before, 1, 'no repeat within the delay');
     await web.sleep(700);
@@ -124,7 +140,7 @@ for (const ratio of [2, 3]) {
     await expectPlaced(page, keys, 'after the hold');
     // A finger that slides from Right onto Down walks down from there on.
     const down = await centre(page, 'button[aria-label="Down"]');
-    const slide = await page.touchscreen.touchStart(x, y);
+    const slide = await fingerDown(page, x, y);
     await web.settled(page);
     await slide.move(down[0], down[1]);
     await web.settled(page);
@@ -144,11 +160,10 @@ for (const ratio of [2, 3]) {
 }
 
 // The layout only: an emulated ratio scales the screenshot, not the page.
-test('phones held sideways: the directions left of the screen, the keys right of it', touchOnly, async () => {
+test('phones held sideways: the directions left of the screen, the keys right of it', async () => {
   for (const [width, height] of [[640, 360], [658, 320], [740, 360], [800, 330], [844, 390]]) {
     const viewport = { ...phone, width, height, deviceScaleFactor: 1 };
-    const page = await web.openPage(session.browser, session.demoPage, { viewport });
-    await web.settled(page);
+    const page = await openPhone(session.browser, viewport);
     const boxes = await controlBoxes(page, viewport);
     const { screen } = boxes;
     for (const name of ['Up', 'Down', 'Left', 'Right']) {
@@ -377,7 +392,8 @@ test('the program takes its keys; Tab and the browser\'s combinations stay the b
   await page.close();
 });
 
-test('on AZERTY, Shift with the 6 key types 6 and walks right; the US layout is unchanged', async () => {
+test('on AZERTY, Shift with the 6 key types 6 and walks right; the US layout is unchanged',
+  web.chromiumOnly('no key events with a code and a key of the test\'s choosing'), async () => {
   const page = await web.openPage(session.browser, session.demoPage);
   await web.press(page, 'Space');
   const client = await page.createCDPSession();

@@ -123,7 +123,8 @@ test('Ctrl+NumLock leaves the PC\'s NumLock alone until the focus comes back', r
 test('a key the PC keyboard lacks is not a key; Esc ends the walk', async () => {
   const page = await web.openPage(browser, demoPage);
   await web.press(page, 'Space');
-  assert.equal(await framesAfter(page, () => web.press(page, 'AudioVolumeMute')), 0);
+  // (WebDriver BiDi has no name for that key.)
+  if (!web.firefox) assert.equal(await framesAfter(page, () => web.press(page, 'AudioVolumeMute')), 0);
   await web.press(page, 'Digit6');
   await web.press(page, 'Escape');
   const s = await web.stats(page);
