@@ -89,7 +89,7 @@ async function serveHostPage() {
   const host = await serve({
     '/': '<!doctype html><body style="margin:0"><textarea id="notes"></textarea>' +
       '<div style="height:200px"></div>' +
-      `<iframe id="game" src="${gameUrl}" width="640" height="400" allow="fullscreen"></iframe>` +
+      `<iframe id="game" src="${gameUrl}" width="1336" height="800" allow="fullscreen" style="border:0"></iframe>` +
       `<iframe id="bare" src="${gameUrl}" width="320" height="200"></iframe>` +
       '<div style="height:3000px"></div>' +
       '<script>document.getElementById("notes").focus();</script></body>',
@@ -108,7 +108,9 @@ async function gameFrames(page) {
 }
 
 test('embedded on another origin: the host keeps its typing, focus and scroll; the wheel scrolls it', async () => {
-  const page = await web.openPage(session.browser, await serveHostPage(), { ready: false });
+  const page = await web.openPage(session.browser, await serveHostPage(), {
+    ready: false, viewport: { width: 1400, height: 900 },
+  });
   // Typed while the games load: every character stays in the host's box.
   await page.keyboard.type('hello ', { delay: 20 });
   const { game, bare } = await gameFrames(page);
@@ -124,6 +126,9 @@ test('embedded on another origin: the host keeps its typing, focus and scroll; t
   assert.equal(await game.$eval('#focus', (e) => getComputedStyle(e).display), 'flex');
   assert.equal(await game.$eval('#fullscreen', (e) => e.hidden), false);
   assert.equal(await bare.$eval('#fullscreen', (e) => e.hidden), true);
+  // The README's frame: a whole factor beside the button's corner.
+  assert.deepEqual(await game.evaluate(() => Module.varnholtStats.placed),
+    { left: 0, top: 0, width: 1280, height: 800, ratio: 1, exact: true });
 
   // The wheel over the game scrolls the host page.
   const box = await (await page.$('#game')).boundingBox();

@@ -462,6 +462,17 @@ test('without WebAssembly the page says so in one sentence and shows no controls
   await page.close();
 });
 
+test('without JavaScript the page says so instead of loading for ever',
+  web.chromiumOnly('no switch for JavaScript'), async () => {
+  const page = await session.browser.newPage();
+  await page.setJavaScriptEnabled(false);
+  await page.goto('file://' + session.demoPage, { waitUntil: 'load' });
+  const shown = await page.$eval('#loading', (e) => e.innerText.trim());
+  assert.match(shown, /^This page runs its program with JavaScript/);
+  assert.doesNotMatch(shown, /Loading/);
+  await page.close();
+});
+
 // Every character the page's controls and notes show is drawn by a font
 // the system has (the pad's and fullscreen's icons are drawn, not typed).
 test('every character the page shows is in an installed font', async () => {
