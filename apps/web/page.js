@@ -148,7 +148,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     frameBox.style.top = (placed.top / ratio - box.top) + 'px';
     frameBox.style.width = (placed.width / ratio) + 'px';
     frameBox.style.height = (placed.height / ratio) + 'px';
-    scaledNote.style.top = hint.style.top = ((placed.top + placed.height) / ratio - box.top) + 'px';
+    var bottom = (placed.top + placed.height) / ratio - box.top;
+    scaledNote.style.top = bottom + 'px';
+    // Below the note's room where the text page is scaled down.
+    hint.style.top = (bottom + (placed.width < kWidth ? kNoteCssPx : 0)) + 'px';
     hint.style.display = hintShown ? 'block' : 'none';
     stats.placed = { left: placed.left, top: placed.top, width: placed.width,
       height: placed.height, ratio: ratio, exact: placed.exact };
