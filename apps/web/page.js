@@ -96,6 +96,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var kCornerCssPx = 56;  // the fullscreen button and its margin
   var padShown = false;
   var hintShown = false;
+  // The box in `availWidth` x `availHeight` device pixels. `span`: the
+  // width is what counts (a phone held upright), and a whole factor is
+  // taken only where it fills nine tenths of what the room allows.
   function placeIn(availWidth, availHeight, span) {
     var scale = Math.min(availWidth / kWidth, availHeight / kHeight);
     var factor = Math.floor(scale + 1e-9);
