@@ -13,7 +13,10 @@ import path from 'node:path';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import puppeteer from 'puppeteer-core';
+import puppeteer, { PredefinedNetworkConditions } from 'puppeteer-core';
+
+// Chromium's Slow 4G, for the benchmarks (bench/ cannot reach the module).
+export const slowLink = PredefinedNetworkConditions['Slow 4G'];
 
 export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const buildDir = process.env.VARNHOLT_BUILD || path.join(sourceDir, 'build');
