@@ -170,6 +170,13 @@ const keypadOff = {
   Numpad6: ['ArrowRight', 39], Numpad5: ['Clear', 12],
 };
 export async function pressKeypad(page, code, { numLock, modifiers = 0 }) {
+  // Firefox's input has the keypad's keys with NumLock on, alone.
+  if (firefox) {
+    if (!numLock || modifiers) throw new Error('Firefox gives the keypad with NumLock on alone');
+    await page.keyboard.press(code);
+    await settled(page);
+    return;
+  }
   const digit = code.slice(-1);
   const shift = (modifiers & 8) !== 0;
   const typesDigit = numLock !== shift;

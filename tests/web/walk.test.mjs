@@ -41,11 +41,9 @@ async function framesAfter(page, send) {
 
 // Each step: how the key is sent, and the key string the scripted host gets
 // for it ('' when the program sees no key at all). Firefox takes the steps
-// that its WebDriver BiDi input can send (no keypad with NumLock off).
-const keypad = [
-  'keypad 6, NumLock on', 'keypad 2, NumLock on', 'keypad 6, NumLock off: an arrow key',
-  'keypad 8 with Shift, NumLock on: an arrow key',
-];
+// that its WebDriver BiDi input can send (no keypad with NumLock off or
+// with Shift).
+const keypad = ['keypad 6, NumLock off: an arrow key', 'keypad 8 with Shift, NumLock on: an arrow key'];
 const walk = [
   ['main row 4 at the left edge', (p) => web.press(p, 'Digit4'), '4'],
   ['main row 6', (p) => web.press(p, 'Digit6'), '6'],
@@ -80,9 +78,22 @@ test('the demo world: title page, then every kind of key, frame for frame', asyn
 
 const rawKeys = web.chromiumOnly('no key events with a code and a key of the test\'s choosing');
 
-test('Alt with keypad digits types the composed character', rawKeys, async () => {
+// Firefox's input gives the keypad's keys by name, with NumLock on.
+test('Alt with keypad digits types the composed character', async () => {
   const page = await web.openPage(browser, demoPage);
   await web.press(page, 'Space');
+  if (web.firefox) {
+    await page.keyboard.down('Alt');
+    for (const code of ['Numpad5', 'Numpad4']) await page.keyboard.press(code);
+    await web.settled(page);
+    // Nothing happens until Alt goes up: then character 54, "6", moves right.
+    await expectFrame(page, web.demoWorld, '', 'while Alt is held');
+    await page.keyboard.up('Alt');
+    await web.settled(page);
+    await expectFrame(page, web.demoWorld, '6', 'after Alt 5 4');
+    await page.close();
+    return;
+  }
   const client = await page.createCDPSession();
   await client.send('Input.dispatchKeyEvent', {
     type: 'rawKeyDown', code: 'AltLeft', key: 'Alt', windowsVirtualKeyCode: 18, modifiers: 1,
