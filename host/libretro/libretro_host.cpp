@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/libretro/retro_keys.h"
+#include "host/posix_files.h"
 #include "host/timer.h"
 
 namespace varnholt {
@@ -47,11 +48,16 @@ void ConvertPlaneDoubled(std::span<const std::uint8_t, DisplayMemory::kPlaneByte
 }
 
 LibretroHost::LibretroHost(std::string directory, std::string map_name)
-    : files_(std::move(directory)),
-      map_name_(std::move(map_name)),
-      end_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  files_.SetEndFd(end_fd_);
+    : map_name_(std::move(map_name)), end_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  auto files = std::make_unique<PosixFiles>(std::move(directory));
+  files->SetEndFd(end_fd_);
+  files_ = std::move(files);
 }
+
+LibretroHost::LibretroHost(MemoryFiles::Entries files, std::string map_name)
+    : files_(std::make_unique<MemoryFiles>(std::move(files))),
+      map_name_(std::move(map_name)),
+      end_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 LibretroHost::~LibretroHost() {
   Close();
@@ -224,12 +230,12 @@ void LibretroHost::WaitForPromptKey() {
 
 OpenResult LibretroHost::OpenFile(std::string_view name) {
   CheckEndRequest();
-  return files_.Open(IsMapName(name) && !map_name_.empty() ? std::string_view(map_name_) : name);
+  return files_->Open(IsMapName(name) && !map_name_.empty() ? std::string_view(map_name_) : name);
 }
 
 ReadResult LibretroHost::ReadFile(int handle, std::span<std::byte> buffer) {
   CheckEndRequest();
-  const ReadResult got = files_.Read(handle, buffer);
+  const ReadResult got = files_->Read(handle, buffer);
   CheckEndRequest();
   return got;
 }
