@@ -36,8 +36,8 @@
 #include "host/host.h"
 #include "host/libretro/retro_pad.h"
 #include "host/libretro/turns.h"
-#include "host/pc_keyboard.h"
 #include "host/memory_files.h"
+#include "host/pc_keyboard.h"
 #include "host/type_ahead.h"
 
 namespace varnholt {

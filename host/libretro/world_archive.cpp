@@ -38,7 +38,7 @@ std::optional<std::pair<std::string, std::string>> FolderAndName(std::string_vie
 }  // namespace
 
 std::variant<ArchivedWorld, std::string> ReadWorldArchive(const std::string& path,
-                                                         const ArchiveLimits& limits) {
+                                                          const ArchiveLimits& limits) {
   int error = 0;
   const std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
   if (archive == nullptr) {

@@ -18,19 +18,19 @@
 namespace varnholt {
 
 struct ArchiveLimits {
-  std::uint64_t entries = 4096;               // in the whole archive
-  std::uint64_t entry_bytes = 16U << 20U;     // one entry of the folder, unpacked
-  std::uint64_t folder_bytes = 64U << 20U;    // the folder's entries together
+  std::uint64_t entries = 4096;             // in the whole archive
+  std::uint64_t entry_bytes = 16U << 20U;   // one entry of the folder, unpacked
+  std::uint64_t folder_bytes = 64U << 20U;  // the folder's entries together
 };
 
 struct ArchivedWorld {
-  std::string folder;  // "" for the top, else the folder's name with its '/'
+  std::string folder;    // "" for the top, else the folder's name with its '/'
   std::string map_name;  // the map file's name in the folder
   MemoryFiles::Entries files;
 };
 
 // The world, or one line saying why the archive is refused.
 std::variant<ArchivedWorld, std::string> ReadWorldArchive(const std::string& path,
-                                                         const ArchiveLimits& limits = {});
+                                                          const ArchiveLimits& limits = {});
 
 }  // namespace varnholt

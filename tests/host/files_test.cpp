@@ -1,6 +1,8 @@
 // The two kinds of file service the hosts hand the program, a directory's
 // and named buffers in memory, run through the same cases: they must open
 // the same entry for a name, read the same bytes and fail the same way.
+#include "host/files.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "base/error_numbers.h"
-#include "host/files.h"
 #include "host/memory_files.h"
 #include "host/posix_files.h"
 
@@ -86,14 +87,14 @@ TEST_P(FilesTest, ANameOpensTheEntryOfTheWorldsRule) {
     std::string opened;  // the entry's name, or the error
   };
   const std::vector<Case> cases = {
-      {{"map.bsv", "MAP.BSV"}, "map.bsv", "map.bsv"},              // the exact name
-      {{"MAP.BSV"}, "map.bsv", "MAP.BSV"},                         // another case
+      {{"map.bsv", "MAP.BSV"}, "map.bsv", "map.bsv"},             // the exact name
+      {{"MAP.BSV"}, "map.bsv", "MAP.BSV"},                        // another case
       {{"Map.bsv", "MAP.BSV", "map.BSV"}, "map.bsv", "MAP.BSV"},  // the first in byte order
       {{"Map.bsv", "MAP.BSV", "map.bsv"}, "map.bsv", "map.bsv"},  // the exact one among them
-      {{"t0.til", "map.bsx"}, "map.bsv", "error 53"},              // missing
-      {{}, "t1.til", "error 53"},                                  // nothing at all
-      {{"map.bsv"}, "", "error 52"},                               // no name
-      {{"map.bsv"}, "sub/map.bsv", "error 52"},                    // a path is no name
+      {{"t0.til", "map.bsx"}, "map.bsv", "error 53"},             // missing
+      {{}, "t1.til", "error 53"},                                 // nothing at all
+      {{"map.bsv"}, "", "error 52"},                              // no name
+      {{"map.bsv"}, "sub/map.bsv", "error 52"},                   // a path is no name
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked + " among " + std::to_string(c.entries.size()));

@@ -46,7 +46,8 @@ struct FrontEnd {
 };
 FrontEnd* front = nullptr;
 
-void LogLine(retro_log_level /*level*/, const char* format, ...) {
+__attribute__((format(printf, 2, 3))) void LogLine(retro_log_level /*level*/, const char* format,
+                                                   ...) {
   std::va_list args;
   va_start(args, format);
   char line[1024];
@@ -432,7 +433,8 @@ TEST_F(Core, ReadsTheChosenMapAndItsSiblings) {
 
 // An archive of named entries (a name ending in '/' is a folder's own
 // entry), written with libzip as an archiver would.
-void WriteZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+void WriteZip(const fs::path& path,
+              const std::vector<std::pair<std::string, std::string>>& entries) {
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   ASSERT_NE(archive, nullptr) << error;
@@ -453,7 +455,7 @@ std::string ReadAll(const fs::path& path) {
   return {(std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()};
 }
 
-const char* const kWorldFiles[] = {"map.bsv", "t0.til", "t1.til", "t2.til",
+const char* const kWorldFiles[] = {"map.bsv", "t0.til",  "t1.til", "t2.til",
                                    "t3.til",  "man.chr", "man.msk"};
 
 // A world folder packed as a .zip plays as the folder does, its map at the
@@ -472,7 +474,9 @@ TEST_F(Core, PlaysAWorldFolderPackedAsAZip) {
     for (const char* name : kWorldFiles) {
       std::string stored = name;
       if (c.upper) {
-        for (char& ch : stored) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        for (char& ch : stored) {
+          ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        }
       }
       entries.emplace_back(c.folder + stored, ReadAll(world_ / name));
     }
