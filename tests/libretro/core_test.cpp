@@ -538,6 +538,30 @@ TEST_F(Core, RefusesAZipItCannotServe) {
     Frames(1);  // nothing runs
     EXPECT_EQ(PicturesGiven(), 0);
   }
+  // A bomb that lies: an entry that says it holds 1,000 bytes and unpacks
+  // to 17 MiB (its sizes patched in the local header and the directory).
+  {
+    const ScratchDir scratch;
+    const fs::path zip = scratch.Path() / "lies.zip";
+    WriteZip(zip, {{"map.bsv", map}, {"t0.til", zeros}});
+    std::string bytes = ReadAll(zip);
+    const auto patch = [&bytes](std::string_view signature, std::size_t size_at) {
+      for (std::size_t at = bytes.find(signature); at != std::string::npos;
+           at = bytes.find(signature, at + 1)) {
+        if (bytes.compare(at + size_at + 4 + 4, 6, "t0.til") == 0 ||       // local: name at 30
+            bytes.compare(at + 46, 6, "t0.til") == 0) {                    // directory: name at 46
+          bytes.replace(at + size_at, 4, std::string("\xE8\x03\0\0", 4));  // 1,000
+        }
+      }
+    };
+    patch(std::string_view("PK\x03\x04", 4), 22);  // a local header's unpacked size
+    patch(std::string_view("PK\x01\x02", 4), 24);  // the directory's
+    std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytes;
+    state_ = FrontEnd{};
+    EXPECT_FALSE(Load(zip));
+    EXPECT_NE(state_.log.find("t0.til does not unpack to its stored size"), std::string::npos)
+        << state_.log;
+  }
   // Not an archive at all.
   const ScratchDir scratch;
   std::ofstream(scratch.Path() / "map.zip", std::ios::binary) << map;
