@@ -9,12 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "format/layout.h"
 #include "format/world_names.h"
 
 namespace varnholt {
 namespace {
 
-constexpr std::string_view kMapName = "map.bsv";
+constexpr std::string_view kMapName = kWorldFiles[kMapFileIndex];
 
 struct ArchiveCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }

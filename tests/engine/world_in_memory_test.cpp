@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/run.h"
+#include "format/layout.h"
 #include "host/memory_files.h"
 #include "host/scripted_host.h"
 
@@ -68,10 +69,11 @@ TEST(WorldInMemory, RunsAsTheSameFilesInADirectory) {
     std::string dir = (fs::path(::testing::TempDir()) / "varnholt-memory-XXXXXX").string();
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     MemoryFiles::Entries entries;
-    for (const char* name : kFiles) {
-      if (c.left_out != nullptr && std::string(name) == c.left_out) continue;
+    for (const std::string_view file : kWorldFiles) {
+      const std::string name(file);
+      if (c.left_out != nullptr && name == c.left_out) continue;
       std::vector<std::byte> bytes = ReadBytes(world / name);
-      if (c.short_map && std::string(name) == "map.bsv") bytes.resize(6);
+      if (c.short_map && file == kWorldFiles[kMapFileIndex]) bytes.resize(6);
       std::ofstream(fs::path(dir) / name, std::ios::binary)
           .write(reinterpret_cast<const char*>(bytes.data()),
                  static_cast<std::streamsize>(bytes.size()));
