@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,6 +41,13 @@ std::optional<std::pair<std::string, std::string>> FolderAndName(std::string_vie
 
 std::variant<ArchivedWorld, std::string> ReadWorldArchive(const std::string& path,
                                                           const ArchiveLimits& limits) {
+  // The archive's directory is read whole when it opens: its size bounds
+  // what that takes.
+  std::error_code size_error;
+  const std::uintmax_t archive_bytes = std::filesystem::file_size(path, size_error);
+  if (!size_error && archive_bytes > limits.archive_bytes) {
+    return "refused: the archive is larger than " + Mebibytes(limits.archive_bytes);
+  }
   int error = 0;
   const std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
   if (archive == nullptr) {

@@ -3,7 +3,8 @@
 // folder of it), its files by name, ready for MemoryFiles.
 //
 // Implements: the map found by the world's name rule, the entries of its
-// folder (not those of folders below it), bounds on the entries, on each
+// folder (not those of folders below it), bounds on the archive's size
+// (what its directory can take to hold), on the entries, on each
 // entry's and the folder's unpacked bytes and a check of every entry's
 // stored size and checksum, so a zip bomb is refused before it can fill
 // memory. Lacks: encrypted entries, archives inside archives.
@@ -18,9 +19,10 @@
 namespace varnholt {
 
 struct ArchiveLimits {
-  std::uint64_t entries = 4096;             // in the whole archive
-  std::uint64_t entry_bytes = 16U << 20U;   // one entry of the folder, unpacked
-  std::uint64_t folder_bytes = 64U << 20U;  // the folder's entries together
+  std::uint64_t archive_bytes = 256U << 20U;  // the archive file itself
+  std::uint64_t entries = 4096;               // in the whole archive
+  std::uint64_t entry_bytes = 16U << 20U;     // one entry of the folder, unpacked
+  std::uint64_t folder_bytes = 64U << 20U;    // the folder's entries together
 };
 
 struct ArchivedWorld {

@@ -562,12 +562,18 @@ TEST_F(Core, RefusesAZipItCannotServe) {
     EXPECT_NE(state_.log.find("t0.til does not unpack to its stored size"), std::string::npos)
         << state_.log;
   }
-  // Not an archive at all.
+  // Not an archive at all, and a file too big to be a world's archive (a
+  // sparse one: nothing of it is read).
   const ScratchDir scratch;
   std::ofstream(scratch.Path() / "map.zip", std::ios::binary) << map;
   state_ = FrontEnd{};
   EXPECT_FALSE(Load(scratch.Path() / "map.zip"));
   EXPECT_NE(state_.log.find("cannot read the archive"), std::string::npos) << state_.log;
+  std::ofstream(scratch.Path() / "huge.zip", std::ios::binary) << map;
+  fs::resize_file(scratch.Path() / "huge.zip", std::uintmax_t{257} << 20U);
+  state_ = FrontEnd{};
+  EXPECT_FALSE(Load(scratch.Path() / "huge.zip"));
+  EXPECT_NE(state_.log.find("the archive is larger than 256 MiB"), std::string::npos) << state_.log;
 }
 
 // Unloading in any wait ends the program at once; a reset starts it again.
