@@ -21,9 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kFiles[] = {"map.bsv", "t0.til",  "t1.til", "t2.til",
-                              "t3.til",  "man.chr", "man.msk"};
-
 std::vector<std::byte> ReadBytes(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
