@@ -123,15 +123,18 @@ def main():
     ratio = counter("BM_LibretroFrameWalking", "ratio")
     row("libretro core: a retro_run frame while walking (key, turn, redraw, 640×400 XRGB8888)",
         fmt_time(frame),
-        "the window's redraw + ConvertPlane: "
+        "the window's redraw + ConvertPlane 320×200 (a quarter of the frame's pixels): "
         f"{fmt_time(counter('BM_LibretroFrameWalking', 'floor_ns'))}",
         ratio, "≤ 1x", None if ratio is None else ratio <= 1.0)
     one_thread = counter("BM_LibretroFrameWalking", "one_thread_ns")
     row("libretro core: the same frame against its work on one thread",
-        fmt_time(frame), f"redraw + the doubled conversion: {fmt_time(one_thread)}",
+        fmt_time(frame), f"redraw + the doubled conversion 640×400: {fmt_time(one_thread)}",
         None if frame is None or not one_thread else frame / one_thread)
+    conversion = counter("BM_LibretroFrameWalking", "conversion_ns")
+    conversion_floor = counter("BM_LibretroFrameWalking", "conversion_floor_ns")
     row("libretro core: the plane doubled into 640×400 XRGB8888",
-        fmt_time(counter("BM_LibretroFrameWalking", "conversion_ns")), "—", None)
+        fmt_time(conversion), f"a fill of the 640×400 picture: {fmt_time(conversion_floor)}",
+        None if conversion is None or not conversion_floor else conversion / conversion_floor)
     row("libretro core: the program's turn given and taken back (thread hand-over)",
         fmt_time(counter("BM_TurnHandOver", "real_time")), "—", None)
     row("libretro core: an idle retro_run frame (no turn, no conversion)",
