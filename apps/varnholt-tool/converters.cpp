@@ -18,7 +18,9 @@
 #include "apps/varnholt-tool/tool_error.h"
 #include "apps/varnholt-tool/world_check.h"
 #include "apps/varnholt-tool/world_files.h"
+#include "apps/varnholt-tool/world_to_be.h"
 #include "format/block_fit.h"
+#include "format/world_names.h"
 #include "format/memory_image.h"
 #include "format/picture_file.h"
 
@@ -137,6 +139,19 @@ std::string LowerExtension(const fs::path& path) {
   return text;
 }
 
+std::vector<std::uint8_t> Owned(std::span<const std::uint8_t> bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+// The world file's name that `output` is, or empty.
+std::string WorldFileName(const fs::path& output) {
+  const std::string name = output.filename().string();
+  for (const std::string_view world : kWorldFiles) {
+    if (SameNameIgnoringCase(name, world)) return std::string(world);
+  }
+  return {};
+}
+
 }  // namespace
 
 PicturePixels DecodePictureFile(std::span<const std::uint8_t> bytes, const std::string& name,
@@ -172,6 +187,14 @@ Warnings CellsAboveTilesWarning(std::span<const std::uint8_t> cells, const std::
 }
 
 Warnings PictureFromPng(const fs::path& png, const fs::path& picture, PngReading reading) {
+  // A tile is drawn as it is and the figure over a mask of 0 where its
+  // colours show: black or white by any entry looks the same there. A mask,
+  // or a file of another name, is told.
+  const std::string file = picture.filename().string();
+  reading.shared_matters = !(SameNameIgnoringCase(file, "man.chr") ||
+                             (file.size() == 6 && SameNameIgnoringCase(file.substr(0, 1), "t") &&
+                              file[1] >= '0' && file[1] <= '3' &&
+                              SameNameIgnoringCase(file.substr(2), ".til")));
   Outputs outputs;
   outputs.Reads(png);
   OutputStream& out = outputs.Open(picture);
@@ -186,7 +209,11 @@ Warnings PictureFromPng(const fs::path& png, const fs::path& picture, PngReading
                        ") is transparent, which a picture file cannot be: it keeps its colour "
                        "(for a figure and its mask use mask-from-png)");
   }
-  out.Write(EncodePictureFile(PixelsOf(read.image)));
+  const std::vector<std::uint8_t> bytes = Owned(EncodePictureFile(PixelsOf(read.image)));
+  if (const std::string world_name = WorldFileName(picture); !world_name.empty()) {
+    RefuseBrokenWorldFiles(picture.parent_path(), {{world_name, bytes}});
+  }
+  out.Write(bytes);
   outputs.Commit();
   return warnings;
 }
@@ -226,6 +253,7 @@ Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path
   outputs.Reads(png);
   OutputStream& figure_out = outputs.Open(figure);
   OutputStream& mask_out = outputs.Open(mask);
+  reading.shared_matters = false;  // the figure's pixels show over a mask of 0
   const PngPixels read = ReadPngIndices(png, {kTileSide, kTileSide, "the figure"}, reading);
   Warnings warnings = read.warnings;
   PicturePixels figure_pixels{};
@@ -248,8 +276,16 @@ Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path
     warnings.push_back(Name(png) +
                        ": no pixel is transparent, so the figure hides the whole tile under it");
   }
-  figure_out.Write(EncodePictureFile(figure_pixels));
-  mask_out.Write(EncodePictureFile(mask_pixels));
+  const std::vector<std::uint8_t> figure_bytes = Owned(EncodePictureFile(figure_pixels));
+  const std::vector<std::uint8_t> mask_bytes = Owned(EncodePictureFile(mask_pixels));
+  if (figure.parent_path() == mask.parent_path()) {
+    std::vector<WorldFileBytes> written;
+    if (const std::string n = WorldFileName(figure); !n.empty()) written.emplace_back(n, figure_bytes);
+    if (const std::string n = WorldFileName(mask); !n.empty()) written.emplace_back(n, mask_bytes);
+    if (!written.empty()) RefuseBrokenWorldFiles(figure.parent_path(), written);
+  }
+  figure_out.Write(figure_bytes);
+  mask_out.Write(mask_bytes);
   outputs.Commit();
   return warnings;
 }
@@ -305,9 +341,11 @@ Warnings TilesetFromPng(const fs::path& png, const fs::path& world, PngReading r
     Warnings ignored;
     tiles.push_back(&outputs.Open(FindWorldFile(world, "t" + std::to_string(t) + ".til", ignored)));
   }
+  reading.shared_matters = false;  // tiles show every black as black
   const PngPixels read = ReadPngIndices(
       png, {kTileSide * kTilesetTiles, kTileSide, "the tileset (four tiles side by side)"},
       reading);
+  std::vector<WorldFileBytes> written;
   for (std::size_t t = 0; t < kTilesetTiles; ++t) {
     PicturePixels tile{};
     for (std::size_t y = 0; y < kTileSide; ++y) {
@@ -315,8 +353,10 @@ Warnings TilesetFromPng(const fs::path& png, const fs::path& world, PngReading r
                       static_cast<std::ptrdiff_t>(y * kTileSide * kTilesetTiles + t * kTileSide),
                   kTileSide, tile.begin() + static_cast<std::ptrdiff_t>(y * kTileSide));
     }
-    tiles[t]->Write(EncodePictureFile(tile));
+    written.emplace_back("t" + std::to_string(t) + ".til", Owned(EncodePictureFile(tile)));
   }
+  RefuseBrokenWorldFiles(world, written);
+  for (std::size_t t = 0; t < kTilesetTiles; ++t) tiles[t]->Write(written[t].second);
   // All four or none.
   outputs.Commit();
   Warnings warnings = read.warnings;
@@ -426,7 +466,9 @@ Warnings MapFromTiled(const fs::path& tiled, const fs::path& map, const std::str
   outputs.Reads(tiled);
   OutputStream& out = outputs.Open(map);
   Warnings warnings;
-  out.Write(EncodeMapFile(ReadTiledMapFile(tiled, layer, &warnings)));
+  const std::vector<std::uint8_t> bytes = Owned(EncodeMapFile(ReadTiledMapFile(tiled, layer, &warnings)));
+  RefuseBrokenWorldFiles(map.parent_path(), {{std::string(kWorldFiles[0]), bytes}});
+  out.Write(bytes);
   outputs.Commit();
   return warnings;
 }
@@ -435,6 +477,7 @@ Warnings MapFromPng(const fs::path& png, const fs::path& map, PngReading reading
   Outputs outputs;
   outputs.Reads(png);
   OutputStream& out = outputs.Open(map);
+  reading.shared_matters = false;  // black is tile 0, the one tile it can be
   const PngPixels read = ReadPngIndices(png, {kMapColumns, kMapRows, "a map"}, reading);
   MapFile result;
   result.segment = 0;
@@ -445,7 +488,9 @@ Warnings MapFromPng(const fs::path& png, const fs::path& map, PngReading reading
   const Warnings above = CellsAboveTilesWarning(result.cells, Name(png),
                                                 "the engine stops if such a cell comes into view");
   warnings.insert(warnings.end(), above.begin(), above.end());
-  out.Write(EncodeMapFile(result));
+  const std::vector<std::uint8_t> bytes = Owned(EncodeMapFile(result));
+  RefuseBrokenWorldFiles(map.parent_path(), {{std::string(kWorldFiles[0]), bytes}});
+  out.Write(bytes);
   outputs.Commit();
   return warnings;
 }

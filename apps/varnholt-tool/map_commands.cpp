@@ -3,6 +3,8 @@
 #include <string>
 
 #include "apps/varnholt-tool/commands.h"
+#include "apps/varnholt-tool/own_output.h"
+#include "apps/varnholt-tool/world_to_be.h"
 #include "apps/varnholt-tool/converters.h"
 #include "apps/varnholt-tool/world_files.h"
 
@@ -35,6 +37,7 @@ void AddMapCommands(CLI::App& app) {
                   "The tileset to write, .tsx or .tsj (default: the map's name with .tsx)");
     c->add_option("--tiles-png", o->png,
                   "The tileset's picture to write (default: tiles.png beside the map)");
+    AddForceFlag(*c);
     c->callback([o] { PrintWarnings(MapToTiled(o->input, {o->output, o->tsx, o->png})); });
   }
   {
@@ -51,6 +54,8 @@ void AddMapCommands(CLI::App& app) {
     c->add_option("map", o->input, "The .tmx or .tmj map")->required();
     c->add_option("-o,--output", o->output, "The map file to write (map.bsv)")->required();
     c->add_option("--layer", o->layer, "The tile layer to read, when the map has several");
+    AddAllowBrokenFlag(*c);
+    AddForceFlag(*c);
     c->callback([o] { PrintWarnings(MapFromTiled(o->input, o->output, o->layer)); });
   }
   {
@@ -67,6 +72,8 @@ void AddMapCommands(CLI::App& app) {
     c->add_flag("--by-index", o->reading.by_index,
                 "Take an indexed PNG's indices as the cells, whatever its palette says");
     AddNearestFlag(*c, o->reading);
+    AddAllowBrokenFlag(*c);
+    AddForceFlag(*c);
     c->callback([o] { PrintWarnings(MapFromPng(o->input, o->output, o->reading)); });
   }
   {
@@ -78,6 +85,7 @@ void AddMapCommands(CLI::App& app) {
     c->add_option("dir", o->input,
                   "The world directory, or its map file (default: the current directory)");
     c->add_option("-o,--output", o->output, "The PNG to write")->required();
+    AddForceFlag(*c);
     c->callback([o] { PrintWarnings(MapToPng(o->input, o->output)); });
   }
 }

@@ -10,6 +10,7 @@
 #include "apps/varnholt-tool/commands.h"
 #include "apps/varnholt-tool/engine_bridge.h"
 #include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/tool_error.h"
 #include "format/world_names.h"
 #include "tools/worldgen/files.h"
@@ -84,6 +85,7 @@ void NewWorld(const NewWorldOptions& o) {
     SayWritten(o.dir);
     return;
   }
+  ReplaceMakersFiles(o.force);
   if (!o.force) {
     const std::string existing = ExistingAsset(dir);
     if (!existing.empty()) {

@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "apps/varnholt-tool/engine_bridge.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool {
@@ -305,6 +306,7 @@ OutputStream& Outputs::Open(const fs::path& output) {
     if (S_ISDIR(target.st_mode)) throw ToolError{output.string() + ": is a directory"};
     if (!S_ISREG(target.st_mode)) throw ToolError{output.string() + ": is not a regular file"};
     mode = static_cast<mode_t>(target.st_mode & 07777);
+    GuardMakersFile(output);
   } else if (errno != ENOENT) {
     Fail(output, "cannot write", errno);
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "apps/varnholt-tool/commands.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/converters.h"
 #include "apps/varnholt-tool/engine_bridge.h"
 #include "apps/varnholt-tool/gif_io.h"
@@ -165,6 +166,7 @@ void AddRenderCommands(CLI::App& app) {
     cmd->add_flag("--stop-before-error", o->stop_before_error,
                   "When the keys reach an error, write nothing (by default the PNG is the\n"
                   "screen with the engine's report, and the status 1)");
+    AddForceFlag(*cmd);
     cmd->callback([o] {
       if (o->at.empty() && o->keys.empty()) {
         throw CLI::RequiredError("render needs --at X,Y or --keys KEYS");
@@ -194,6 +196,7 @@ void AddRenderCommands(CLI::App& app) {
         ->check(CLI::Range(10, 655350));
     cmd->add_flag("--stop-before-error", o->stop_before_error,
                   "When the walk reaches an error, write nothing");
+    AddForceFlag(*cmd);
     cmd->callback([o] { Record(*o); });
   }
   {
@@ -207,6 +210,7 @@ void AddRenderCommands(CLI::App& app) {
     cmd->add_flag("--cells", o->cells,
                   "One pixel per cell (320 x 200) in its tile's average colour: the palette "
                   "entry nearest to the mean red, green and blue of the tile's 256 pixels");
+    AddForceFlag(*cmd);
     cmd->callback([o] { WorldPng(*o); });
   }
 }

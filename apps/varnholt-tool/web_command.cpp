@@ -7,6 +7,7 @@
 #include "apps/varnholt-tool/commands.h"
 #include "apps/varnholt-tool/engine_bridge.h"
 #include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/png_io.h"
 #include "apps/varnholt-tool/shipped_files.h"
 #include "apps/varnholt-tool/tool_error.h"
@@ -73,6 +74,7 @@ void AddWebCommand(CLI::App& app) {
                   "engines and link previews");
   web->add_flag("--allow-broken", options->allow_broken,
                 "Write the page even when check finds that the engine would stop");
+  AddForceFlag(*web);
   web->callback([options] {
     std::filesystem::path page = options->page;
     if (page.empty()) {
@@ -104,11 +106,12 @@ void AddWebCommand(CLI::App& app) {
     const std::vector<std::uint8_t> template_bytes = ReadWholeFile(page);
     const std::string title =
         options->title.empty() ? FolderName(options->directory) : options->title;
-    const std::string html = EmbedWorld(
+    std::string html = EmbedWorld(
         SetPageHead(std::string_view(reinterpret_cast<const char*>(template_bytes.data()),
                                      template_bytes.size()),
                     title, options->description, FigureIcon(options->directory)),
         files);
+    StampDigest(html);
     out.Write(std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size()));
     outputs.Commit();
     std::printf("%s: %zu bytes\n", options->output.c_str(), html.size());

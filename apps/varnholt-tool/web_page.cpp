@@ -6,6 +6,7 @@
 
 #include "apps/varnholt-tool/markup.h"
 #include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/tool_error.h"
 #include "format/world_names.h"
 
@@ -120,7 +121,9 @@ std::string SetPageHead(std::string_view page, std::string_view title, std::stri
       page.find(kBuiltTitle, at + kBuiltTitle.size()) != std::string_view::npos) {
     throw ToolError{"the page template is not the varnholt web page (no single title)"};
   }
-  std::string head = "<title>" + EscapeMarkup(title) + "</title>";
+  // The tool's mark first, so that it is the page's first; web fills it in.
+  std::string head = "<meta name=\"generator\" content=\"" + std::string(kDigestKeyword) + " " +
+                     DigestPlaceholder() + "\">\n<title>" + EscapeMarkup(title) + "</title>";
   if (!description.empty()) {
     head += "\n<meta name=\"description\" content=\"" + EscapeMarkup(description) + "\">";
   }

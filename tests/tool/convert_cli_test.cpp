@@ -69,7 +69,8 @@ TEST(ConvertCli, BadInputsGiveOneMessageStatusOneAndLeaveTheOutputAlone) {
   };
   for (const auto& c : cases) {
     WriteText(dir / "out", "old contents");
-    const testing::ToolRun run = RunTool(c.arguments, dir.path());
+    // --force: the output is in the way by design; the input's fault is told.
+    const testing::ToolRun run = RunTool(c.arguments + " --force", dir.path());
     EXPECT_EQ(run.status, 1) << c.arguments;
     const std::string expected = "varnholt-tool: " + c.message;
     EXPECT_EQ(run.err.substr(0, expected.size()), expected) << c.arguments;
