@@ -24,6 +24,8 @@ void AddMapCommands(CLI::App& app);  // map-to-tiled, map-from-tiled, map-from-p
 void AddTiledExtensionCommand(CLI::App& app);
 void AddWebCommand(CLI::App& app);   // web
 void AddPlayCommand(CLI::App& app);  // play
+void AddPaletteCommand(CLI::App& app);  // palette
+void AddBuildCommand(CLI::App& app);    // build
 
 // check's findings and verdict for the world in `dir` on standard output
 // (`json`: as --json gives them); returns the number of errors.

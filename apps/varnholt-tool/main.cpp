@@ -66,6 +66,7 @@ int Main(int argc, char** argv) {
   varnholt::tool::AddTiledExtensionCommand(app);
   varnholt::tool::AddWebCommand(app);
   varnholt::tool::AddPlayCommand(app);
+  varnholt::tool::AddPaletteCommand(app);
   for (CLI::App* command : app.get_subcommands({})) {
     if (command->get_name() != "help") command->footer(kFilesFooter);
   }

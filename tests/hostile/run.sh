@@ -210,7 +210,7 @@ SETUP='make_full full 72' EXPECT='[ -z "$(ls -A full)" ]' \
 SETUP='make_full full 72; mkdir full/world' EXPECT='[ -z "$(ls -A full/world)" ]' \
   run new-world-into-an-empty-directory-on-a-full-disk 1 20 200 "No space left on device" -- $t new-world full/world
 SETUP='make_full full 40; cp old.gif full/old.gif' EXPECT='[ "$(ls -A full)" = old.gif ]' \
-  run record-onto-a-full-disk 1 60 400 "full/old.gif: cannot write: No space left on device" -- $t record w --keys '6*40' --scale 4 -o full/old.gif
+  run record-onto-a-full-disk 1 60 400 "full/old.gif: cannot write: No space left on device" -- $t record w --keys '6*40' --scale 4 -o full/old.gif --force
 # A directory named with a trailing slash is made whole, not left empty.
 CHANGES='./nw' EXPECT='[ "$(ls nw | wc -l)" = 7 ]' \
   run new-world-with-a-trailing-slash 0 20 200 "" -- $t new-world nw/
@@ -236,7 +236,7 @@ NEEDS_CAP=1 SETUP="python3 -c 'import sys; sys.stdout.write(\"\\n\" * (60 << 20)
 SETUP="python3 -c 'import sys; sys.stdout.write(\"[\" * (20 << 20))' >brackets.tmj; sed -i '1s/^/{/' brackets.tmj" \
   run tmj-of-brackets 1 20 400 "more than 1000000 arrays and objects" -- $t map-from-tiled brackets.tmj -o out.bsv
 # SIGTERM during a long recording: the old target whole, no temporary left.
-run sigterm-during-record 143 5 0 "" 1 -- $t record w --keys '6*4000' --scale 16 -o old.gif
+run sigterm-during-record 143 5 0 "" 1 -- $t record w --keys '6*4000' --scale 16 -o old.gif --force
 # Stale temporary files of an earlier run, older than a day, are removed.
 SETUP='touch -d "2 days ago" .out.png.varnholt-tmp-AbC123; touch .fresh.png.varnholt-tmp-XyZ789' \
 CHANGES='out.png' EXPECT='[ -f out.png ] && [ ! -e .out.png.varnholt-tmp-AbC123 ] && [ -e .fresh.png.varnholt-tmp-XyZ789 ]' \
