@@ -30,5 +30,8 @@ void AddBuildCommand(CLI::App& app);    // build
 // check's findings and verdict for the world in `dir` on standard output
 // (`json`: as --json gives them); returns the number of errors.
 std::size_t PrintCheck(const std::string& dir, const CheckReport& report, bool json);
+// check's warnings alone, on standard error, for a command that goes on
+// with the world (render, record, web, play).
+void PrintCheckWarnings(const CheckReport& report);
 
 }  // namespace varnholt::tool

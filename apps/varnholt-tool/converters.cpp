@@ -290,7 +290,7 @@ Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path
   return warnings;
 }
 
-void FigureToPng(const fs::path& world, const fs::path& png) {
+void FigureToPng(const fs::path& world, const fs::path& png, bool inverted_mask) {
   Warnings ignored;  // the figure's own file warnings are check's business
   const fs::path figure_path = FindWorldFile(world, "man.chr", ignored);
   const fs::path mask_path = FindWorldFile(world, "man.msk", ignored);
@@ -298,7 +298,10 @@ void FigureToPng(const fs::path& world, const fs::path& png) {
   outputs.ReadsWorld(world);
   OutputStream& out = outputs.Open(png);
   const PicturePixels figure = ReadPicture(figure_path, ignored);
-  const PicturePixels mask = ReadPicture(mask_path, ignored);
+  PicturePixels mask = ReadPicture(mask_path, ignored);
+  if (inverted_mask) {
+    for (std::uint8_t& m : mask) m = static_cast<std::uint8_t>(255 - m);
+  }
   const auto& rgb = DefaultPaletteRgb();
   std::vector<std::uint8_t> rgba(4 * kTilePixels, 0);
   for (std::size_t i = 0; i < kTilePixels; ++i) {

@@ -49,7 +49,10 @@ Warnings MaskFromPng(const std::filesystem::path& png, const std::filesystem::pa
 // where the mask shows the tile: what MaskFromPng reads back into the same
 // two files. A mask pixel other than 0 and 255, or figure colour where the
 // mask shows the tile, has no such picture and is a ToolError naming it.
-void FigureToPng(const std::filesystem::path& world, const std::filesystem::path& png);
+// `inverted_mask`: the mask is read the other way round (0 where the tile
+// shows, 255 inside the figure), as an editor's inverted mask has it.
+void FigureToPng(const std::filesystem::path& world, const std::filesystem::path& png,
+                 bool inverted_mask = false);
 
 // The world's four tiles side by side, 64 x 16 pixels, and such a picture
 // back into the world's four tile files, all four or none.

@@ -22,6 +22,7 @@ void AddPictureCommands(CLI::App& app) {
     std::string output;
     std::string mask;
     PngReading reading;
+    bool inverted_mask = false;
   };
   {
     auto o = std::make_shared<Options>();
@@ -95,8 +96,11 @@ void AddPictureCommands(CLI::App& app) {
         "the mask shows the tile: edit it and bring it back with mask-from-png.");
     c->add_option("dir", o->input, "The world directory (default: the current one)");
     c->add_option("-o,--output", o->output, "The PNG to write (man.png)")->required();
+    c->add_flag("--inverted-mask", o->inverted_mask,
+                "Read the mask the other way round (0 where the tile shows, 255 inside the\n"
+                "figure), for a mask that check says looks inverted");
     AddForceFlag(*c);
-    c->callback([o] { FigureToPng(o->input, o->output); });
+    c->callback([o] { FigureToPng(o->input, o->output, o->inverted_mask); });
   }
 }
 

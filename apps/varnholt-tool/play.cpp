@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,9 +90,16 @@ bool Reload(const std::string& dir, World& world) {
 int Play(const PlayOptions& o, Host& host, const std::function<void()>& wake) {
   std::optional<std::pair<int, int>> at;
   if (!o.at.empty()) at = ParsePosition(o.at);
-  const LoadedWorld first = LoadWorld(o.dir);
+  // check's findings once, before the window: what a world in the making
+  // should tell its author.
+  LoadedWorld first;
+  std::error_code error;
+  if (std::filesystem::is_directory(o.dir, error)) {
+    PrintFindings(CheckWorld(o.dir, &first));
+  } else {
+    first = LoadWorld(o.dir);
+  }
   if (first.stop) {
-    PrintFindings(CheckWorld(o.dir));
     throw ToolError{o.dir + ": the engine stops while loading: " + first.stop->report};
   }
   ReportWatch watched(host);

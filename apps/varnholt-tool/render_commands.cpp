@@ -15,6 +15,7 @@
 #include "apps/varnholt-tool/png_io.h"
 #include "apps/varnholt-tool/tool_error.h"
 #include "apps/varnholt-tool/world_files.h"
+#include "apps/varnholt-tool/world_check.h"
 #include "apps/varnholt-tool/world_image.h"
 
 namespace varnholt::tool {
@@ -28,7 +29,13 @@ constexpr std::size_t kMostRecordedKeys = 20000;
 // The world loaded as the engine loads it; a world the engine would not
 // load is an error carrying the engine's own report.
 LoadedWorld LoadOrFail(const std::string& dir) {
-  LoadedWorld world = LoadWorld(dir);
+  LoadedWorld world;
+  std::error_code error;
+  if (std::filesystem::is_directory(dir, error)) {
+    PrintCheckWarnings(CheckWorld(dir, &world));  // what the author should know, once
+  } else {
+    world = LoadWorld(dir);  // the engine's own report of the missing path
+  }
   if (world.stop) {
     throw ToolError{dir + ": the engine stops while loading: " + world.stop->report +
                     " (varnholt-tool check " + dir + " tells where)"};

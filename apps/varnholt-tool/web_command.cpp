@@ -92,6 +92,7 @@ void AddWebCommand(CLI::App& app) {
     // findings, and no page, unless asked for.
     const std::vector<WorldFile> files = ReadWorldFiles(options->directory);
     const CheckReport report = CheckWorld(options->directory);
+    if (report.Errors() == 0) PrintCheckWarnings(report);
     if (report.Errors() != 0) {
       PrintCheck(options->directory, report, false);
       if (!options->allow_broken) {
