@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -247,22 +248,16 @@ Warnings PictureToPng(const fs::path& picture, const fs::path& png) {
   return warnings;
 }
 
-Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path& mask,
-                     PngReading reading) {
-  Outputs outputs;
-  outputs.Reads(png);
-  OutputStream& figure_out = outputs.Open(figure);
-  OutputStream& mask_out = outputs.Open(mask);
-  reading.shared_matters = false;  // the figure's pixels show over a mask of 0
-  const PngPixels read = ReadPngIndices(png, {kTileSide, kTileSide, "the figure"}, reading);
-  Warnings warnings = read.warnings;
+std::pair<PicturePixels, PicturePixels> FigureAndMaskOfPng(const PngPixels& read,
+                                                           const std::string& name,
+                                                           Warnings& warnings) {
   PicturePixels figure_pixels{};
   PicturePixels mask_pixels{};
   bool any_transparent = false;
   for (std::size_t i = 0; i < kTilePixels; ++i) {
     const std::uint8_t alpha = read.alpha.empty() ? 255 : read.alpha[i];
     if (alpha != 0 && alpha != 255) {
-      throw ToolError{Name(png) + ": pixel (" + std::to_string(i % kTileSide) + ", " +
+      throw ToolError{name + ": pixel (" + std::to_string(i % kTileSide) + ", " +
                       std::to_string(i / kTileSide) + ") is partly transparent (alpha " +
                       std::to_string(alpha) +
                       "); the mask knows only the figure (alpha 255) and the tile (alpha 0)"};
@@ -273,9 +268,22 @@ Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path
     mask_pixels[i] = transparent ? 255 : 0;
   }
   if (!any_transparent) {
-    warnings.push_back(Name(png) +
+    warnings.push_back(name +
                        ": no pixel is transparent, so the figure hides the whole tile under it");
   }
+  return {figure_pixels, mask_pixels};
+}
+
+Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path& mask,
+                     PngReading reading) {
+  Outputs outputs;
+  outputs.Reads(png);
+  OutputStream& figure_out = outputs.Open(figure);
+  OutputStream& mask_out = outputs.Open(mask);
+  reading.shared_matters = false;  // the figure's pixels show over a mask of 0
+  const PngPixels read = ReadPngIndices(png, {kTileSide, kTileSide, "the figure"}, reading);
+  Warnings warnings = read.warnings;
+  const auto [figure_pixels, mask_pixels] = FigureAndMaskOfPng(read, Name(png), warnings);
   const std::vector<std::uint8_t> figure_bytes = Owned(EncodePictureFile(figure_pixels));
   const std::vector<std::uint8_t> mask_bytes = Owned(EncodePictureFile(mask_pixels));
   if (figure.parent_path() == mask.parent_path()) {
@@ -290,6 +298,30 @@ Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path
   return warnings;
 }
 
+std::vector<std::uint8_t> FigurePng(const PicturePixels& figure, const PicturePixels& mask,
+                                    const std::string& figure_name, const std::string& mask_name) {
+  const auto& rgb = DefaultPaletteRgb();
+  std::vector<std::uint8_t> rgba(4 * kTilePixels, 0);
+  for (std::size_t i = 0; i < kTilePixels; ++i) {
+    const std::string at =
+        "(" + std::to_string(i % kTileSide) + ", " + std::to_string(i / kTileSide) + ")";
+    if (mask[i] != 0 && mask[i] != 255) {
+      throw ToolError{mask_name + ": pixel " + at + " is " + std::to_string(mask[i]) +
+                      ", neither 0 (the figure) nor 255 (the tile), which a transparent PNG "
+                      "cannot hold"};
+    }
+    if (mask[i] == 255 && figure[i] != 0) {
+      throw ToolError{figure_name + ": pixel " + at + " is " + std::to_string(figure[i]) +
+                      " where the mask shows the tile, colour that a transparent PNG cannot hold"};
+    }
+    if (mask[i] == 0) {
+      std::copy_n(&rgb[3U * figure[i]], 3, &rgba[4 * i]);
+      rgba[4 * i + 3] = 255;
+    }
+  }
+  return EncodeRgbaPng(kTileSide, kTileSide, rgba);
+}
+
 void FigureToPng(const fs::path& world, const fs::path& png, bool inverted_mask) {
   Warnings ignored;  // the figure's own file warnings are check's business
   const fs::path figure_path = FindWorldFile(world, "man.chr", ignored);
@@ -302,26 +334,7 @@ void FigureToPng(const fs::path& world, const fs::path& png, bool inverted_mask)
   if (inverted_mask) {
     for (std::uint8_t& m : mask) m = static_cast<std::uint8_t>(255 - m);
   }
-  const auto& rgb = DefaultPaletteRgb();
-  std::vector<std::uint8_t> rgba(4 * kTilePixels, 0);
-  for (std::size_t i = 0; i < kTilePixels; ++i) {
-    const std::string at =
-        "(" + std::to_string(i % kTileSide) + ", " + std::to_string(i / kTileSide) + ")";
-    if (mask[i] != 0 && mask[i] != 255) {
-      throw ToolError{Name(mask_path) + ": pixel " + at + " is " + std::to_string(mask[i]) +
-                      ", neither 0 (the figure) nor 255 (the tile), which a transparent PNG "
-                      "cannot hold"};
-    }
-    if (mask[i] == 255 && figure[i] != 0) {
-      throw ToolError{Name(figure_path) + ": pixel " + at + " is " + std::to_string(figure[i]) +
-                      " where the mask shows the tile, colour that a transparent PNG cannot hold"};
-    }
-    if (mask[i] == 0) {
-      std::copy_n(&rgb[3U * figure[i]], 3, &rgba[4 * i]);
-      rgba[4 * i + 3] = 255;
-    }
-  }
-  out.Write(EncodeRgbaPng(kTileSide, kTileSide, rgba));
+  out.Write(FigurePng(figure, mask, Name(figure_path), Name(mask_path)));
   outputs.Commit();
 }
 
@@ -333,6 +346,31 @@ Warnings TilesetPng(const fs::path& world, const fs::path& png) {
   out.Write(EncodeIndexedPng(TilesetImage(world, warnings)));
   outputs.Commit();
   return warnings;
+}
+
+std::array<PicturePixels, 4> TilesOfStrip(const IndexedImage& strip) {
+  std::array<PicturePixels, 4> tiles{};
+  for (std::size_t t = 0; t < kTilesetTiles; ++t) {
+    for (std::size_t y = 0; y < kTileSide; ++y) {
+      std::copy_n(strip.pixels.begin() +
+                      static_cast<std::ptrdiff_t>(y * kTileSide * kTilesetTiles + t * kTileSide),
+                  kTileSide, tiles[t].begin() + static_cast<std::ptrdiff_t>(y * kTileSide));
+    }
+  }
+  return tiles;
+}
+
+IndexedImage StripOfTiles(const std::array<PicturePixels, 4>& tiles) {
+  IndexedImage image{kTileSide * kTilesetTiles, kTileSide,
+                     std::vector<std::uint8_t>(kTilePixels * kTilesetTiles)};
+  for (std::size_t t = 0; t < kTilesetTiles; ++t) {
+    for (std::size_t y = 0; y < kTileSide; ++y) {
+      std::copy_n(tiles[t].begin() + static_cast<std::ptrdiff_t>(y * kTileSide), kTileSide,
+                  image.pixels.begin() +
+                      static_cast<std::ptrdiff_t>(y * kTileSide * kTilesetTiles + t * kTileSide));
+    }
+  }
+  return image;
 }
 
 Warnings TilesetFromPng(const fs::path& png, const fs::path& world, PngReading reading) {
@@ -349,14 +387,9 @@ Warnings TilesetFromPng(const fs::path& png, const fs::path& world, PngReading r
       png, {kTileSide * kTilesetTiles, kTileSide, "the tileset (four tiles side by side)"},
       reading);
   std::vector<WorldFileBytes> written;
+  const std::array<PicturePixels, 4> strip = TilesOfStrip(read.image);
   for (std::size_t t = 0; t < kTilesetTiles; ++t) {
-    PicturePixels tile{};
-    for (std::size_t y = 0; y < kTileSide; ++y) {
-      std::copy_n(read.image.pixels.begin() +
-                      static_cast<std::ptrdiff_t>(y * kTileSide * kTilesetTiles + t * kTileSide),
-                  kTileSide, tile.begin() + static_cast<std::ptrdiff_t>(y * kTileSide));
-    }
-    written.emplace_back("t" + std::to_string(t) + ".til", Owned(EncodePictureFile(tile)));
+    written.emplace_back("t" + std::to_string(t) + ".til", Owned(EncodePictureFile(strip[t])));
   }
   RefuseBrokenWorldFiles(world, written);
   for (std::size_t t = 0; t < kTilesetTiles; ++t) tiles[t]->Write(written[t].second);

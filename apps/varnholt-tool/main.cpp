@@ -67,6 +67,7 @@ int Main(int argc, char** argv) {
   varnholt::tool::AddWebCommand(app);
   varnholt::tool::AddPlayCommand(app);
   varnholt::tool::AddPaletteCommand(app);
+  varnholt::tool::AddBuildCommand(app);
   for (CLI::App* command : app.get_subcommands({})) {
     if (command->get_name() != "help") command->footer(kFilesFooter);
   }

@@ -1,4 +1,5 @@
 // map-to-tiled, map-from-tiled, map-from-png, map-to-png.
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -7,8 +8,32 @@
 #include "apps/varnholt-tool/world_to_be.h"
 #include "apps/varnholt-tool/converters.h"
 #include "apps/varnholt-tool/world_files.h"
+#include "apps/varnholt-tool/tool_error.h"
+#include "apps/varnholt-tool/world_sources.h"
 
 namespace varnholt::tool {
+
+namespace {
+
+// A world whose map is painted in its own Tiled map already: a second one
+// from the world's cells would be an old copy beside it.
+void RefuseAWorldWithSources(const std::string& input) {
+  if (ReplacingMakersFiles()) return;
+  std::error_code error;
+  const std::filesystem::path dir = std::filesystem::is_directory(input, error)
+                                        ? std::filesystem::path(input)
+                                        : std::filesystem::path(input).parent_path();
+  const std::vector<std::filesystem::path> sources = ExistingSources(dir);
+  if (sources.empty()) return;
+  std::string list;
+  for (const auto& source : sources) list += (list.empty() ? "" : ", ") + source.string();
+  const std::string shown = dir.empty() ? "." : dir.string();
+  throw ToolError{shown + ": the world has its sources (" + list +
+                  "): paint those and run varnholt-tool build " + shown +
+                  "; map-to-tiled writes nothing (--force writes the Tiled map all the same)"};
+}
+
+}  // namespace
 
 void AddMapCommands(CLI::App& app) {
   struct Options {
@@ -38,7 +63,10 @@ void AddMapCommands(CLI::App& app) {
     c->add_option("--tiles-png", o->png,
                   "The tileset's picture to write (default: tiles.png beside the map)");
     AddForceFlag(*c);
-    c->callback([o] { PrintWarnings(MapToTiled(o->input, {o->output, o->tsx, o->png})); });
+    c->callback([o] {
+      RefuseAWorldWithSources(o->input);
+      PrintWarnings(MapToTiled(o->input, {o->output, o->tsx, o->png}));
+    });
   }
   {
     auto o = std::make_shared<Options>();

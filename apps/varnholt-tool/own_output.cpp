@@ -100,6 +100,13 @@ void StampDigest(std::string& text) {
   StampDigest(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
 }
 
+void RestampDigest(std::string& text) {
+  const std::size_t at = text.find(kDigestMark);
+  if (at == std::string::npos || at + kDigestMark.size() + kDigits > text.size()) return;
+  text.replace(at + kDigestMark.size(), kDigits, kDigits, '0');
+  StampDigest(text);
+}
+
 bool IsOwnUnchangedOutput(std::span<const std::uint8_t> bytes) {
   const std::size_t digits = DigitsAt(bytes);
   if (digits == std::string_view::npos) return false;
@@ -108,6 +115,7 @@ bool IsOwnUnchangedOutput(std::span<const std::uint8_t> bytes) {
 }
 
 void ReplaceMakersFiles(bool replace) { replace_makers_files = replace; }
+bool ReplacingMakersFiles() { return replace_makers_files; }
 
 void AddForceFlag(CLI::App& command) {
   command.add_flag_callback(

@@ -50,12 +50,16 @@ std::string DigestDigits(std::uint64_t digest);
 // as it is.
 void StampDigest(std::span<std::uint8_t> bytes);
 void StampDigest(std::string& text);
+// The same for a text changed after it was stamped: its first mark's
+// digits are taken anew.
+void RestampDigest(std::string& text);
 
 // Whether `bytes` hold a mark whose digest is that of the bytes.
 bool IsOwnUnchangedOutput(std::span<const std::uint8_t> bytes);
 
 // The command line's --force: any existing output may be replaced.
 void ReplaceMakersFiles(bool replace);
+[[nodiscard]] bool ReplacingMakersFiles();
 void AddForceFlag(CLI::App& command);
 
 // For an output that exists as a regular file: a ToolError naming it and

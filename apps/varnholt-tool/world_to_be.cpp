@@ -123,6 +123,7 @@ CheckReport CheckWorldToBe(const fs::path& dir, const std::vector<WorldFileBytes
 }
 
 void AllowBrokenWorldFiles(bool allow) { allow_broken = allow; }
+bool BrokenWorldFilesAllowed() { return allow_broken; }
 
 void AddAllowBrokenFlag(CLI::App& command) {
   command.add_flag_callback(

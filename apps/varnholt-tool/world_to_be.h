@@ -31,6 +31,7 @@ CheckReport CheckWorldToBe(const std::filesystem::path& dir,
 // The command line's --allow-broken for the converters that write world
 // files.
 void AllowBrokenWorldFiles(bool allow);
+[[nodiscard]] bool BrokenWorldFilesAllowed();
 void AddAllowBrokenFlag(CLI::App& command);
 
 // For a converter about to write `written` into `dir`: when check finds an

@@ -42,6 +42,7 @@ fixture=$work/fixture
 mkdir -p "$fixture"
 cd "$fixture"
 "$tool" new-world w >/dev/null
+rm w/w.* w/w-tiles.png w/man.png # the seven files alone, a world without sources
 "$tool" picture-to-png w/man.chr -o fig.png
 "$tool" map-to-tiled w -o ok.tmx 2>/dev/null
 mkdir d m m/dir
@@ -212,7 +213,7 @@ SETUP='make_full full 72; mkdir full/world' EXPECT='[ -z "$(ls -A full/world)" ]
 SETUP='make_full full 40; cp old.gif full/old.gif' EXPECT='[ "$(ls -A full)" = old.gif ]' \
   run record-onto-a-full-disk 1 60 400 "full/old.gif: cannot write: No space left on device" -- $t record w --keys '6*40' --scale 4 -o full/old.gif --force
 # A directory named with a trailing slash is made whole, not left empty.
-CHANGES='./nw' EXPECT='[ "$(ls nw | wc -l)" = 7 ]' \
+CHANGES='./nw' EXPECT='[ "$(ls nw | wc -l)" = 13 ]' \
   run new-world-with-a-trailing-slash 0 20 200 "" -- $t new-world nw/
 # PNG headers that promise 900 million pixels fail before any is allocated.
 run header-bomb-picture 1 10 100 "bomb.png: the picture is 30000 x 30000 pixels; a picture is 16 x 16" -- $t picture-from-png bomb.png -o out.til

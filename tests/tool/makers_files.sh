@@ -20,6 +20,7 @@ fail() {
 }
 
 "$tool" new-world w >/dev/null
+rm w/w.* w/w-tiles.png w/man.png # the seven files alone: map-to-tiled takes no world with sources
 printf '<html><head><title>varnholt</title></head><body><script type="application/json" id="varnholt-world"></script></body></html>' >page.html
 
 # name | the command, writing to the name
