@@ -22,8 +22,8 @@ void AddPictureCommands(
 void AddMapCommands(CLI::App& app);  // map-to-tiled, map-from-tiled, map-from-png, map-to-png
 // tiled-extension
 void AddTiledExtensionCommand(CLI::App& app);
-void AddWebCommand(CLI::App& app);   // web
-void AddPlayCommand(CLI::App& app);  // play
+void AddWebCommand(CLI::App& app);      // web
+void AddPlayCommand(CLI::App& app);     // play
 void AddPaletteCommand(CLI::App& app);  // palette
 void AddBuildCommand(CLI::App& app);    // build
 

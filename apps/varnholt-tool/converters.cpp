@@ -21,9 +21,9 @@
 #include "apps/varnholt-tool/world_files.h"
 #include "apps/varnholt-tool/world_to_be.h"
 #include "format/block_fit.h"
-#include "format/world_names.h"
 #include "format/memory_image.h"
 #include "format/picture_file.h"
+#include "format/world_names.h"
 
 namespace varnholt::tool {
 namespace {
@@ -192,10 +192,10 @@ Warnings PictureFromPng(const fs::path& png, const fs::path& picture, PngReading
   // colours show: black or white by any entry looks the same there. A mask,
   // or a file of another name, is told.
   const std::string file = picture.filename().string();
-  reading.shared_matters = !(SameNameIgnoringCase(file, "man.chr") ||
-                             (file.size() == 6 && SameNameIgnoringCase(file.substr(0, 1), "t") &&
-                              file[1] >= '0' && file[1] <= '3' &&
-                              SameNameIgnoringCase(file.substr(2), ".til")));
+  reading.shared_matters =
+      !(SameNameIgnoringCase(file, "man.chr") ||
+        (file.size() == 6 && SameNameIgnoringCase(file.substr(0, 1), "t") && file[1] >= '0' &&
+         file[1] <= '3' && SameNameIgnoringCase(file.substr(2), ".til")));
   Outputs outputs;
   outputs.Reads(png);
   OutputStream& out = outputs.Open(picture);
@@ -288,7 +288,8 @@ Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path
   const std::vector<std::uint8_t> mask_bytes = Owned(EncodePictureFile(mask_pixels));
   if (figure.parent_path() == mask.parent_path()) {
     std::vector<WorldFileBytes> written;
-    if (const std::string n = WorldFileName(figure); !n.empty()) written.emplace_back(n, figure_bytes);
+    if (const std::string n = WorldFileName(figure); !n.empty())
+      written.emplace_back(n, figure_bytes);
     if (const std::string n = WorldFileName(mask); !n.empty()) written.emplace_back(n, mask_bytes);
     if (!written.empty()) RefuseBrokenWorldFiles(figure.parent_path(), written);
   }
@@ -502,7 +503,8 @@ Warnings MapFromTiled(const fs::path& tiled, const fs::path& map, const std::str
   outputs.Reads(tiled);
   OutputStream& out = outputs.Open(map);
   Warnings warnings;
-  const std::vector<std::uint8_t> bytes = Owned(EncodeMapFile(ReadTiledMapFile(tiled, layer, &warnings)));
+  const std::vector<std::uint8_t> bytes =
+      Owned(EncodeMapFile(ReadTiledMapFile(tiled, layer, &warnings)));
   RefuseBrokenWorldFiles(map.parent_path(), {{std::string(kWorldFiles[0]), bytes}});
   out.Write(bytes);
   outputs.Commit();

@@ -149,7 +149,8 @@ void GifRecorder::Finish() {
   // of the whole file with the digits read as 0s, trailer included.
   std::string comment = std::string(kDigestKeyword) + " " + DigestPlaceholder();
   DigestHasher whole = digest_;
-  const GifByteType leader[] = {'!', COMMENT_EXT_FUNC_CODE, static_cast<GifByteType>(comment.size())};
+  const GifByteType leader[] = {'!', COMMENT_EXT_FUNC_CODE,
+                                static_cast<GifByteType>(comment.size())};
   whole.Add(std::span(leader));
   whole.Add(comment);
   const GifByteType end[] = {0, ';'};

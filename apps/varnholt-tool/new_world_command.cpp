@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "apps/varnholt-tool/commands.h"
+#include "apps/varnholt-tool/converters.h"
 #include "apps/varnholt-tool/engine_bridge.h"
 #include "apps/varnholt-tool/output_file.h"
 #include "apps/varnholt-tool/own_output.h"
-#include "apps/varnholt-tool/world_sources.h"
-#include "apps/varnholt-tool/converters.h"
 #include "apps/varnholt-tool/tool_error.h"
+#include "apps/varnholt-tool/world_sources.h"
 #include "format/world_names.h"
 #include "tools/worldgen/files.h"
 #include "tools/worldgen/pictures.h"
@@ -120,7 +120,8 @@ void NewWorld(const NewWorldOptions& o) {
     }
   }
   Outputs outputs;
-  for (const auto& [name, bytes] : NewWorldFiles(dir, o.fill)) outputs.Put(dir / name, Bytes(bytes));
+  for (const auto& [name, bytes] : NewWorldFiles(dir, o.fill))
+    outputs.Put(dir / name, Bytes(bytes));
   outputs.Commit();
   SayWritten(o.dir, o.fill);
 }
@@ -140,8 +141,7 @@ void AddNewWorldCommand(CLI::App& app) {
       "into the world. A directory that already holds one of the world files is left\n"
       "alone unless --force is given.");
   cmd->add_option("dir", o->dir, "The directory to write the world into")->required();
-  cmd->add_flag("--force", o->force,
-                "Replace the world files and sources that are already there");
+  cmd->add_flag("--force", o->force, "Replace the world files and sources that are already there");
   auto* blank = cmd->add_flag_callback(
       "--blank", [o] { o->fill = 0; }, "A blank world: every cell tile 0");
   cmd->add_option("--fill", o->fill, "A world of one tile: every cell tile N (0 to 3)")

@@ -34,7 +34,8 @@ bool IsPng(std::span<const std::uint8_t> bytes) {
 
 // Where the first mark's digits begin, or npos.
 std::size_t DigitsAt(std::span<const std::uint8_t> bytes) {
-  const auto found = std::search(bytes.begin(), bytes.end(), kDigestMark.begin(), kDigestMark.end());
+  const auto found =
+      std::search(bytes.begin(), bytes.end(), kDigestMark.begin(), kDigestMark.end());
   if (found == bytes.end()) return std::string_view::npos;
   const auto at = static_cast<std::size_t>(found - bytes.begin()) + kDigestMark.size();
   return at + kDigits <= bytes.size() ? at : std::string_view::npos;
@@ -132,8 +133,9 @@ void GuardMakersFile(const std::filesystem::path& output) {
   const std::string extension = output.extension().string();
   if (std::any_of(kWorldFiles.begin(), kWorldFiles.end(),
                   [&name](std::string_view world) { return SameNameIgnoringCase(name, world); }) ||
-      std::any_of(kEngineExtensions.begin(), kEngineExtensions.end(),
-                  [&extension](std::string_view e) { return SameNameIgnoringCase(extension, e); })) {
+      std::any_of(
+          kEngineExtensions.begin(), kEngineExtensions.end(),
+          [&extension](std::string_view e) { return SameNameIgnoringCase(extension, e); })) {
     return;
   }
   bool own = false;

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/own_output.h"
-#include "apps/varnholt-tool/world_to_be.h"
 #include "apps/varnholt-tool/converters.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/world_files.h"
+#include "apps/varnholt-tool/world_to_be.h"
 
 namespace varnholt::tool {
 

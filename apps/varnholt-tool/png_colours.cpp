@@ -80,8 +80,8 @@ std::string Place(std::size_t i, int width) {
 
 std::vector<std::uint8_t> EntriesOfColours(std::span<const Rgb24> colours,
                                            std::span<const std::uint8_t> alpha, int width,
-                                           const std::string& name, bool nearest,
-                                           bool warn_shared, std::vector<std::string>& warnings) {
+                                           const std::string& name, bool nearest, bool warn_shared,
+                                           std::vector<std::string>& warnings) {
   const auto& table = EntriesByColour();
   std::vector<std::uint8_t> out(colours.size());
   std::map<Rgb24, std::size_t> shared;  // colour to the count of its pixels, in colour order
@@ -123,12 +123,12 @@ std::vector<std::uint8_t> EntriesOfColours(std::span<const Rgb24> colours,
     std::string each;
     for (const auto& [colour, count] : shared) {
       total += count;
-      each += (each.empty() ? "" : "; ") + Hex(colour) + ", entries " + EntryList(table.at(colour)) +
-              ": " + std::to_string(count);
+      each += (each.empty() ? "" : "; ") + Hex(colour) + ", entries " +
+              EntryList(table.at(colour)) + ": " + std::to_string(count);
     }
     warnings.push_back(name + ": " + std::to_string(total) + " pixels have colours that several " +
-                       "entries of the default palette share and take the lowest of them (" +
-                       each + "; an indexed PNG in the default palette keeps its entries)");
+                       "entries of the default palette share and take the lowest of them (" + each +
+                       "; an indexed PNG in the default palette keeps its entries)");
   }
   if (moved > 0) {
     const std::uint8_t entry = out[first_moved];

@@ -23,7 +23,7 @@ using Rgb24 = std::uint32_t;
 // picture.
 std::vector<std::uint8_t> EntriesOfColours(std::span<const Rgb24> colours,
                                            std::span<const std::uint8_t> alpha, int width,
-                                           const std::string& name, bool nearest,
-                                           bool warn_shared, std::vector<std::string>& warnings);
+                                           const std::string& name, bool nearest, bool warn_shared,
+                                           std::vector<std::string>& warnings);
 
 }  // namespace varnholt::tool

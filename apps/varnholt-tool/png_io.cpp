@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "apps/varnholt-tool/output_file.h"
-#include "apps/varnholt-tool/png_colours.h"
 #include "apps/varnholt-tool/own_output.h"
+#include "apps/varnholt-tool/png_colours.h"
 #include "apps/varnholt-tool/tool_error.h"
 #include "base/palette.h"
 #include "host/frame.h"
@@ -286,9 +286,8 @@ PngPixels DecodePngIndices(std::span<const std::uint8_t> bytes, const std::strin
     alpha.clear();
   }
   if (out.image.pixels.empty()) {
-    out.image.pixels =
-        EntriesOfColours(colours, alpha, out.image.width, name, reading.nearest,
-                         reading.shared_matters, out.warnings);
+    out.image.pixels = EntriesOfColours(colours, alpha, out.image.width, name, reading.nearest,
+                                        reading.shared_matters, out.warnings);
   }
   out.alpha = std::move(alpha);
   return out;

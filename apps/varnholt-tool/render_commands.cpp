@@ -6,16 +6,16 @@
 #include <string>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/converters.h"
 #include "apps/varnholt-tool/engine_bridge.h"
 #include "apps/varnholt-tool/gif_io.h"
 #include "apps/varnholt-tool/keys.h"
 #include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/png_io.h"
 #include "apps/varnholt-tool/tool_error.h"
-#include "apps/varnholt-tool/world_files.h"
 #include "apps/varnholt-tool/world_check.h"
+#include "apps/varnholt-tool/world_files.h"
 #include "apps/varnholt-tool/world_image.h"
 
 namespace varnholt::tool {

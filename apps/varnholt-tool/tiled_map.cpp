@@ -15,8 +15,8 @@
 
 #include "apps/varnholt-tool/layer_data.h"
 #include "apps/varnholt-tool/markup.h"
-#include "apps/varnholt-tool/tiled_looks.h"
 #include "apps/varnholt-tool/own_output.h"
+#include "apps/varnholt-tool/tiled_looks.h"
 #include "apps/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool {
@@ -944,28 +944,38 @@ std::string EncodeTmj(const MapFile& map, const std::string& tileset_source) {
 }
 
 std::string EncodeTsj(const std::string& name, const std::string& image_source) {
-  const nlohmann::json tileset = {{"type", "tileset"},     {"version", "1.8"}, {"name", name},
-                                  {"tilewidth", 16},       {"tileheight", 16}, {"tilecount", 4},
-                                  {"columns", 4},          {"margin", 0},      {"spacing", 0},
-                                  {"image", image_source}, {"imagewidth", 64}, {"imageheight", 16},
-                                  {"properties", nlohmann::json::array({{{"name", kDigestKeyword},
-                                                                         {"type", "string"},
-                                                                         {"value", DigestPlaceholder()}}})}};
+  const nlohmann::json tileset = {
+      {"type", "tileset"},
+      {"version", "1.8"},
+      {"name", name},
+      {"tilewidth", 16},
+      {"tileheight", 16},
+      {"tilecount", 4},
+      {"columns", 4},
+      {"margin", 0},
+      {"spacing", 0},
+      {"image", image_source},
+      {"imagewidth", 64},
+      {"imageheight", 16},
+      {"properties",
+       nlohmann::json::array(
+           {{{"name", kDigestKeyword}, {"type", "string"}, {"value", DigestPlaceholder()}}})}};
   std::string out = tileset.dump(1) + "\n";
   StampDigest(out);
   return out;
 }
 
 std::string EncodeTsx(const std::string& name, const std::string& image_source) {
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         R"(<tileset version="1.8" name=")" +
-         EscapeMarkup(name) +
-         "\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\" columns=\"4\">\n"
-         R"( <image source=")" +
-         EscapeMarkup(image_source) +
-         "\" width=\"64\" height=\"16\"/>\n"
-         "</tileset>\n" +
-         DigestComment();
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      R"(<tileset version="1.8" name=")" +
+      EscapeMarkup(name) +
+      "\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\" columns=\"4\">\n"
+      R"( <image source=")" +
+      EscapeMarkup(image_source) +
+      "\" width=\"64\" height=\"16\"/>\n"
+      "</tileset>\n" +
+      DigestComment();
   StampDigest(out);
   return out;
 }

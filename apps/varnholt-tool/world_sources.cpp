@@ -56,16 +56,16 @@ std::string SourceTmx(const MapFile& map, const std::string& tileset) {
   const std::string ids = R"(nextlayerid="2" nextobjectid="1")";
   tmx.replace(tmx.find(ids), ids.size(), R"(nextlayerid="3" nextobjectid="3")");
   const auto px = [](int cells) { return std::to_string(cells * kTilePx); };
-  const std::string objects =
-      R"( <objectgroup id="2" name="varnholt">)"
-      "\n"
-      R"(  <object id="1" name="start" x=")" +
-      std::to_string(kMinPosX * kTilePx + kTilePx / 2) + R"(" y=")" +
-      std::to_string(kMinPosY * kTilePx + kTilePx / 2) +
-      "\">\n   <point/>\n  </object>\n"
-      R"(  <object id="2" name="the walk's centre cells" x=")" +
-      px(kMinPosX) + R"(" y=")" + px(kMinPosY) + R"(" width=")" + px(kMaxPosX - kMinPosX + 1) +
-      R"(" height=")" + px(kMaxPosY - kMinPosY + 1) + "\"/>\n </objectgroup>\n";
+  const std::string objects = R"( <objectgroup id="2" name="varnholt">)"
+                              "\n"
+                              R"(  <object id="1" name="start" x=")" +
+                              std::to_string(kMinPosX * kTilePx + kTilePx / 2) + R"(" y=")" +
+                              std::to_string(kMinPosY * kTilePx + kTilePx / 2) +
+                              "\">\n   <point/>\n  </object>\n"
+                              R"(  <object id="2" name="the walk's centre cells" x=")" +
+                              px(kMinPosX) + R"(" y=")" + px(kMinPosY) + R"(" width=")" +
+                              px(kMaxPosX - kMinPosX + 1) + R"(" height=")" +
+                              px(kMaxPosY - kMinPosY + 1) + "\"/>\n </objectgroup>\n";
   tmx.insert(tmx.find("</map>\n"), objects);
   RestampDigest(tmx);
   return tmx;
@@ -74,12 +74,10 @@ std::string SourceTmx(const MapFile& map, const std::string& tileset) {
 // A Tiled project of the world folder; with the extension's folder named,
 // Tiled opens map.bsv itself without an installed copy.
 std::string ProjectFile() {
-  nlohmann::ordered_json project = {{"automappingRulesFile", ""},
-                                    {"commands", nlohmann::json::array()},
-                                    {"extensionsPath", ""},
-                                    {"folders", {"."}},
-                                    {"objectTypesFile", ""},
-                                    {"propertyTypes", nlohmann::json::array()}};
+  nlohmann::ordered_json project = {
+      {"automappingRulesFile", ""}, {"commands", nlohmann::json::array()},
+      {"extensionsPath", ""},       {"folders", {"."}},
+      {"objectTypesFile", ""},      {"propertyTypes", nlohmann::json::array()}};
   const DataPlace extension = TiledExtensionPlace();
   if (extension.found) project["extensionsPath"] = extension.found->parent_path().string();
   project[std::string(kDigestKeyword)] = DigestPlaceholder();
@@ -173,9 +171,8 @@ void BuildWorld(const fs::path& dir) {
   std::vector<fs::path> tile_files;
   for (int t = 0; t < 4; ++t) tile_files.push_back(TargetOf(dir, "t" + std::to_string(t) + ".til"));
   if (Newer(s.tiles, tile_files)) {
-    const PngPixels read =
-        ReadPngIndices(s.tiles, {4 * kTileSide, kTileSide, "the tileset (four tiles side by side)"},
-                       reading);
+    const PngPixels read = ReadPngIndices(
+        s.tiles, {4 * kTileSide, kTileSide, "the tileset (four tiles side by side)"}, reading);
     warnings.insert(warnings.end(), read.warnings.begin(), read.warnings.end());
     const std::array<PicturePixels, 4> tiles = TilesOfStrip(read.image);
     for (std::size_t t = 0; t < 4; ++t) {

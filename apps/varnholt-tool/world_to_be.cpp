@@ -113,9 +113,8 @@ CheckReport CheckWorldToBe(const fs::path& dir, const std::vector<WorldFileBytes
   for (Finding& f : report.findings) {
     if (f.file.starts_with(from)) f.file = to + f.file.substr(from.size());
     if (f.file == scratch.Path()) f.file = dir.string();
-    const bool of_stand_in = std::any_of(stood_in.begin(), stood_in.end(), [&f, &to](auto& n) {
-      return f.file == to + n;
-    });
+    const bool of_stand_in = std::any_of(stood_in.begin(), stood_in.end(),
+                                         [&f, &to](auto& n) { return f.file == to + n; });
     if (!of_stand_in) kept.push_back(std::move(f));
   }
   report.findings = std::move(kept);
@@ -144,8 +143,8 @@ void RefuseBrokenWorldFiles(const fs::path& dir, const std::vector<WorldFileByte
   }
   if (errors.empty()) return;
   for (const Finding* f : errors) std::fprintf(stderr, "%s\n", FindingText(*f).c_str());
-  const fs::path first = shown_dir == "." ? fs::path(written.front().first)
-                                          : shown_dir / written.front().first;
+  const fs::path first =
+      shown_dir == "." ? fs::path(written.front().first) : shown_dir / written.front().first;
   if (allow_broken) {
     std::fprintf(stderr, "varnholt-tool: %s: written all the same (--allow-broken)\n",
                  first.c_str());

@@ -125,7 +125,6 @@ TEST(ConvertCli, WarningsAndUsage) {
   }
 }
 
-
 TEST(ConvertCli, AWorldFileCheckCallsBrokenIsWrittenOnlyWithAllowBroken) {
   ScratchDir dir;
   const std::string d = dir.path().string();
@@ -140,7 +139,8 @@ TEST(ConvertCli, AWorldFileCheckCallsBrokenIsWrittenOnlyWithAllowBroken) {
 
   // A cell above 3 that comes into view: check's finding, nothing written.
   map_png(40, 3, 7);
-  testing::ToolRun run = RunTool("map-from-png " + d + "/cells.png -o " + d + "/w/map.bsv", dir.path());
+  testing::ToolRun run =
+      RunTool("map-from-png " + d + "/cells.png -o " + d + "/w/map.bsv", dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(d + "/w/map.bsv: offset 1007, cell (40, 3): error: Subscript out of range "
                              "(9): the cell holds 7"),
@@ -155,7 +155,8 @@ TEST(ConvertCli, AWorldFileCheckCallsBrokenIsWrittenOnlyWithAllowBroken) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "lone.bsv"));
 
-  run = RunTool("map-from-png " + d + "/cells.png -o " + d + "/w/map.bsv --allow-broken", dir.path());
+  run =
+      RunTool("map-from-png " + d + "/cells.png -o " + d + "/w/map.bsv --allow-broken", dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(ReadBytes(dir / "w" / "map.bsv"), before);
 

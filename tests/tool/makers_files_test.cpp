@@ -36,7 +36,8 @@ std::vector<std::uint8_t> RecordedGif() {
 bool ChunkCrcsHold(const std::vector<std::uint8_t>& png) {
   std::size_t at = 8;
   while (at + 12 <= png.size()) {
-    const std::uint32_t length = (std::uint32_t{png[at]} << 24) | (std::uint32_t{png[at + 1]} << 16) |
+    const std::uint32_t length = (std::uint32_t{png[at]} << 24) |
+                                 (std::uint32_t{png[at + 1]} << 16) |
                                  (std::uint32_t{png[at + 2]} << 8) | png[at + 3];
     if (at + 12 + length > png.size()) return false;
     const auto crc = static_cast<std::uint32_t>(crc32(0, &png[at + 4], length + 4));
@@ -73,7 +74,8 @@ TEST(MakersFiles, EveryOutputOfTheToolCarriesAMarkThatAnyChangeBreaks) {
     const std::string text(o.bytes.begin(), o.bytes.end());
     const std::size_t digits = text.find(kDigestMark) + kDigestMark.size();
     ASSERT_NE(digits, std::string::npos + kDigestMark.size());
-    for (const std::size_t at : {std::size_t{0}, o.bytes.size() / 2, digits + 3, o.bytes.size() - 1}) {
+    for (const std::size_t at :
+         {std::size_t{0}, o.bytes.size() / 2, digits + 3, o.bytes.size() - 1}) {
       std::vector<std::uint8_t> edited = o.bytes;
       edited[at] ^= 0x20;
       EXPECT_FALSE(IsOwnUnchangedOutput(edited)) << "byte " << at;
@@ -126,7 +128,8 @@ int Component(const std::string& text) {
 }
 
 // GIMP's reader: the header, then "R G B<TAB>name" lines and # comments.
-std::vector<Colour> ReadGpl(const std::vector<std::uint8_t>& bytes, std::vector<std::string>& names) {
+std::vector<Colour> ReadGpl(const std::vector<std::uint8_t>& bytes,
+                            std::vector<std::string>& names) {
   const std::vector<std::string> lines = Lines(bytes, "\n");
   if (lines.size() < 3 || lines[0] != "GIMP Palette" || !lines[1].starts_with("Name: ") ||
       lines[2] != "Columns: 16") {
@@ -151,7 +154,8 @@ std::vector<Colour> ReadHex(const std::vector<std::uint8_t>& bytes) {
     if (line.size() != 6 || line.find_first_not_of("0123456789abcdef") != std::string::npos) {
       throw ToolError{"line " + line};
     }
-    out.push_back({std::stoi(line.substr(0, 2), nullptr, 16), std::stoi(line.substr(2, 2), nullptr, 16),
+    out.push_back({std::stoi(line.substr(0, 2), nullptr, 16),
+                   std::stoi(line.substr(2, 2), nullptr, 16),
                    std::stoi(line.substr(4, 2), nullptr, 16)});
   }
   if (out.size() != 256) throw ToolError{std::to_string(out.size()) + " entries"};
@@ -209,7 +213,8 @@ TEST(Palette, TheSwatchIsEveryEntryInOrderAsImageMagickReadsIt) {
   ASSERT_EQ(read.image.height, 16);
   for (std::size_t i = 0; i < 256; ++i) EXPECT_EQ(read.image.pixels[i], i);
   // ImageMagick's, by colour.
-  const std::string command = "convert " + (dir / "p.png").string() + " rgb:" + (dir / "p.rgb").string();
+  const std::string command =
+      "convert " + (dir / "p.png").string() + " rgb:" + (dir / "p.rgb").string();
   if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(testing::ReadBytes(dir / "p.rgb"), DefaultPaletteRgb());
