@@ -288,9 +288,12 @@ Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path
   const std::vector<std::uint8_t> mask_bytes = Owned(EncodePictureFile(mask_pixels));
   if (figure.parent_path() == mask.parent_path()) {
     std::vector<WorldFileBytes> written;
-    if (const std::string n = WorldFileName(figure); !n.empty())
+    if (const std::string n = WorldFileName(figure); !n.empty()) {
       written.emplace_back(n, figure_bytes);
-    if (const std::string n = WorldFileName(mask); !n.empty()) written.emplace_back(n, mask_bytes);
+    }
+    if (const std::string n = WorldFileName(mask); !n.empty()) {
+      written.emplace_back(n, mask_bytes);
+    }
     if (!written.empty()) RefuseBrokenWorldFiles(figure.parent_path(), written);
   }
   figure_out.Write(figure_bytes);
@@ -299,21 +302,29 @@ Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path
   return warnings;
 }
 
+namespace {
+
+[[noreturn]] void PixelFault(const std::string& file, std::size_t i, std::uint8_t value,
+                             const char* why) {
+  throw ToolError{file + ": pixel (" + std::to_string(i % kTileSide) + ", " +
+                  std::to_string(i / kTileSide) + ") is " + std::to_string(value) + why};
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> FigurePng(const PicturePixels& figure, const PicturePixels& mask,
                                     const std::string& figure_name, const std::string& mask_name) {
   const auto& rgb = DefaultPaletteRgb();
   std::vector<std::uint8_t> rgba(4 * kTilePixels, 0);
   for (std::size_t i = 0; i < kTilePixels; ++i) {
-    const std::string at =
-        "(" + std::to_string(i % kTileSide) + ", " + std::to_string(i / kTileSide) + ")";
     if (mask[i] != 0 && mask[i] != 255) {
-      throw ToolError{mask_name + ": pixel " + at + " is " + std::to_string(mask[i]) +
-                      ", neither 0 (the figure) nor 255 (the tile), which a transparent PNG "
-                      "cannot hold"};
+      PixelFault(mask_name, i, mask[i],
+                 ", neither 0 (the figure) nor 255 (the tile), which a transparent PNG cannot "
+                 "hold");
     }
     if (mask[i] == 255 && figure[i] != 0) {
-      throw ToolError{figure_name + ": pixel " + at + " is " + std::to_string(figure[i]) +
-                      " where the mask shows the tile, colour that a transparent PNG cannot hold"};
+      PixelFault(figure_name, i, figure[i],
+                 " where the mask shows the tile, colour that a transparent PNG cannot hold");
     }
     if (mask[i] == 0) {
       std::copy_n(&rgb[3U * figure[i]], 3, &rgba[4 * i]);

@@ -120,8 +120,9 @@ void NewWorld(const NewWorldOptions& o) {
     }
   }
   Outputs outputs;
-  for (const auto& [name, bytes] : NewWorldFiles(dir, o.fill))
+  for (const auto& [name, bytes] : NewWorldFiles(dir, o.fill)) {
     outputs.Put(dir / name, Bytes(bytes));
+  }
   outputs.Commit();
   SayWritten(o.dir, o.fill);
 }

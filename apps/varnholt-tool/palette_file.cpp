@@ -114,8 +114,9 @@ std::vector<std::uint8_t> PaletteFile(const std::filesystem::path& path) {
   if (extension == ".pal") return Bytes(JascPal());
   if (extension == ".png") {
     IndexedImage swatch{kSwatchSide, kSwatchSide, std::vector<std::uint8_t>(kEntries)};
-    for (int i = 0; i < kEntries; ++i)
+    for (int i = 0; i < kEntries; ++i) {
       swatch.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    }
     return EncodeIndexedPng(swatch);
   }
   throw UsageError{"palette: " + path.string() +

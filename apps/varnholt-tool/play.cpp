@@ -17,6 +17,7 @@
 #include "apps/varnholt-tool/keys.h"
 #include "apps/varnholt-tool/tool_error.h"
 #include "apps/varnholt-tool/world_check.h"
+#include "apps/varnholt-tool/world_sources.h"
 #include "apps/varnholt-tool/world_watch.h"
 #include "console/ending.h"
 #include "console/text.h"
@@ -48,6 +49,15 @@ class ReportWatch final : public ForwardingHost {
 // The world as saved now, if the checker finds nothing that would stop the
 // engine; otherwise its findings, and the world on screen stays.
 bool Reload(const std::string& dir, World& world) {
+  // A saved source is built into the world first (its files then reload
+  // as any save of them does).
+  try {
+    BuildWorldForPlay(dir);
+  } catch (const ToolError& e) {
+    std::fprintf(stderr, "varnholt-tool: play: %s; keeping the last world that loaded\n",
+                 e.message.c_str());
+    return false;
+  }
   LoadedWorld loaded;
   const CheckReport report = CheckWorld(dir, &loaded);
   PrintFindings(report);
@@ -105,7 +115,7 @@ int Play(const PlayOptions& o, Host& host, const std::function<void()>& wake) {
   ReportWatch watched(host);
   const auto run = std::make_unique<Run>(watched);
   std::unique_ptr<WorldWatch> watch;
-  if (o.watch) watch = std::make_unique<WorldWatch>(o.dir, wake);
+  if (o.watch) watch = std::make_unique<WorldWatch>(o.dir, wake, SourceNames(o.dir));
   int code = 0;
   try {
     StartUpSettings(run->machine);

@@ -122,7 +122,7 @@ std::string SetPageHead(std::string_view page, std::string_view title, std::stri
     throw ToolError{"the page template is not the varnholt web page (no single title)"};
   }
   // The tool's mark first, so that it is the page's first; web fills it in.
-  std::string head = "<meta name=\"generator\" content=\"" + std::string(kDigestKeyword) + " " +
+  std::string head = R"(<meta name="generator" content=")" + std::string(kDigestKeyword) + " " +
                      DigestPlaceholder() + "\">\n<title>" + EscapeMarkup(title) + "</title>";
   if (!description.empty()) {
     head += "\n<meta name=\"description\" content=\"" + EscapeMarkup(description) + "\">";

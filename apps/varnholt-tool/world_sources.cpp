@@ -148,7 +148,13 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> SourceFiles(
   };
 }
 
-void BuildWorld(const fs::path& dir) {
+namespace {
+
+enum class BuildFor : bool { kCommand, kPlay };
+
+void Build(const fs::path& dir, BuildFor purpose) {
+  const bool play = purpose == BuildFor::kPlay;
+  std::FILE* const said = play ? stderr : stdout;
   std::error_code error;
   if (!fs::is_directory(dir, error)) throw ToolError{dir.string() + ": not a directory"};
   const WorldSources s = SourcesOf(dir);
@@ -169,6 +175,7 @@ void BuildWorld(const fs::path& dir) {
     brought.emplace_back(map_file.string(), s.map);
   }
   std::vector<fs::path> tile_files;
+  tile_files.reserve(4);
   for (int t = 0; t < 4; ++t) tile_files.push_back(TargetOf(dir, "t" + std::to_string(t) + ".til"));
   if (Newer(s.tiles, tile_files)) {
     const PngPixels read = ReadPngIndices(
@@ -192,12 +199,22 @@ void BuildWorld(const fs::path& dir) {
   }
   PrintWarnings(warnings);
   if (written.empty()) {
-    std::printf("%s: the world is newer than its sources; nothing to build\n", dir.c_str());
+    if (!play)
+      std::printf("%s: the world is newer than its sources; nothing to build\n", dir.c_str());
     return;
   }
 
   const CheckReport report = CheckWorldToBe(dir, written);
-  if (!report.findings.empty() || report.Errors() != 0) PrintCheck(dir.string(), report, false);
+  if (play) {
+    for (const Finding& f : report.findings) std::fprintf(stderr, "%s\n", FindingText(f).c_str());
+    if (report.Errors() != 0) {
+      throw ToolError{dir.string() +
+                      ": the sources make a world the engine would stop on; "
+                      "its files stay as they were"};
+    }
+  } else if (!report.findings.empty()) {
+    PrintCheck(dir.string(), report, false);
+  }
   if (report.Errors() != 0 && !BrokenWorldFilesAllowed()) {
     std::fprintf(stderr,
                  "varnholt-tool build: %s: the engine would stop on the world this makes, so "
@@ -210,8 +227,25 @@ void BuildWorld(const fs::path& dir) {
   for (const auto& [name, bytes] : written) outputs.Put(TargetOf(dir, name), bytes);
   outputs.Commit();
   for (const auto& [world_file, source] : brought) {
-    std::printf("%s: from %s\n", world_file.c_str(), source.c_str());
+    std::fprintf(said, "%s: from %s\n", world_file.c_str(), source.c_str());
   }
+}
+
+}  // namespace
+
+void BuildWorld(const fs::path& dir) { Build(dir, BuildFor::kCommand); }
+
+void BuildWorldForPlay(const fs::path& dir) {
+  if (ExistingSources(dir).empty()) return;
+  Build(dir, BuildFor::kPlay);
+}
+
+std::vector<std::string> SourceNames(const fs::path& dir) {
+  const WorldSources s = SourcesOf(dir);
+  const fs::path tmj = fs::path(s.map).replace_extension(".tmj");
+  const fs::path tmx = fs::path(s.map).replace_extension(".tmx");
+  return {tmx.filename().string(), tmj.filename().string(), s.tiles.filename().string(),
+          s.figure.filename().string()};
 }
 
 void AddBuildCommand(CLI::App& app) {

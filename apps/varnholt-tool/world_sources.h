@@ -51,4 +51,12 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> SourceFiles(
 // it would make broken (unless --allow-broken), with nothing written.
 void BuildWorld(const std::filesystem::path& dir);
 
+// The same for play --watch: nothing when no source is newer; otherwise
+// check's findings and what it brought in on standard error, and a world
+// that does not build is a ToolError (the world files stay as they were).
+void BuildWorldForPlay(const std::filesystem::path& dir);
+
+// The file names of the sources that build reads, for a watch.
+std::vector<std::string> SourceNames(const std::filesystem::path& dir);
+
 }  // namespace varnholt::tool

@@ -15,8 +15,9 @@
 
 namespace varnholt::tool {
 
-WorldWatch::WorldWatch(const std::filesystem::path& dir, std::function<void()> on_change)
-    : on_change_(std::move(on_change)) {
+WorldWatch::WorldWatch(const std::filesystem::path& dir, std::function<void()> on_change,
+                       std::vector<std::string> also)
+    : on_change_(std::move(on_change)), also_(std::move(also)) {
   const std::string shown = dir.empty() ? std::string(".") : dir.string();
   // Whole writes only: a file closed after writing, or renamed into place
   // by a save that writes a temporary first; never a write half done.
@@ -26,8 +27,9 @@ WorldWatch::WorldWatch(const std::filesystem::path& dir, std::function<void()> o
     throw ToolError{shown + ": cannot watch the directory: " + std::strerror(errno)};
   }
   inotify_.Start([this](std::span<const InotifyThread::Event> events) {
-    const bool named = std::any_of(events.begin(), events.end(), [](const auto& event) {
+    const bool named = std::any_of(events.begin(), events.end(), [this](const auto& event) {
       if ((event.mask & IN_Q_OVERFLOW) != 0) return true;  // lost: look again
+      if (std::find(also_.begin(), also_.end(), event.name) != also_.end()) return true;
       return std::any_of(kWorldFiles.begin(), kWorldFiles.end(), [&event](std::string_view file) {
         return SameNameIgnoringCase(event.name, file);
       });

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "host/inotify_thread.h"
 
@@ -16,7 +18,9 @@ class WorldWatch {
  public:
   // `on_change` runs on the watch's thread after each notification that
   // names a world file; a ToolError when the directory cannot be watched.
-  WorldWatch(const std::filesystem::path& dir, std::function<void()> on_change);
+  // `also`: other names in the directory to follow (a world's sources).
+  WorldWatch(const std::filesystem::path& dir, std::function<void()> on_change,
+             std::vector<std::string> also = {});
   WorldWatch(const WorldWatch&) = delete;
   WorldWatch& operator=(const WorldWatch&) = delete;
   ~WorldWatch() = default;
@@ -26,6 +30,7 @@ class WorldWatch {
 
  private:
   std::function<void()> on_change_;
+  std::vector<std::string> also_;
   std::atomic<bool> changed_{false};
   // Last, so that its thread ends before the rest goes.
   InotifyThread inotify_;

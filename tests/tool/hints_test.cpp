@@ -96,11 +96,12 @@ TEST(CheckHints, CommandsThatGoOnWithAWorldTellItsWarningsOnce) {
   testing::WriteText(dir / "page.html",
                      "<title>varnholt</title><script type=\"application/json\" "
                      "id=\"varnholt-world\"></script>");
+  const std::string w = d + "/w";
   for (const std::string& command :
-       {"render " + d + "/w --at 100,111 -o " + d + "/v.png",
-        "record " + d + "/w --keys 66 -o " + d + "/v.gif",
-        "world-png " + d + "/w --cells -o " + d + "/c.png",
-        "web " + d + "/w --page " + d + "/page.html -o " + d + "/w.html"}) {
+       {"render " + w + " --at 100,111 -o " + d + "/v.png",
+        "record " + w + " --keys 66 -o " + d + "/v.gif",
+        "world-png " + w + " --cells -o " + d + "/c.png",
+        "web " + w + " --page " + d + "/page.html -o " + d + "/w.html"}) {
     const testing::ToolRun run = RunTool(command, dir.path());
     EXPECT_EQ(run.status, 0) << command << ": " << run.err;
     EXPECT_EQ(Count(run.err, warning), 1U) << command << ": " << run.err;

@@ -139,7 +139,7 @@ std::vector<Colour> ReadGpl(const std::vector<std::uint8_t>& bytes,
   for (std::size_t i = 3; i < lines.size(); ++i) {
     if (lines[i].starts_with("#")) continue;
     const std::size_t tab = lines[i].find('\t');
-    if (tab == std::string::npos || tab != 11) throw ToolError{"line " + lines[i]};
+    if (tab != 11) throw ToolError{"line " + lines[i]};
     out.push_back({Component(lines[i].substr(0, 3)), Component(lines[i].substr(4, 3)),
                    Component(lines[i].substr(8, 3))});
     names.push_back(lines[i].substr(tab + 1));
