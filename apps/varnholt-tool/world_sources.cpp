@@ -199,8 +199,9 @@ void Build(const fs::path& dir, BuildFor purpose) {
   }
   PrintWarnings(warnings);
   if (written.empty()) {
-    if (!play)
+    if (!play) {
       std::printf("%s: the world is newer than its sources; nothing to build\n", dir.c_str());
+    }
     return;
   }
 

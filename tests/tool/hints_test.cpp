@@ -97,11 +97,12 @@ TEST(CheckHints, CommandsThatGoOnWithAWorldTellItsWarningsOnce) {
                      "<title>varnholt</title><script type=\"application/json\" "
                      "id=\"varnholt-world\"></script>");
   const std::string w = d + "/w";
-  for (const std::string& command :
-       {"render " + w + " --at 100,111 -o " + d + "/v.png",
-        "record " + w + " --keys 66 -o " + d + "/v.gif",
-        "world-png " + w + " --cells -o " + d + "/c.png",
-        "web " + w + " --page " + d + "/page.html -o " + d + "/w.html"}) {
+  const std::vector<std::string> commands = {
+      "render " + w + " --at 100,111 -o " + d + "/v.png",
+      "record " + w + " --keys 66 -o " + d + "/v.gif",
+      "world-png " + w + " --cells -o " + d + "/c.png",
+      "web " + w + " --page " + d + "/page.html -o " + d + "/w.html"};
+  for (const std::string& command : commands) {
     const testing::ToolRun run = RunTool(command, dir.path());
     EXPECT_EQ(run.status, 0) << command << ": " << run.err;
     EXPECT_EQ(Count(run.err, warning), 1U) << command << ": " << run.err;
