@@ -59,7 +59,15 @@ bool Reload(const std::string& dir, World& world) {
     return false;
   }
   LoadedWorld loaded;
-  const CheckReport report = CheckWorld(dir, &loaded);
+  CheckReport report;
+  try {
+    report = CheckWorld(dir, &loaded);
+  } catch (const ToolError& e) {  // the folder gone or unreadable for now
+    std::fprintf(stderr,
+                 "varnholt-tool: %s\nvarnholt-tool: play: %s: keeping the last world that loaded\n",
+                 e.message.c_str(), dir.c_str());
+    return false;
+  }
   PrintFindings(report);
   if (report.Errors() > 0) {
     std::fprintf(stderr, "varnholt-tool: play: %s: keeping the last world that loaded\n",

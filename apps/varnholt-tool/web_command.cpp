@@ -104,7 +104,7 @@ void AddWebCommand(CLI::App& app) {
       }
     }
     OutputStream& out = outputs.Open(options->output);
-    const std::vector<std::uint8_t> template_bytes = ReadWholeFile(page);
+    const std::vector<std::uint8_t> template_bytes = ReadCappedFile(page, kMostInputBytes);
     const std::string title =
         options->title.empty() ? FolderName(options->directory) : options->title;
     std::string html = EmbedWorld(
@@ -115,7 +115,10 @@ void AddWebCommand(CLI::App& app) {
     StampDigest(html);
     out.Write(std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size()));
     outputs.Commit();
-    std::printf("%s: %zu bytes\n", options->output.c_str(), html.size());
+    // Standard output may be the page itself.
+    if (options->output != "-") {
+      std::printf("%s: %zu bytes\n", options->output.c_str(), html.size());
+    }
   });
 }
 
