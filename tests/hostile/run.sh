@@ -237,7 +237,7 @@ SETUP="python3 -c 'import sys; sys.stdout.write(\"[\" * (20 << 20))' >brackets.t
 is_png() { [ "$(head -c 4 "$1" | tail -c 3)" = PNG ]; }
 SETUP='mkdir site sl; echo old >site/map.png; ln -s ../site/map.png sl/map.png' \
 CHANGES='./site/map.png' EXPECT='[ -L sl/map.png ] && is_png site/map.png' \
-  run write-through-a-link 0 10 200 "" -- $t map-to-png w -o sl/map.png
+  run write-through-a-link 0 10 200 "" -- $t map-to-png w -o sl/map.png --force
 SETUP='ln -s made.png dangling' CHANGES='./made.png' EXPECT='[ -L dangling ] && is_png made.png' \
   run write-through-a-dangling-link 0 10 200 "" -- $t map-to-png w -o dangling
 SETUP='ln -s nowhere/x.png dangling' \

@@ -77,6 +77,12 @@ for c in "${cases[@]}"; do
   [ "$status" = 1 ] || fail "${args[*]} onto its edited $name: status $status"
 done
 
+# The tool's own output through a link: recognised, and written through it.
+"$tool" render w --at 50,50 -o view.png --force
+ln -s view.png link.png
+"$tool" render w --at 60,60 -o link.png || fail "render onto a link to its own output"
+[ -L link.png ] && ! cmp -s view.png own || fail "the link's file was not written through"
+
 # A file of the engine's formats is written from its source as ever.
 "$tool" tileset-png w -o strip.png
 printf 'my own tile\r\n' >own.til
