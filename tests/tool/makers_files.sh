@@ -79,9 +79,10 @@ done
 
 # The tool's own output through a link: recognised, and written through it.
 "$tool" render w --at 50,50 -o view.png --force
+cp view.png at50.png
 ln -s view.png link.png
 "$tool" render w --at 60,60 -o link.png || fail "render onto a link to its own output"
-[ -L link.png ] && ! cmp -s view.png own || fail "the link's file was not written through"
+[ -L link.png ] && ! cmp -s view.png at50.png || fail "the link's file was not written through"
 
 # A file of the engine's formats is written from its source as ever.
 "$tool" tileset-png w -o strip.png
