@@ -181,6 +181,9 @@ int main(int argc, char** argv) {
       // The present of build's own write of map.bsv comes and goes first.
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
+    // The last of those reloads done before the idle stretch, on a busy
+    // machine too.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const double cpu = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
