@@ -303,6 +303,13 @@ def main():
             "saves)", fmt_time(value), f"key to present returned, p50: {fmt_time(key_p50)}",
             None if value is None or not key_p50 else value / key_p50, "< 50 ms",
             None if value is None else value < 50e6)
+    for q in ("p50", "p99"):
+        value = num(whole.get(f"play_source_save_{q}_ns"))
+        row(f"play --watch: the world's Tiled map saved, built, to present returned, {q} "
+            f"({whole.get('play_source_saves', '?')} saves)", fmt_time(value),
+            f"key to present returned, p50: {fmt_time(key_p50)}",
+            None if value is None or not key_p50 else value / key_p50, "< 100 ms",
+            None if value is None else value < 100e6)
     idle_cpu_row(f"Idle CPU, play --watch ({whole.get('play_idle_seconds', '?')} s)",
                  num(whole.get("play_idle_cpu_percent")))
 

@@ -15,6 +15,7 @@
 
 #include "apps/varnholt-tool/layer_data.h"
 #include "apps/varnholt-tool/markup.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/tiled_looks.h"
 #include "apps/varnholt-tool/tool_error.h"
 
@@ -980,6 +981,12 @@ std::string CsvLayerData(const MapFile& map) {
   return data;
 }
 
+// The tool's mark in a TMX or TSX: a comment after the root element, which
+// Tiled drops when it saves the file (it is then an editor's).
+std::string DigestComment() {
+  return "<!-- " + std::string(kDigestKeyword) + " " + DigestPlaceholder() + " -->\n";
+}
+
 }  // namespace
 
 std::string EncodeTmx(const MapFile& map, const std::string& tileset_source) {
@@ -1003,6 +1010,8 @@ std::string EncodeTmx(const MapFile& map, const std::string& tileset_source) {
   out += " <layer id=\"1\" name=\"map\" width=\"320\" height=\"200\">\n  <data encoding=\"csv\">\n";
   out += CsvLayerData(map);
   out += "</data>\n </layer>\n</map>\n";
+  out += DigestComment();
+  StampDigest(out);
   return out;
 }
 
@@ -1015,6 +1024,8 @@ std::string EncodeTmj(const MapFile& map, const std::string& tileset_source) {
   if (map.id != kMemoryImageId) property(kIdProperty, map.id);
   property(kOffsetProperty, map.offset);
   property(kSegmentProperty, map.segment);
+  properties.push_back(
+      {{"name", kDigestKeyword}, {"type", "string"}, {"value", DigestPlaceholder()}});
   const std::string data = CsvLayerData(map);
   // The layer's 64,000 ids are spliced in as text, one map row to a line.
   const json head = {{"type", "map"},
@@ -1045,26 +1056,45 @@ std::string EncodeTmj(const MapFile& map, const std::string& tileset_source) {
   const std::size_t at = out.find("\"@\"");
   out.replace(at, 3, "[\n" + data + "]");
   out += '\n';
+  StampDigest(out);
   return out;
 }
 
 std::string EncodeTsj(const std::string& name, const std::string& image_source) {
-  const nlohmann::json tileset = {{"type", "tileset"},     {"version", "1.8"}, {"name", name},
-                                  {"tilewidth", 16},       {"tileheight", 16}, {"tilecount", 4},
-                                  {"columns", 4},          {"margin", 0},      {"spacing", 0},
-                                  {"image", image_source}, {"imagewidth", 64}, {"imageheight", 16}};
-  return tileset.dump(1) + "\n";
+  const nlohmann::json tileset = {
+      {"type", "tileset"},
+      {"version", "1.8"},
+      {"name", name},
+      {"tilewidth", 16},
+      {"tileheight", 16},
+      {"tilecount", 4},
+      {"columns", 4},
+      {"margin", 0},
+      {"spacing", 0},
+      {"image", image_source},
+      {"imagewidth", 64},
+      {"imageheight", 16},
+      {"properties",
+       nlohmann::json::array(
+           {{{"name", kDigestKeyword}, {"type", "string"}, {"value", DigestPlaceholder()}}})}};
+  std::string out = tileset.dump(1) + "\n";
+  StampDigest(out);
+  return out;
 }
 
 std::string EncodeTsx(const std::string& name, const std::string& image_source) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         R"(<tileset version="1.8" name=")" +
-         EscapeMarkup(name) +
-         "\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\" columns=\"4\">\n"
-         R"( <image source=")" +
-         EscapeMarkup(image_source) +
-         "\" width=\"64\" height=\"16\"/>\n"
-         "</tileset>\n";
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      R"(<tileset version="1.8" name=")" +
+      EscapeMarkup(name) +
+      "\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\" columns=\"4\">\n"
+      R"( <image source=")" +
+      EscapeMarkup(image_source) +
+      "\" width=\"64\" height=\"16\"/>\n"
+      "</tileset>\n" +
+      DigestComment();
+  StampDigest(out);
+  return out;
 }
 
 }  // namespace varnholt::tool

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "apps/varnholt-tool/check_hints.h"
 #include "apps/varnholt-tool/output_file.h"
 #include "apps/varnholt-tool/tool_error.h"
 #include "base/error_numbers.h"
@@ -332,6 +333,12 @@ class Checker {
         } else if (probe.error == kFileNotFound) {
           detail = "there is no " + std::string(kWorldFiles[k]) +
                    " (names are matched without regard to case)";
+          if (const std::string near = NearName(dir_, kWorldFiles[k]); !near.empty()) {
+            detail += "; did you mean " + near + "?";
+          } else if (HoldsNoWorldFile(dir_)) {
+            detail += "; the folder holds no world: varnholt-tool new-world " + dir_.string() +
+                      " makes one";
+          }
         } else {
           detail = "the engine cannot open it";
           std::error_code ignored;
@@ -427,6 +434,19 @@ class Checker {
                 ": there the screen shows the tile's colour AND the mask, a colour of neither")
             .at = PixelItem(mask, first);
       }
+    }
+    if (Is16By16(mask) && Is16By16(figure) &&
+        MaskLooksInverted([&](std::size_t i) { return Pixel(figure, i); },
+                          [&](std::size_t i) { return Pixel(mask, i); })) {
+      Add(false, 6, 0,
+          "the mask looks inverted: it is 255 under the figure's colours and 0 around them, "
+          "where the engine takes 0 for the figure and 255 for the tile; varnholt-tool "
+          "figure-to-png " +
+              dir_.string() +
+              " --inverted-mask -o man.png draws the figure as meant, and mask-from-png man.png "
+              "-o man.chr --mask man.msk writes it back the right way round")
+          .at = PixelItem(mask, 0);
+      return;
     }
     if (Is16By16(mask) && Is16By16(figure)) {
       std::size_t count = 0;
