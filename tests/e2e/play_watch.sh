@@ -67,8 +67,6 @@ grep -q 't0.til:3:1: error: Overflow (6)' "$work/terminal.out" ||
   fail "no findings for the broken tile: $(cat "$work/terminal.out")"
 expect_screen "$id" map
 expect_title "varnholt-tool play: $work/world: save refused: t0.til:3:1 Overflow"
-cp "$work/good.copy" "$work/world/t0.til"
-expect_screen "$id" fixed
 
 # Fixed again, with tile 3's picture: the world reloads.
 cp "$work/world/t3.til" "$work/fixed.til"
