@@ -24,4 +24,10 @@ struct Run;
 bool DrawWindowShort(Run& run);
 bool DrawManShort(Run& run);
 
+#ifdef VARNHOLT_ROUTE_SWITCH
+// Only in the engine that tests/engine/short_route_test.cpp builds: set, the
+// short routes decline and the general ones draw.
+extern bool GeneralRoutesOnly;
+#endif
+
 }  // namespace varnholt
