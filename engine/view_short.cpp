@@ -8,14 +8,15 @@
 #include "base/compat.h"
 #include "console/block16.h"
 #include "console/machine.h"
-#include "engine/window_placements.h"
 #include "engine/run.h"
+#include "engine/window_placements.h"
 #include "engine/world.h"
 
 namespace varnholt {
 
 #ifdef VARNHOLT_ROUTE_SWITCH
-bool GeneralRoutesOnly = false;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): a test build's switch
+bool GeneralRoutesOnly =
+    false;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): a test build's switch
 #endif
 
 namespace {

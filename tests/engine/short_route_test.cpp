@@ -1,8 +1,9 @@
 // The redraw's short route (plain 16 x 16 copies, the figure in one pass)
 // against the general route of PutImage calls, side by side on the same
-// worlds and keys, in an engine built with the switch between them. Every frame the program shows, the console and graphics state with
-// it, the error report with its address, and the screen at the prompt must
-// be the same on both.
+// worlds and keys, in an engine built with the switch between them. Every
+// frame the program shows, the console and graphics state with it, the
+// error report with its address, and the screen at the prompt must be the
+// same on both.
 #include <gtest/gtest.h>
 
 #include <cmath>
