@@ -38,7 +38,7 @@ void LoadTiles(Machine& machine, AssetBuffers& assets) {
   // Tile number t from "tT.til".
   for (std::size_t tile = 0; tile < kTileSlots; ++tile) {
     std::int16_t* const slot = assets.TileImages.get() + kBlockWords * tile;
-    OpenForInput(machine, "t" + std::to_string(tile) + ".til", kPictureFile, sites::kTileOpen);
+    OpenForInput(machine, kWorldFiles[kFirstTileFile + tile], kPictureFile, sites::kTileOpen);
     for (int item = 1; item <= kLeading; ++item) {
       ReadNumber(machine, kPictureFile, assets.Scratch, sites::kTileLeading);
     }
@@ -52,7 +52,7 @@ void LoadTiles(Machine& machine, AssetBuffers& assets) {
 void LoadMan(Machine& machine, AssetBuffers& assets) {
   // The figure, then its mask.
   std::int16_t* const figure = assets.ManImages.get();
-  OpenForInput(machine, "man.chr", kPictureFile, sites::kFigureOpen);
+  OpenForInput(machine, kWorldFiles[kFigureFile], kPictureFile, sites::kFigureOpen);
   for (int item = 1; item <= kLeading; ++item) {
     ReadNumber(machine, kPictureFile, assets.Scratch, sites::kFigureLeading);
   }
@@ -62,7 +62,7 @@ void LoadMan(Machine& machine, AssetBuffers& assets) {
   CloseFile(machine, kPictureFile, sites::kFigureClose);
 
   std::int16_t* const mask = assets.ManImages.get() + kBlockWords;
-  OpenForInput(machine, "man.msk", kPictureFile, sites::kMaskOpen);
+  OpenForInput(machine, kWorldFiles[kMaskFile], kPictureFile, sites::kMaskOpen);
   for (int item = 1; item <= kLeading; ++item) {
     ReadNumber(machine, kPictureFile, assets.Scratch, sites::kMaskLeading);
   }

@@ -11,6 +11,7 @@
 #include "apps/varnholt-tool/engine_bridge.h"
 #include "apps/varnholt-tool/output_file.h"
 #include "apps/varnholt-tool/tool_error.h"
+#include "format/layout.h"
 #include "format/world_names.h"
 #include "tools/worldgen/files.h"
 #include "tools/worldgen/pictures.h"
@@ -50,12 +51,13 @@ std::vector<std::pair<std::string, std::string>> DemoWorldFiles() {
   using namespace varnholt::worldgen;
   const worldgen::World world = GenerateWorld();
   std::vector<std::pair<std::string, std::string>> files;
-  files.emplace_back("map.bsv", MapFileBytes(world.cells));
+  files.emplace_back(kWorldFiles[kMapFileIndex], MapFileBytes(world.cells));
   for (int t = 0; t < static_cast<int>(kTileSlots); ++t) {
-    files.emplace_back("t" + std::to_string(t) + ".til", PictureFileBytes(TilePicture(t)));
+    files.emplace_back(kWorldFiles[kFirstTileFile + static_cast<std::size_t>(t)],
+                       PictureFileBytes(TilePicture(t)));
   }
-  files.emplace_back("man.chr", PictureFileBytes(ManFigure()));
-  files.emplace_back("man.msk", PictureFileBytes(ManMask()));
+  files.emplace_back(kWorldFiles[kFigureFile], PictureFileBytes(ManFigure()));
+  files.emplace_back(kWorldFiles[kMaskFile], PictureFileBytes(ManMask()));
   return files;
 }
 
