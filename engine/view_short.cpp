@@ -15,8 +15,7 @@
 namespace varnholt {
 
 #ifdef VARNHOLT_ROUTE_SWITCH
-bool GeneralRoutesOnly =
-    false;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): a test build's switch
+bool GeneralRoutesOnly = false;  // the test build's switch (engine/view_short.h)
 #endif
 
 namespace {
