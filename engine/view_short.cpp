@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "assets/asset_buffers.h"
@@ -92,6 +93,12 @@ std::span<const std::int16_t> Slot(const std::int16_t* array, std::size_t slots,
   return {array + kBlockWords * slot, kBlockWords * (slots - slot)};
 }
 
+std::uint64_t Load64(const std::uint8_t* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
 }  // namespace
 
 bool DrawWindowShort(Run& run) {
@@ -114,11 +121,15 @@ bool DrawWindowShort(Run& run) {
   const auto* map = reinterpret_cast<const std::uint8_t*>(world.MapBuffer.get()) +
                     kMapRow * (static_cast<int>(world.PosY) - 5) +
                     (static_cast<int>(world.PosX) - 6);
-  std::uint8_t seen = 0;
+  // A row of 13 cells read as two words (the three bytes past them lie
+  // inside the map, which has rows below the last one shown).
+  constexpr std::uint64_t kFiveBytes = 0xFF'FFFF'FFFFULL;  // columns 8 to 12 of the second word
+  std::uint64_t seen = 0;
   for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) seen |= map[kMapRow * row + column];
+    seen |= Load64(map + kMapRow * row) | (Load64(map + kMapRow * row + 8) & kFiveBytes);
   }
-  if ((seen & 0xFC) != 0) return false;  // error 9, by the general route
+  constexpr std::uint64_t kAboveThree = 0xFCFC'FCFC'FCFC'FCFCULL;
+  if ((seen & kAboveThree) != 0) return false;  // error 9, by the general route
 
   // No two tiles overlap, so the order is free: row by row.
   std::uint8_t* const left = PlaneAt(machine, at.column_x[0], at.row_y[0]);
