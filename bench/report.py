@@ -108,6 +108,27 @@ def main():
         f"fill of 640×400: {fmt_time(counter('BM_RenderTextPage', 'floor_ns'))}",
         counter("BM_RenderTextPage", "ratio"))
 
+    # The libretro core: a frame of retro_run with a key (the program's
+    # turn on its thread, its redraw, the 640 x 400 picture) against the
+    # window's redraw and conversion of the same step.
+    frame = counter("BM_LibretroFrameWalking", "figure_ns")
+    ratio = counter("BM_LibretroFrameWalking", "ratio")
+    row("libretro core: a retro_run frame while walking (key, turn, redraw, 640×400 XRGB8888)",
+        fmt_time(frame),
+        "the window's redraw + ConvertPlane: "
+        f"{fmt_time(counter('BM_LibretroFrameWalking', 'floor_ns'))}",
+        ratio, "≤ 1x", None if ratio is None else ratio <= 1.0)
+    one_thread = counter("BM_LibretroFrameWalking", "one_thread_ns")
+    row("libretro core: the same frame against its work on one thread",
+        fmt_time(frame), f"redraw + the doubled conversion: {fmt_time(one_thread)}",
+        None if frame is None or not one_thread else frame / one_thread)
+    row("libretro core: the plane doubled into 640×400 XRGB8888",
+        fmt_time(counter("BM_LibretroFrameWalking", "conversion_ns")), "—", None)
+    row("libretro core: the program's turn given and taken back (thread hand-over)",
+        fmt_time(counter("BM_TurnHandOver", "real_time")), "—", None)
+    row("libretro core: an idle retro_run frame (no turn, no conversion)",
+        fmt_time(counter("BM_LibretroFrameWalking", "idle_frame_ns")), "—", None)
+
     for mode in ("plane", "text"):
         name = f"BM_Present/{mode}"
         label = bench.get(name, {}).get("label", "") or "no display"

@@ -13,12 +13,16 @@
 //      nothing at all; the same with a gamepad connected and untouched;
 //   f. a tap on the touch pad to canvas update, on a phone's screen: p99
 //      under one animation frame;
-//   e. the page's size: the built page and the demo world's page.
+//   e. the page's size: the built page and the demo world's page;
+//   g. the demo world's first frame over a slow link (Chromium's Slow 4G
+//      and 4 x CPU slowdown), served over HTTP: within 3 s; floor: the same
+//      for the page of the same size that only draws.
 //
 //   node bench/web_bench.mjs [--smoke] [--out FILE]
 // Run by scripts/web --bench, which builds what it needs first.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 
 import * as web from '../tests/web/lib.mjs';
@@ -104,6 +108,31 @@ try {
   };
   const readyMs = await ready(demoPage);
   rows.push(['page ready from file:// (ms)', readyMs, await ready(floorPage), '< 1000 ms', readyMs < 1000]);
+
+  // g. The first frame over a slow link, from a server of the run's own.
+  const server = http.createServer((request, response) => {
+    const file = request.url === '/floor.html' ? floorPage : demoPage;
+    response.writeHead(200, { 'content-type': 'text/html' }).end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const slowFirstFrame = async (name) => {
+    const times = [];
+    for (let i = 0; i < (smoke ? 1 : 5); i++) {
+      const p = await browser.newPage();
+      await p.emulateNetworkConditions(web.slowLink);
+      await p.emulateCPUThrottling(4);
+      const start = Date.now();
+      await p.goto(`http://127.0.0.1:${server.address().port}/${name}`, { waitUntil: 'domcontentloaded' });
+      await web.waitFor(p, () => Module.varnholtStats && Module.varnholtStats.frames > 0, { timeout: 30000 });
+      times.push(Date.now() - start);
+      await p.close();
+    }
+    return median(times);
+  };
+  const slowMs = await slowFirstFrame('demo.html');
+  rows.push(['first frame over Slow 4G, 4 x CPU slowdown (ms)', slowMs, await slowFirstFrame('floor.html'),
+    '< 3000 ms', slowMs < 3000]);
+  server.close();
 
   // d. Idle: CPU time of every renderer over the interval (DevTools'
   // process list), the page on the graphics screen against an empty page.

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "host/sdl_keys.h"
@@ -53,10 +54,10 @@ int MillisecondsUntil(std::uint64_t now_ns, std::uint64_t deadline_ns) {
 
 }  // namespace
 
-SdlHost::SdlHost(std::string directory)
+SdlHost::SdlHost(std::string directory, KeySource keys)
     : files_(std::move(directory)),
       signals_([this] { Wake(); }),
-      stdin_redirected_(isatty(kStdin) != 1),
+      stdin_redirected_(keys == KeySource::kRedirectedInput && isatty(kStdin) != 1),
       stdout_redirected_(isatty(kStdout) != 1),
       start_(std::chrono::steady_clock::now()) {
   files_.SetEndFd(signals_.EndFd());
@@ -76,6 +77,9 @@ std::uint64_t SdlHost::ElapsedNanoseconds() const {
 // --- Standard output ---------------------------------------------------------
 
 void SdlHost::WriteStdout(std::uint8_t byte) {
+  // The report's first byte: the hint goes first, so that at a terminal it
+  // stands above the report and its prompt.
+  HintAtMissingFile();
   for (;;) {
     const ssize_t written = write(kStdout, &byte, 1);
     if (written == 1) return;
@@ -93,7 +97,7 @@ bool SdlHost::OpenDisplay(const DisplayMemory& memory) {
   if (!sdl_started_) {
     if (!StartVideo(why)) {
       memory_ = nullptr;
-      std::fprintf(stderr, "%s\n", why.c_str());
+      TellWindowProblem(why);
       return false;
     }
     sdl_started_ = true;
@@ -101,9 +105,10 @@ bool SdlHost::OpenDisplay(const DisplayMemory& memory) {
   if (!screen_.Open(why)) {
     DestroyWindow();
     memory_ = nullptr;
-    std::fprintf(stderr, "%s\n", why.c_str());
+    TellWindowProblem(why);
     return false;
   }
+  if (!window_title_.empty()) SDL_SetWindowTitle(screen_.Window(), window_title_.c_str());
   // Key events are all the program reads; no input method in between.
   SDL_StopTextInput();
   // Game controllers, by SDL's mapping database (its own, and what
@@ -380,6 +385,21 @@ std::optional<KeyWord> SdlHost::TakeKey() {
       [this] { Present(); });
 }
 
+void SdlHost::TellWindowProblem(const std::string& line) const {
+  // The window's lines are written as the program's, "varnholt: ...".
+  constexpr std::string_view kProgram = "varnholt: ";
+  if (!message_prefix_.empty() && std::string_view(line).starts_with(kProgram)) {
+    std::fprintf(stderr, "%s%s\n", message_prefix_.c_str(), line.c_str() + kProgram.size());
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
+void SdlHost::SetWindowTitle(std::string title) {
+  window_title_ = std::move(title);
+  if (screen_.IsOpen()) SDL_SetWindowTitle(screen_.Window(), window_title_.c_str());
+}
+
 void SdlHost::Wake() {
   std::lock_guard lock(mailbox_.mutex);
   mailbox_.Wake();
@@ -467,6 +487,13 @@ void SdlHost::Delay(unsigned milliseconds) {
   }
 }
 
+void SdlHost::HintAtMissingFile() {
+  if (missing_file_.empty() || !missing_file_hint_) return;
+  const auto hint = std::move(missing_file_hint_);
+  missing_file_hint_ = nullptr;
+  hint(missing_file_);
+}
+
 void SdlHost::WaitForPromptKey() {
   if (screen_.IsOpen()) {
     Present();
@@ -495,8 +522,8 @@ void SdlHost::RestoreMachine() {
 
 void SdlHost::Exit(int code) { throw ProgramExit{code}; }
 
-std::unique_ptr<Host> MakeSdlHost(std::string directory) {
-  return std::make_unique<SdlHost>(std::move(directory));
+std::unique_ptr<Host> MakeSdlHost(std::string directory, KeySource keys) {
+  return std::make_unique<SdlHost>(std::move(directory), keys);
 }
 
 }  // namespace varnholt

@@ -11,7 +11,8 @@
 // taken again on focus), Alt+Enter for fullscreen; game controllers as the
 // walk's keys (host/sdl_pad.h), opened as SDL finds them, read on a timer
 // only while one is open and looked for only when the device directory
-// changes (host/device_watch.h); redirected input on a reader thread; the
+// changes (host/device_watch.h); redirected input on a reader thread, or the
+// window alone as the key source (KeySource); the
 // end on the close button, SIGTERM and SIGHUP.
 // Lacks: vertical sync, sound, the mouse, more than one window.
 #pragma once
@@ -19,11 +20,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/error_numbers.h"
 #include "host/device_watch.h"
 #include "host/host.h"
 #include "host/pc_keyboard.h"
@@ -44,12 +47,22 @@ union SDL_Event;
 
 namespace varnholt {
 
+// Where the program's keys come from.
+enum class KeySource {
+  // Standard input when it is not a terminal (a file, a pipe, /dev/null),
+  // byte by byte, its end the program's end; the window otherwise.
+  kRedirectedInput,
+  // The window only, whatever standard input is: a launcher's /dev/null, an
+  // editor's silent pipe. Standard input then counts as the console.
+  kWindow,
+};
+
 class SdlHost final : public Host {
  public:
   // Records the terminal, the redirection and the clock's start, and
   // installs the signal dispositions. Opens no window yet. The program's
   // files are read from `directory`, the current directory when empty.
-  explicit SdlHost(std::string directory = {});
+  explicit SdlHost(std::string directory = {}, KeySource keys = KeySource::kRedirectedInput);
   ~SdlHost() override;
 
   [[nodiscard]] bool StdinRedirected() const override { return stdin_redirected_; }
@@ -75,7 +88,9 @@ class SdlHost final : public Host {
   // between reads and during a read that waits on a FIFO or a device.
   OpenResult OpenFile(std::string_view name) override {
     CheckEndRequest();
-    return files_.Open(name);
+    const OpenResult opened = files_.Open(name);
+    missing_file_ = opened.error == kFileNotFound ? std::string(name) : std::string();
+    return opened;
   }
   ReadResult ReadFile(int handle, std::span<std::byte> buffer) override {
     CheckEndRequest();
@@ -88,6 +103,19 @@ class SdlHost final : public Host {
 
   void RestoreMachine() override;
   [[noreturn]] void Exit(int code) override;
+
+  // Called once, with the name the program looked for, when it begins its
+  // report (its first byte on standard output) after an open that found no
+  // such file: the front end's word on standard error for a newcomer.
+  void SetMissingFileHint(std::function<void(const std::string& name)> hint) {
+    missing_file_hint_ = std::move(hint);
+  }
+
+  // The window's title ("varnholt" until set), now or when it opens.
+  void SetWindowTitle(std::string title);
+  // What the host's own lines on standard error begin with, for a program
+  // other than varnholt ("varnholt-tool: play: "); "varnholt: " by default.
+  void SetMessagePrefix(std::string prefix) { message_prefix_ = std::move(prefix); }
 
   // Ends the program thread's current or next event wait; callable from
   // any thread, for a watcher that has news for the program.
@@ -128,6 +156,10 @@ class SdlHost final : public Host {
   void ServePadRepeats();
   // Reads the game controllers and lets SDL look for new ones, when due.
   void ReadPadsIfDue();
+  // One line on standard error about the window, after the message prefix.
+  void TellWindowProblem(const std::string& line) const;
+  // The missing file's hint, when the report begins.
+  void HintAtMissingFile();
 
   PosixFiles files_;
   Terminal terminal_;
@@ -141,6 +173,11 @@ class SdlHost final : public Host {
   int bytes_until_clock_ = kBytesPerClockRead;
   bool stdin_redirected_ = false;
   bool stdout_redirected_ = false;
+  // The name of the last open, when it found no such file.
+  std::string missing_file_;
+  std::function<void(const std::string&)> missing_file_hint_;
+  std::string window_title_;
+  std::string message_prefix_;
 
   const std::chrono::steady_clock::time_point start_;
 
@@ -170,6 +207,7 @@ class SdlHost final : public Host {
   bool restored_ = false;
 };
 
-std::unique_ptr<Host> MakeSdlHost(std::string directory = {});
+std::unique_ptr<Host> MakeSdlHost(std::string directory = {},
+                                  KeySource keys = KeySource::kRedirectedInput);
 
 }  // namespace varnholt

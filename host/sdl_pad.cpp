@@ -39,9 +39,9 @@ void PadKeys::Set(std::int32_t pad, Source source, std::uint8_t holder, bool on,
   if (was == is) return;
   const auto id = std::make_pair(pad, static_cast<int>(source));
   if (is) {
-    held_[id] = now_ns + kRepeatDelayNs;
+    held_.Press(id, now_ns);
   } else {
-    held_.erase(id);
+    held_.Release(id);
   }
   out.push_back(PadKey{kKeys[source], is, false});
 }
@@ -79,7 +79,7 @@ std::vector<PadKey> PadKeys::Take(const SDL_Event& event, std::uint64_t now_ns) 
       if (pad == pads_.end()) break;
       for (int source = 0; source < kSources; ++source) {
         if (pad->second.holders[source] == 0) continue;
-        held_.erase(std::make_pair(pad->first, source));
+        held_.Release(std::make_pair(pad->first, source));
         out.push_back(PadKey{kKeys[source], false, false});
       }
       pads_.erase(pad);
@@ -93,21 +93,13 @@ std::vector<PadKey> PadKeys::Take(const SDL_Event& event, std::uint64_t now_ns) 
 
 std::vector<PadKey> PadKeys::DueRepeats(std::uint64_t now_ns) {
   std::vector<PadKey> out;
-  for (auto& [id, next_ns] : held_) {
-    if (next_ns > now_ns) continue;
+  held_.Due(now_ns, [&out](const auto& id) {
     out.push_back(PadKey{kKeys[id.second], true, true});
-    // A late call repeats once, then keeps the rate from now.
-    next_ns = next_ns + kRepeatNs > now_ns ? next_ns + kRepeatNs : now_ns + kRepeatNs;
-  }
+  });
   return out;
 }
 
-std::optional<std::uint64_t> PadKeys::NextRepeatNs() const {
-  if (held_.empty()) return std::nullopt;
-  return std::min_element(held_.begin(), held_.end(),
-                          [](const auto& a, const auto& b) { return a.second < b.second; })
-      ->second;
-}
+std::optional<std::uint64_t> PadKeys::NextRepeatNs() const { return held_.NextDueNs(); }
 
 void PadReading::DevicesChanged(std::uint64_t now_ns) {
   changed_ns_ = now_ns;

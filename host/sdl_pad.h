@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/pc_keyboard.h"
+#include "host/typematic.h"
 
 union SDL_Event;
 
@@ -31,8 +32,8 @@ struct PadKey {
 
 class PadKeys {
  public:
-  static constexpr std::uint64_t kRepeatDelayNs = 500'000'000;
-  static constexpr std::uint64_t kRepeatNs = 100'000'000;
+  static constexpr std::uint64_t kRepeatDelayNs = Typematic<int>::kDelayNs;
+  static constexpr std::uint64_t kRepeatNs = Typematic<int>::kRepeatNs;
   // Stick positions beyond half way count; SDL's axes run to 32767.
   static constexpr int kDeadZone = 16384;
 
@@ -43,7 +44,7 @@ class PadKeys {
   std::vector<PadKey> DueRepeats(std::uint64_t now_ns);
   // When the next repeat falls due; nullopt while nothing is held.
   [[nodiscard]] std::optional<std::uint64_t> NextRepeatNs() const;
-  [[nodiscard]] bool AnyHeld() const { return !held_.empty(); }
+  [[nodiscard]] bool AnyHeld() const { return held_.AnyHeld(); }
 
  private:
   enum Source : std::uint8_t { kUp, kDown, kLeft, kRight, kSpace, kEsc, kSources };
@@ -62,8 +63,8 @@ class PadKeys {
            std::vector<PadKey>& out);
 
   std::map<std::int32_t, Pad> pads_;
-  // Held keys by source and pad: when each repeats next.
-  std::map<std::pair<std::int32_t, int>, std::uint64_t> held_;
+  // Held keys by pad and source, each with its repeat.
+  Typematic<std::pair<std::int32_t, int>> held_;
 };
 
 // When the host reads the game controllers (SDL_GameControllerUpdate). SDL

@@ -1,5 +1,8 @@
 // check: would the engine load and show this world, and what should its
 // author know.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -16,6 +19,16 @@ struct CheckOptions {
   std::string dir = ".";
   bool json = false;
 };
+
+// A DIR that names no directory is bad usage, said as varnholt says it.
+void RequireDirectory(const std::string& dir) {
+  struct stat status {};
+  if (::stat(dir.c_str(), &status) == 0) {
+    if (!S_ISDIR(status.st_mode)) throw UsageError{dir + ": not a directory"};
+  } else if (errno == ENOENT || errno == ENOTDIR) {
+    throw UsageError{dir + ": no such directory"};
+  }
+}
 
 std::string Plural(std::size_t n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
@@ -68,6 +81,7 @@ void AddCheckCommand(CLI::App& app) {
   cmd->add_option("dir", o->dir, "The world directory (default: the current one)");
   cmd->add_flag("--json", o->json, "One JSON object per finding and a summary, one per line");
   cmd->callback([o] {
+    RequireDirectory(o->dir);
     if (PrintCheck(o->dir, CheckWorld(o->dir), o->json) != 0) throw ExitStatus{1};
   });
 }

@@ -73,7 +73,9 @@ PicturePixels ReadPicture(const fs::path& path, Warnings& warnings) {
 }
 
 MapFile ReadMap(const fs::path& path, Warnings& warnings) {
-  return DecodeMapFile(ReadWholeFile(path), Name(path), &warnings);
+  // The engine reads the header and at most 65,535 bytes of data.
+  const FileStart start = ReadFileStart(path, kMemoryImageHeaderBytes + 0xFFFF);
+  return DecodeMapFile(start.bytes, Name(path), &warnings, start.size);
 }
 
 // `target` as a path relative to `directory`, with forward slashes as TMX
@@ -159,9 +161,9 @@ PicturePixels DecodePictureFile(std::span<const std::uint8_t> bytes, const std::
 }
 
 MapFile DecodeMapFile(std::span<const std::uint8_t> bytes, const std::string& name,
-                      Warnings* warnings) {
+                      Warnings* warnings, std::uint64_t file_size) {
   Warnings ignored;
-  TakeFindings(CheckMapFile(name, bytes), warnings != nullptr ? *warnings : ignored);
+  TakeFindings(CheckMapFile(name, bytes, file_size), warnings != nullptr ? *warnings : ignored);
   return MapFileOf(DecodeMemoryImage(bytes, kMapBufferBytes));
 }
 

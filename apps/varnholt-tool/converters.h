@@ -28,8 +28,9 @@ PicturePixels DecodePictureFile(std::span<const std::uint8_t> bytes, const std::
 
 // A map file's bytes as the engine loads them, likewise: the cells the
 // engine's buffer holds, 0 where the data do not reach.
+// `file_size`: as for CheckMapFile.
 MapFile DecodeMapFile(std::span<const std::uint8_t> bytes, const std::string& name,
-                      Warnings* warnings = nullptr);
+                      Warnings* warnings = nullptr, std::uint64_t file_size = 0);
 
 // A 16 x 16 PNG to a picture file, and back: a picture file to a PNG of
 // its block's size, whatever size the engine draws from the file's words. A

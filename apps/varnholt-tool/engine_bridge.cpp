@@ -125,9 +125,17 @@ class FrameCapturingHost final : public ForwardingHost {
 
 // Keeps the bytes of every asset file the loaders read: what they read,
 // and at the close the rest of the file, which they leave unread.
+//
+// The engine reads a picture file until its 133 items end, which in a file
+// of gigabytes of NULs (dropped) or blanks is the whole file: past
+// kMostEngineReadBytes of one file the run is given up, named as such,
+// since no world is worth minutes of reading.
+constexpr std::uint64_t kMostEngineReadBytes = std::uint64_t{64} << 20;
+
 class FileRecordingHost final : public ForwardingHost {
  public:
-  using ForwardingHost::ForwardingHost;
+  FileRecordingHost(Host& inner, std::filesystem::path dir)
+      : ForwardingHost(inner), dir_(std::move(dir)) {}
 
   std::array<std::optional<std::vector<std::uint8_t>>, kWorldFiles.size()> files;
 
@@ -139,15 +147,29 @@ class FileRecordingHost final : public ForwardingHost {
         const auto k = static_cast<std::size_t>(asset - kWorldFiles.begin());
         files[k].emplace();
         open_.emplace_back(opened.handle, k);
+        read_[k] = 0;
       }
     }
     return opened;
   }
   ReadResult ReadFile(int handle, std::span<std::byte> buffer) override {
     const ReadResult got = inner_.ReadFile(handle, buffer);
+    for (const auto& [h, k] : open_) {
+      if (h != handle) continue;
+      read_[k] += got.count;
+      if (read_[k] > kMostEngineReadBytes) {
+        throw ToolError{ShownPath(k) + ": the engine reads more than " +
+                        std::to_string(kMostEngineReadBytes) +
+                        " bytes of it and its 133 items have not ended; the tool reads no "
+                        "further"};
+      }
+    }
     if (auto* bytes = BytesOf(handle)) {
+      // The loader may read much more (a picture of gigabytes of NULs, which
+      // it drops): what is kept stops at kMostAssetBytes.
       const auto* data = reinterpret_cast<const std::uint8_t*>(buffer.data());
-      bytes->insert(bytes->end(), data, data + got.count);
+      const std::size_t room = kMostAssetBytes - std::min(bytes->size(), kMostAssetBytes);
+      bytes->insert(bytes->end(), data, data + std::min(got.count, room));
     }
     return got;
   }
@@ -171,7 +193,8 @@ class FileRecordingHost final : public ForwardingHost {
     while (bytes->size() < kMostAssetBytes) {
       const ReadResult got = inner_.ReadFile(handle, rest);
       const auto* data = reinterpret_cast<const std::uint8_t*>(rest.data());
-      bytes->insert(bytes->end(), data, data + got.count);
+      bytes->insert(bytes->end(), data,
+                    data + std::min(got.count, kMostAssetBytes - bytes->size()));
       if (got.error != 0 || got.count < rest.size()) break;
     }
   }
@@ -183,7 +206,20 @@ class FileRecordingHost final : public ForwardingHost {
     return nullptr;
   }
 
+  // File k as the engine opened it, for a message.
+  [[nodiscard]] std::string ShownPath(std::size_t k) const {
+    NameMatcher matcher(kWorldFiles[k], NameMatcher::Keep::kChosen);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(dir_.empty() ? "." : dir_, error), end;
+         !error && it != end; it.increment(error)) {
+      matcher.Consider(it->path().filename().string());
+    }
+    return (dir_ / matcher.Chosen().value_or(std::string(kWorldFiles[k]))).string();
+  }
+
+  std::filesystem::path dir_;
   std::vector<std::pair<int, std::size_t>> open_;
+  std::array<std::uint64_t, kWorldFiles.size()> read_{};
 };
 
 }  // namespace
@@ -229,7 +265,7 @@ LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start) {
   LoadedWorld world;
   ScriptedHost inner(dir.string());
   RedirectOutput(inner);
-  FileRecordingHost host(inner);
+  FileRecordingHost host(inner, dir);
   EngineSession session(host);
   try {
     Run& run = session.run();

@@ -10,6 +10,8 @@
 #include "apps/varnholt-tool/output_file.h"
 #include "apps/varnholt-tool/run_command_line.h"
 #include "apps/varnholt-tool/shipped_files.h"
+#include "apps/varnholt-tool/tool_error.h"
+#include "host/standard_streams.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ void AddHelpCommand(CLI::App& app) {
         return;
       }
     }
-    throw CLI::ValidationError("help", "no command named '" + *topic + "'");
+    throw varnholt::tool::UsageError{"help: " + varnholt::tool::NotACommand(app, *topic)};
   });
 }
 
@@ -77,4 +79,8 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return varnholt::tool::GuardedMain(Main, argc, argv); }
+int main(int argc, char** argv) {
+  // First, so that no output file or pipe of a command lands on a closed 0, 1 or 2.
+  varnholt::OpenClosedStandardStreams(varnholt::ClosedOutputs::kWritesFail);
+  return varnholt::tool::GuardedMain(Main, argc, argv);
+}

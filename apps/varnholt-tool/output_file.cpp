@@ -9,17 +9,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
 
 #include "apps/varnholt-tool/engine_bridge.h"
 #include "apps/varnholt-tool/tool_error.h"
+#include "format/world_names.h"
 
 namespace varnholt::tool {
 namespace {
@@ -180,6 +184,99 @@ fs::path Resolved(const fs::path& path) {
   return error ? absolute.lexically_normal() : canonical;
 }
 
+// The descriptor of this process that a path names: "-", /dev/stdout,
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N. Written to as it is, never
+// replaced: the links lead to whatever the descriptor is open on.
+std::optional<int> OwnDescriptor(const fs::path& path) {
+  if (path == "-") return 1;
+  std::error_code error;
+  const std::string p = fs::absolute(path, error).lexically_normal().string();
+  if (error) return std::nullopt;
+  if (p == "/dev/stdout") return 1;
+  if (p == "/dev/stderr") return 2;
+  const std::string prefixes[] = {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/",
+                                  "/proc/" + std::to_string(::getpid()) + "/fd/"};
+  for (const std::string& prefix : prefixes) {
+    if (p.size() <= prefix.size() || p.compare(0, prefix.size(), prefix) != 0) continue;
+    int fd = -1;
+    const char* const end = p.data() + p.size();
+    const auto [at, failure] = std::from_chars(p.data() + prefix.size(), end, fd);
+    if (failure == std::errc{} && at == end) return fd;
+  }
+  return std::nullopt;
+}
+
+// The entry of `path`'s folder that the engine opens for it, when its name
+// is a world file's and that entry is spelled otherwise.
+std::optional<fs::path> EngineSpelling(const fs::path& path) {
+  const std::string name = path.filename().string();
+  const auto world =
+      std::find_if(kWorldFiles.begin(), kWorldFiles.end(),
+                   [&name](std::string_view w) { return SameNameIgnoringCase(name, w); });
+  if (world == kWorldFiles.end()) return std::nullopt;
+  const fs::path dir = path.parent_path();
+  NameMatcher matcher(*world, NameMatcher::Keep::kChosen);
+  std::error_code error;
+  for (fs::directory_iterator it(dir.empty() ? "." : dir, error), end; !error && it != end;
+       it.increment(error)) {
+    matcher.Consider(it->path().filename().string());
+  }
+  if (!matcher.Chosen() || *matcher.Chosen() == name) return std::nullopt;
+  return dir / *matcher.Chosen();
+}
+
+// Where an output goes: the file to replace, its symbolic links followed,
+// or a descriptor to write to as it is.
+struct Destination {
+  fs::path path;  // what the identity checks look at
+  int fd = -1;    // a stream's own descriptor
+};
+
+Destination FollowOutput(const fs::path& output) {
+  fs::path p = output;
+  bool spelled = false;
+  for (int links = 0;;) {
+    if (const std::optional<int> own = OwnDescriptor(p)) {
+      const int fd = ::fcntl(*own, F_DUPFD_CLOEXEC, 3);
+      if (fd < 0) Fail(output, "cannot write", errno);
+      if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        ::close(fd);
+        Fail(output, "cannot write", EBADF);
+      }
+      return {"/proc/self/fd/" + std::to_string(*own), fd};
+    }
+    struct stat info {};
+    const bool exists = ::lstat(p.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) Fail(output, "cannot write", errno);
+    if (exists && S_ISLNK(info.st_mode)) {
+      if (++links > 40) Fail(output, "cannot write", ELOOP);
+      std::string text(PATH_MAX, '\0');
+      const ssize_t n = ::readlink(p.c_str(), text.data(), text.size());
+      if (n < 0) Fail(output, "cannot write", errno);
+      text.resize(static_cast<std::size_t>(n));
+      const fs::path to = text;
+      p = to.is_absolute() ? to : p.parent_path() / to;
+      continue;
+    }
+    if (!spelled) {
+      spelled = true;
+      if (std::optional<fs::path> engine = EngineSpelling(p)) {
+        p = std::move(*engine);
+        continue;
+      }
+    }
+    if (!exists || S_ISREG(info.st_mode)) return {p, -1};
+    if (S_ISDIR(info.st_mode)) throw ToolError{output.string() + ": is a directory"};
+    if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
+      // A pipe waits for its reader, as a shell's redirection does.
+      const int fd = ::open(p.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) Fail(output, "cannot write", errno);
+      return {p, fd};
+    }
+    throw ToolError{output.string() + ": is not a regular file"};
+  }
+}
+
 }  // namespace
 
 // --- OutputStream -------------------------------------------------------------
@@ -191,7 +288,7 @@ OutputStream::OutputStream(fs::path target, std::string temporary, int fd, unsig
 
 OutputStream::~OutputStream() {
   if (fd_ >= 0) ::close(fd_);
-  if (!committed_) ::unlink(temporary_.c_str());
+  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
   Unregister(slot_);
 }
 
@@ -213,6 +310,12 @@ void OutputStream::Flush() {
 void OutputStream::Finish() {
   if (fd_ < 0) return;
   Flush();
+  if (temporary_.empty()) {  // a stream: written as it went, nothing to put in place
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) Fail(target_, "cannot write", errno);
+    return;
+  }
   if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) Fail(target_, "cannot write", errno);
   if (::fsync(fd_) != 0) Fail(target_, "cannot write", errno);
   const int fd = fd_;
@@ -247,7 +350,7 @@ Outputs::~Outputs() = default;
 void Outputs::Reads(const fs::path& input) {
   const Identity in(input);
   for (const auto& stream : streams_) {
-    if (Identity(stream->Target()).Same(in)) {
+    if (Identity(stream->placed_).Same(in)) {
       throw ToolError{stream->Target().string() + ": is also the input " + input.string() +
                       "; name another output file"};
     }
@@ -259,7 +362,7 @@ void Outputs::ReadsWorld(const fs::path& directory) {
   const fs::path where = directory.empty() ? "." : directory;
   const fs::path resolved = Resolved(where);
   for (const auto& stream : streams_) {
-    const Identity out(stream->Target());
+    const Identity out(stream->placed_);
     if (out.resolved.parent_path() == resolved &&
         IsWorldFileName(out.resolved.filename().string())) {
       throw ToolError{stream->Target().string() + ": is a file of the world " + where.string() +
@@ -273,8 +376,8 @@ void Outputs::ReadsWorld(const fs::path& directory) {
   }
 }
 
-void Outputs::Check(const fs::path& output) const {
-  const Identity out(output);
+void Outputs::Check(const fs::path& output, const fs::path& as) const {
+  const Identity out(as);
   for (const fs::path& input : inputs_) {
     if (Identity(input).Same(out)) {
       throw ToolError{output.string() + ": is also the input " + input.string() +
@@ -289,7 +392,7 @@ void Outputs::Check(const fs::path& output) const {
     }
   }
   for (const auto& stream : streams_) {
-    if (Identity(stream->Target()).Same(out)) {
+    if (Identity(stream->placed_).Same(out)) {
       throw ToolError{output.string() + ": named for two of the outputs (" +
                       stream->Target().string() + " and " + output.string() + ")"};
     }
@@ -298,27 +401,54 @@ void Outputs::Check(const fs::path& output) const {
 
 OutputStream& Outputs::Open(const fs::path& output) {
   if (output.empty()) throw ToolError{"no output file named"};
-  Check(output);
+  Destination destination = FollowOutput(output);
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closer{destination.fd};
+  Check(output, destination.path);
+  if (destination.fd >= 0) {
+    std::unique_ptr<OutputStream> stream(
+        new OutputStream(output, std::string(), destination.fd, 0));
+    closer.fd = -1;
+    stream->placed_ = destination.path;
+    streams_.push_back(std::move(stream));
+    return *streams_.back();
+  }
+  const fs::path& placed = destination.path;
   struct stat target {};
   mode_t mode = NewFileMode();
-  if (::stat(output.c_str(), &target) == 0) {
+  if (::stat(placed.c_str(), &target) == 0) {
     if (S_ISDIR(target.st_mode)) throw ToolError{output.string() + ": is a directory"};
     if (!S_ISREG(target.st_mode)) throw ToolError{output.string() + ": is not a regular file"};
     mode = static_cast<mode_t>(target.st_mode & 07777);
   } else if (errno != ENOENT) {
     Fail(output, "cannot write", errno);
   }
-  const fs::path dir = output.parent_path();
+  const fs::path dir = placed.parent_path();
+  struct stat folder {};
+  if (!dir.empty() && ::stat(dir.c_str(), &folder) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    throw ToolError{output.string() + ": no such directory " + dir.string()};
+  }
   if (std::none_of(streams_.begin(), streams_.end(),
-                   [&dir](const auto& s) { return s->Target().parent_path() == dir; })) {
+                   [&dir](const auto& s) { return s->placed_.parent_path() == dir; })) {
     RemoveStaleTemporaries(dir.empty() ? "." : dir);
   }
 
-  std::string name = TemporaryPattern(output);
+  std::string name = TemporaryPattern(placed);
   const EndSignalsBlocked blocked;
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) Fail(output, "cannot write", errno);
   std::unique_ptr<OutputStream> stream(new OutputStream(output, name, fd, mode));
+  stream->placed_ = placed;
+  if (placed.filename() != output.filename() &&
+      SameNameIgnoringCase(placed.filename().string(), output.filename().string())) {
+    stream->renamed_note_ = output.string() + ": written as " + placed.string() +
+                            ", the name the engine reads, so that the world keeps one file of "
+                            "that name";
+  }
   stream->slot_ = Register(name, false);
   streams_.push_back(std::move(stream));
   return *streams_.back();
@@ -338,17 +468,18 @@ void Outputs::Commit() {
   std::vector<Placed> placed(streams_.size(), Placed::kNew);
   for (std::size_t i = 0; i < streams_.size(); ++i) {
     OutputStream& s = *streams_[i];
+    if (s.temporary_.empty()) continue;  // a stream, already written
     struct stat old {};
-    const bool had_old = ::lstat(s.target_.c_str(), &old) == 0;
+    const bool had_old = ::lstat(s.placed_.c_str(), &old) == 0;
     const int status = had_old ? ::renameat2(AT_FDCWD, s.temporary_.c_str(), AT_FDCWD,
-                                             s.target_.c_str(), RENAME_EXCHANGE)
-                               : RenameWith(s.temporary_.c_str(), s.target_.c_str(), 0);
+                                             s.placed_.c_str(), RENAME_EXCHANGE)
+                               : RenameWith(s.temporary_.c_str(), s.placed_.c_str(), 0);
     if (status == 0) {
       placed[i] = had_old ? Placed::kExchanged : Placed::kNew;
       continue;
     }
     if (had_old && (errno == EINVAL || errno == ENOSYS) &&
-        ::rename(s.temporary_.c_str(), s.target_.c_str()) == 0) {
+        ::rename(s.temporary_.c_str(), s.placed_.c_str()) == 0) {
       placed[i] = Placed::kReplaced;  // no exchange on this file system: no old file to give back
       continue;
     }
@@ -356,11 +487,12 @@ void Outputs::Commit() {
     // Every target renamed so far gets its old file back (or none).
     for (std::size_t j = i; j-- > 0;) {
       OutputStream& done = *streams_[j];
+      if (done.temporary_.empty()) continue;
       if (placed[j] == Placed::kExchanged) {
-        ::renameat2(AT_FDCWD, done.temporary_.c_str(), AT_FDCWD, done.target_.c_str(),
+        ::renameat2(AT_FDCWD, done.temporary_.c_str(), AT_FDCWD, done.placed_.c_str(),
                     RENAME_EXCHANGE);
       } else if (placed[j] == Placed::kNew) {
-        ::rename(done.target_.c_str(), done.temporary_.c_str());
+        ::rename(done.placed_.c_str(), done.temporary_.c_str());
       }
     }
     Fail(s.target_, "cannot write", error);
@@ -368,13 +500,19 @@ void Outputs::Commit() {
   std::set<fs::path> dirs;
   for (std::size_t i = 0; i < streams_.size(); ++i) {
     OutputStream& s = *streams_[i];
+    s.committed_ = true;
+    if (s.temporary_.empty()) continue;
     // After an exchange the temporary name holds the old file.
     if (placed[i] == Placed::kExchanged) ::unlink(s.temporary_.c_str());
-    s.committed_ = true;
-    dirs.insert(s.target_.parent_path());
+    dirs.insert(s.placed_.parent_path());
   }
   // The renames themselves reach the disk with the directories.
   for (const fs::path& dir : dirs) SyncDirectory(dir);
+  for (const auto& stream : streams_) {
+    if (!stream->renamed_note_.empty()) {
+      std::fprintf(stderr, "varnholt-tool: note: %s\n", stream->renamed_note_.c_str());
+    }
+  }
 }
 
 void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
@@ -486,6 +624,14 @@ std::vector<std::uint8_t> ReadOpened(const fs::path& path, const OpenedInput& in
 
 std::vector<std::uint8_t> ReadWholeFile(const fs::path& path, std::size_t most) {
   return ReadOpened(path, OpenInput(path), most);
+}
+
+FileStart ReadFileStart(const fs::path& path, std::size_t most) {
+  const OpenedInput input = OpenInput(path);
+  FileStart start;
+  start.bytes = ReadOpened(path, input, most);
+  start.size = std::max<std::uint64_t>(input.size, start.bytes.size());
+  return start;
 }
 
 std::vector<std::uint8_t> ReadCappedFile(const fs::path& path, std::size_t cap) {

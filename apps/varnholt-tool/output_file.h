@@ -43,8 +43,10 @@ class OutputStream {
   void Flush();
   void Finish();  // flushed, modes set, synced and closed
 
-  std::filesystem::path target_;
-  std::string temporary_;
+  std::filesystem::path target_;  // as the command was given it
+  std::filesystem::path placed_;  // the file renamed onto: links followed
+  std::string temporary_;         // empty for a stream (a pipe, a device, "-")
+  std::string renamed_note_;      // written onto the name the engine reads
   int fd_;
   unsigned mode_;
   std::size_t slot_;
@@ -66,7 +68,12 @@ class Outputs {
   void ReadsWorld(const std::filesystem::path& directory);
 
   // Declares an output (refused as above, or when it is a directory or not
-  // a regular file) and gives its temporary file to write into.
+  // a regular file) and gives its temporary file to write into. A symbolic
+  // link is written through: the file it leads to is replaced, the link
+  // stays. "-", a pipe or a character device (/dev/stdout among them) is
+  // written to as it is, without a temporary file. A name that equals a
+  // world file's ignoring case is written onto the entry the engine opens
+  // for it, so that a world never holds two spellings of one file.
   OutputStream& Open(const std::filesystem::path& output);
   // Open() and the whole of `bytes`.
   void Put(const std::filesystem::path& output, std::span<const std::uint8_t> bytes);
@@ -76,7 +83,9 @@ class Outputs {
 
  private:
   struct Identity;
-  void Check(const std::filesystem::path& output) const;
+  // `output` checked as the file `as` (the file it names once links and
+  // the world's names are followed).
+  void Check(const std::filesystem::path& output, const std::filesystem::path& as) const;
 
   std::vector<std::filesystem::path> inputs_;
   struct World {
@@ -116,6 +125,12 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
 // regular file (a FIFO, a device: never waited on) or cannot be read.
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path,
                                         std::size_t most = SIZE_MAX);
+// The first `most` bytes of a regular file, and the size of the whole.
+struct FileStart {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t size = 0;
+};
+FileStart ReadFileStart(const std::filesystem::path& path, std::size_t most);
 // The same for an input that must not exceed `cap` bytes: a larger one is
 // a ToolError saying so, before anything is read.
 std::vector<std::uint8_t> ReadCappedFile(const std::filesystem::path& path, std::size_t cap);

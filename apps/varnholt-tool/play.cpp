@@ -7,10 +7,15 @@
 #include "apps/varnholt-tool/play.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "apps/varnholt-tool/engine_bridge.h"
 #include "apps/varnholt-tool/keys.h"
@@ -44,25 +49,128 @@ class ReportWatch final : public ForwardingHost {
   bool reported = false;
 };
 
-// The world as saved now, if the checker finds nothing that would stop the
-// engine; otherwise its findings, and the world on screen stays.
-bool Reload(const std::string& dir, World& world) {
-  LoadedWorld loaded;
-  const CheckReport report = CheckWorld(dir, &loaded);
-  PrintFindings(report);
-  if (report.Errors() > 0) {
-    std::fprintf(stderr, "varnholt-tool: play: %s: keeping the last world that loaded\n",
-                 dir.c_str());
+// A save's verdict waits this many timer ticks (55 ms each) for the saves
+// that follow it: a checkout rewriting the seven files, an editor saving
+// several, is judged once when it is over. A save that loads is shown at
+// once; only a refusal waits.
+constexpr std::uint64_t kSettleTicks = 3;
+
+// The world's folder as the title names it.
+std::string FolderName(const std::string& dir) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(dir, error);
+  if (error) return dir;
+  path = path.lexically_normal();
+  if (!path.has_filename() && path.has_parent_path() && path != path.root_path()) {
+    path = path.parent_path();
+  }
+  return path.string();
+}
+
+// "t1.til:8:1 Overflow" of the first error, for the window's title; the
+// engine's own message when the checker names none.
+std::string ShortFinding(const CheckReport& report, const std::optional<EngineStop>& stop) {
+  for (const Finding& finding : report.findings) {
+    if (!finding.error) continue;
+    const std::string text = FindingText(finding);
+    const std::size_t cut = text.find(": error: ");
+    return (cut == std::string::npos ? finding.file : text.substr(0, cut)) + " " +
+           ErrorMessageOf(finding.number);
+  }
+  return stop ? stop->message : "the engine would stop";
+}
+
+// The preview's watch over the world's saves, and what it tells: the
+// window's title, and after a refusal the findings on standard error.
+class Preview {
+ public:
+  Preview(Host& host, WorldWatch* watch, std::string dir,
+          std::function<void(const std::string&)> title)
+      : host_(host),
+        watch_(watch),
+        dir_(std::move(dir)),
+        folder_(FolderName(dir_)),
+        title_(std::move(title)) {
+    Title("");
+  }
+
+  // Called at an empty poll: true when the world on screen changed and the
+  // view is to be drawn again. Waits for a pending verdict's time too.
+  bool Serve(World& world, bool may_wait) {
+    if (watch_ == nullptr) return false;
+    if (watch_->TakeChange()) return Reload(world);
+    if (!verdict_tick_) return false;
+    if (host_.TickCount() >= *verdict_tick_) {
+      TellRefusal();
+      return false;
+    }
+    if (may_wait) host_.WaitForKeyDown(*verdict_tick_);
     return false;
   }
-  if (loaded.stop) return false;
-  PutArrays(loaded, world);
-  return true;
-}
+
+  // Whether Serve has a deadline of its own (the loop must not sleep for ever).
+  [[nodiscard]] bool Waiting() const { return verdict_tick_.has_value(); }
+
+ private:
+  // The world as saved now, if the checker finds nothing that would stop
+  // the engine; otherwise its verdict waits for the saves that follow.
+  bool Reload(World& world) {
+    LoadedWorld loaded;
+    CheckReport report;
+    try {
+      report = CheckWorld(dir_, &loaded);
+    } catch (const ToolError& e) {  // the folder gone or unreadable for now
+      std::fprintf(
+          stderr,
+          "varnholt-tool: %s\nvarnholt-tool: play: %s: keeping the last world that loaded\n",
+          e.message.c_str(), dir_.c_str());
+      return false;
+    }
+    if (report.Errors() > 0 || loaded.stop) {
+      refusal_ = std::move(report);
+      refusal_stop_ = loaded.stop;
+      verdict_tick_ = host_.TickCount() + kSettleTicks;
+      return false;
+    }
+    verdict_tick_.reset();
+    PrintFindings(report);
+    if (refused_) {
+      std::fprintf(stderr, "varnholt-tool: play: %s: the world loaded again\n", dir_.c_str());
+      refused_ = false;
+      Title("");
+    }
+    PutArrays(loaded, world);
+    return true;
+  }
+
+  void TellRefusal() {
+    verdict_tick_.reset();
+    PrintFindings(refusal_);
+    std::fprintf(stderr, "varnholt-tool: play: %s: keeping the last world that loaded\n",
+                 dir_.c_str());
+    refused_ = true;
+    Title("save refused: " + ShortFinding(refusal_, refusal_stop_));
+  }
+
+  void Title(const std::string& state) {
+    if (!title_) return;
+    title_("varnholt-tool play: " + folder_ + (state.empty() ? "" : ": " + state));
+  }
+
+  Host& host_;
+  WorldWatch* watch_;
+  std::string dir_;
+  std::string folder_;
+  std::function<void(const std::string&)> title_;
+  CheckReport refusal_;
+  std::optional<EngineStop> refusal_stop_;
+  std::optional<std::uint64_t> verdict_tick_;
+  bool refused_ = false;
+};
 
 // The driver's main loop, with the world's saves as a second source of
 // events: a save redraws the view at the position where the walk stands.
-[[noreturn]] void MainLoop(Run& run, WorldWatch* watch, const std::string& dir) {
+[[noreturn]] void MainLoop(Run& run, Preview& preview) {
   World& world = run.world;
   for (;;) {
     DrawView(run);
@@ -73,11 +181,9 @@ bool Reload(const std::string& dir, World& world) {
       world.LastKey = PollKey(run.machine);
       if (!world.LastKey.empty()) break;
       if (world.QuitFlag == 1) EndProgram(run.machine);
-      if (watch != nullptr && watch->TakeChange()) {
-        reloaded = Reload(dir, world);
-        continue;
-      }
-      if (empty_polls >= 2) run.host.WaitForEvent();
+      reloaded = preview.Serve(world, empty_polls >= 2);
+      if (reloaded) continue;
+      if (empty_polls >= 2 && !preview.Waiting()) run.host.WaitForEvent();
     }
     if (reloaded) continue;
     HandleKey(world);
@@ -86,7 +192,8 @@ bool Reload(const std::string& dir, World& world) {
 
 }  // namespace
 
-int Play(const PlayOptions& o, Host& host, const std::function<void()>& wake) {
+int Play(const PlayOptions& o, Host& host, const std::function<void()>& wake,
+         const std::function<void(const std::string&)>& title) {
   std::optional<std::pair<int, int>> at;
   if (!o.at.empty()) at = ParsePosition(o.at);
   const LoadedWorld first = LoadWorld(o.dir);
@@ -98,6 +205,7 @@ int Play(const PlayOptions& o, Host& host, const std::function<void()>& wake) {
   const auto run = std::make_unique<Run>(watched);
   std::unique_ptr<WorldWatch> watch;
   if (o.watch) watch = std::make_unique<WorldWatch>(o.dir, wake);
+  Preview preview(host, watch.get(), o.dir, title);
   int code = 0;
   try {
     StartUpSettings(run->machine);
@@ -110,7 +218,7 @@ int Play(const PlayOptions& o, Host& host, const std::function<void()>& wake) {
       run->world.PosX = static_cast<float>(at->first);
       run->world.PosY = static_cast<float>(at->second);
     }
-    MainLoop(*run, watch.get(), o.dir);
+    MainLoop(*run, preview);
   } catch (const ProgramExit& e) {
     code = e.code;
   }
@@ -121,6 +229,9 @@ void AddPlayOptions(CLI::App& command, PlayOptions& o) {
   command.add_option("dir", o.dir, "The world directory (default: the current one)");
   command.add_option("--at", o.at, "The centre cell to start at, as X,Y");
   command.add_flag("--watch", o.watch, "Reload the world whenever one of its files is saved");
+  command.add_flag("--stdin-keys", o.stdin_keys,
+                   "Take the keys from standard input, one byte a key, its end the end (as\n"
+                   "varnholt takes redirected input); without it the keys are the window's");
 }
 
 }  // namespace varnholt::tool

@@ -26,6 +26,7 @@ std::vector<std::string> WindowArguments(const std::string& program, const PlayO
   std::vector<std::string> args{program};
   if (!o.at.empty()) args.insert(args.end(), {"--at", o.at});
   if (o.watch) args.emplace_back("--watch");
+  if (o.stdin_keys) args.emplace_back("--stdin-keys");
   args.insert(args.end(), {"--", o.dir});
   return args;
 }

@@ -4,11 +4,13 @@
 // programs start, not on the PATH.
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <string>
 
 #include "apps/varnholt-tool/play.h"
 #include "apps/varnholt-tool/run_command_line.h"
 #include "apps/varnholt-tool/tool_error.h"
 #include "host/sdl_host.h"
+#include "host/standard_streams.h"
 
 namespace {
 
@@ -17,8 +19,15 @@ int Main(int argc, char** argv) {
   auto options = std::make_shared<varnholt::tool::PlayOptions>();
   varnholt::tool::AddPlayOptions(app, *options);
   app.callback([options] {
-    varnholt::SdlHost host;
-    const int code = varnholt::tool::Play(*options, host, [&host] { host.Wake(); });
+    // The preview's keys are its window's: standard input is whatever the
+    // editor, the launcher or the shell that started it left there, unless
+    // the user asks for it.
+    varnholt::SdlHost host({}, options->stdin_keys ? varnholt::KeySource::kRedirectedInput
+                                                   : varnholt::KeySource::kWindow);
+    host.SetMessagePrefix("varnholt-tool: play: ");
+    const int code = varnholt::tool::Play(
+        *options, host, [&host] { host.Wake(); },
+        [&host](const std::string& title) { host.SetWindowTitle(title); });
     if (code != 0) throw varnholt::tool::ExitStatus{code};
   });
   return varnholt::tool::RunCommandLine(app, argc, argv);
@@ -26,4 +35,7 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return varnholt::tool::GuardedMain(Main, argc, argv); }
+int main(int argc, char** argv) {
+  varnholt::OpenClosedStandardStreams(varnholt::ClosedOutputs::kWritesFail);
+  return varnholt::tool::GuardedMain(Main, argc, argv);
+}

@@ -37,7 +37,7 @@ struct RawPng {
   std::vector<std::uint8_t> palette_alpha;
   PngText text;
   std::string message;     // why libpng gave up
-  std::string size_error;  // the header's size is not the one wanted
+  std::string size_error;  // the header's size is not the one wanted, or its data's
   const PngShape* shape = nullptr;
   std::span<const std::uint8_t> input;
   std::size_t read_at = 0;
@@ -56,6 +56,11 @@ void OnError(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
+// How many ancillary chunks libpng keeps, and the most bytes one may take
+// once inflated; a text chunk past either is skipped.
+constexpr png_uint_32 kMostAncillaryChunks = 32;
+constexpr png_alloc_size_t kMostChunkBytes = 64 * 1024;
+
 void OnWarning(png_structp, png_const_charp) {}  // a damaged ancillary chunk changes no pixel
 
 void TakeText(png_structp png, png_infop info, PngText& text) {
@@ -64,6 +69,20 @@ void TakeText(png_structp png, png_infop info, PngText& text) {
   for (int i = 0; i < count; ++i) {
     text.emplace_back(chunks[i].key, std::string(chunks[i].text, chunks[i].text_length));
   }
+}
+
+// The total length of the file's IDAT chunks, the compressed pixels.
+std::uint64_t ImageDataBytes(std::span<const std::uint8_t> file) {
+  std::uint64_t total = 0;
+  for (std::size_t at = 8; at < file.size() && file.size() - at >= 8;) {
+    const std::uint8_t* p = file.data() + at;
+    const std::uint32_t length = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                 (std::uint32_t{p[2]} << 8) | p[3];
+    if (std::memcmp(p + 4, "IDAT", 4) == 0) total += length;
+    if (std::memcmp(p + 4, "IEND", 4) == 0) break;
+    at += std::size_t{12} + length;
+  }
+  return total;
 }
 
 // libpng leaves by longjmp on an error: this frame holds nothing that needs
@@ -86,6 +105,20 @@ bool ReadSteps(png_structp png, png_infop info, png_infop end, RawPng& raw) {
     raw.size_error = "the picture is " + std::to_string(raw.width) + " x " +
                      std::to_string(raw.height) +
                      " pixels; the tool reads PNGs of at most 4096 x 4096";
+    return false;
+  }
+  // libpng inflates all the image data, also what follows the last row:
+  // a few hundred kilobytes of it can unpack to gigabytes. Compressed, a
+  // picture's rows take little more than their own bytes (deflate's stored
+  // blocks add 5 bytes in 65,535; interlacing less than twice as many rows).
+  const std::uint64_t rows_bytes = (std::uint64_t{png_get_rowbytes(png, info)} + 1) * raw.height;
+  const std::uint64_t most_data = 2 * rows_bytes + kMostChunkBytes;
+  const std::uint64_t data = ImageDataBytes(raw.input);
+  if (data > most_data) {
+    raw.size_error = "its image data are " + std::to_string(data) + " bytes compressed; " +
+                     std::to_string(raw.width) + " x " + std::to_string(raw.height) +
+                     " pixels take at most " + std::to_string(most_data) +
+                     ", so the rest is not a picture";
     return false;
   }
   const int colour_type = png_get_color_type(png, info);
@@ -131,6 +164,11 @@ bool ReadRawPng(std::span<const std::uint8_t> bytes, RawPng& raw) {
   raw.input = bytes;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &raw, OnError, OnWarning);
   if (png == nullptr) return false;
+  // Text and other ancillary chunks cost memory and inflating time but no
+  // pixel: a few small ones are kept (a map's header words), the rest are
+  // skipped unread.
+  png_set_chunk_cache_max(png, kMostAncillaryChunks);
+  png_set_chunk_malloc_max(png, kMostChunkBytes);
   png_infop info = png_create_info_struct(png);
   png_infop end = png_create_info_struct(png);
   const bool read = info != nullptr && end != nullptr && ReadSteps(png, info, end, raw);

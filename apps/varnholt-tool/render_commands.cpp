@@ -150,7 +150,8 @@ void AddRenderCommands(CLI::App& app) {
         "render",
         "Draw the screen the engine shows, as an indexed PNG in the default palette.\n"
         "With --at the centre cell is at X,Y (after the engine's limits, X 7 to 312 and\n"
-        "Y 6 to 193); with --keys the screen is the one after those keys from the start.");
+        "Y 6 to 193); with --keys the screen is the one after those keys from the start;\n"
+        "with neither, the first screen after the title page.");
     cmd->add_option("dir", o->dir, "The world directory (default: the current one)");
     auto* at = cmd->add_option("--at", o->at, "The centre cell, as X,Y");
     auto* keys = cmd->add_option(
@@ -165,12 +166,7 @@ void AddRenderCommands(CLI::App& app) {
     cmd->add_flag("--stop-before-error", o->stop_before_error,
                   "When the keys reach an error, write nothing (by default the PNG is the\n"
                   "screen with the engine's report, and the status 1)");
-    cmd->callback([o] {
-      if (o->at.empty() && o->keys.empty()) {
-        throw CLI::RequiredError("render needs --at X,Y or --keys KEYS");
-      }
-      Render(*o);
-    });
+    cmd->callback([o] { Render(*o); });
   }
   {
     auto o = std::make_shared<RecordOptions>();

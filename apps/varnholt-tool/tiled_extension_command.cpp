@@ -56,7 +56,7 @@ void Install(const fs::path& extension) {
   const fs::path target = folder / kTiledExtensionName;
   Outputs outputs;
   outputs.Reads(extension);
-  outputs.Put(target, ReadWholeFile(extension));
+  outputs.Put(target, ReadCappedFile(extension, kMostInputBytes));
   outputs.Commit();
   std::printf("installed the Tiled extension as %s\n", target.c_str());
 }

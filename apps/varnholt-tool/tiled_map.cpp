@@ -25,6 +25,42 @@ constexpr std::size_t kLayerBytes = kMapCells * 4;
 // as they are, since the CSV reader takes CR as a blank anyway.
 constexpr unsigned kParseOptions = pugi::parse_minimal | pugi::parse_escapes;
 
+// No map a person makes comes near these; a file past them is refused
+// before it costs more than a few hundred megabytes or a second.
+constexpr std::size_t kMostLayers = 10'000;  // layers and groups, of every kind
+constexpr std::size_t kMostNesting = 100;    // groups in groups
+// The XML parser's nodes and attributes take some 60 bytes each: their
+// markers, "<" and "=", are counted before the parse. A map of 15 layers
+// in Tiled's oldest encoding, one <tile gid="..."/> a cell, stays below.
+constexpr std::size_t kMostXmlMarkers = 2'000'000;
+// The layers a message lists by name.
+constexpr std::size_t kLayersListed = 20;
+
+// How often `byte` occurs: memchr skips the long runs of a layer's CSV
+// between markup at memory speed.
+std::size_t CountByte(std::span<const std::uint8_t> bytes, std::uint8_t byte) {
+  std::size_t count = 0;
+  const std::uint8_t* p = bytes.data();
+  const std::uint8_t* const end = p + bytes.size();
+  while (p != end) {
+    const void* found = std::memchr(p, byte, static_cast<std::size_t>(end - p));
+    if (found == nullptr) break;
+    ++count;
+    p = static_cast<const std::uint8_t*>(found) + 1;
+  }
+  return count;
+}
+
+[[noreturn]] void TooManyLayers(const std::string& where) {
+  throw ToolError{where + ": more than " + std::to_string(kMostLayers) +
+                  " layers and groups; a world's map has far fewer (the tool reads at most that "
+                  "many)"};
+}
+[[noreturn]] void NestedTooDeep(const std::string& where) {
+  throw ToolError{where + ": groups nested more than " + std::to_string(kMostNesting) +
+                  " deep; a world's map nests far fewer (the tool reads at most that many)"};
+}
+
 // Names the place of cell i of the layer for a message.
 using CellPlace = std::function<std::string(std::size_t)>;
 
@@ -155,6 +191,12 @@ class TmxReader {
         line_ends_(buffer.size() / 64 + 1),
         name_(std::move(name)),
         warnings_(warnings) {
+    const std::size_t markers = CountByte(buffer, '<') + CountByte(buffer, '=');
+    if (markers > kMostXmlMarkers) {
+      throw ToolError{name_ + ": more than " + std::to_string(kMostXmlMarkers) +
+                      " XML elements and attributes; a world's map holds far fewer (the tool "
+                      "reads at most that many)"};
+    }
     const std::uint8_t* const begin = buffer.data();
     const std::uint8_t* const end = begin + buffer.size();
     for (const std::uint8_t* p = begin; p != end;) {
@@ -255,8 +297,20 @@ class TmxReader {
   // 1 + the line ends before `offset`; only messages ask.
   [[nodiscard]] std::size_t LineOf(std::size_t offset) const {
     offset = std::min(offset, buffer_.size());
-    std::size_t line = 1;
-    for (std::size_t w = 0; w < offset / 64; ++w) {
+    const std::size_t block = offset / 64 / kWordsPerBlock;
+    // The lines before each block of kWordsPerBlock words, counted as far
+    // as a message has asked: all the messages together count the file's
+    // line ends once.
+    while (block_lines_.size() <= block) {
+      const std::size_t first = (block_lines_.size() - 1) * kWordsPerBlock;
+      std::size_t lines = block_lines_.back();
+      for (std::size_t w = first; w < first + kWordsPerBlock && w < line_ends_.size(); ++w) {
+        lines += static_cast<std::size_t>(std::popcount(line_ends_[w]));
+      }
+      block_lines_.push_back(lines);
+    }
+    std::size_t line = 1 + block_lines_[block];
+    for (std::size_t w = block * kWordsPerBlock; w < offset / 64; ++w) {
       line += static_cast<std::size_t>(std::popcount(line_ends_[w]));
     }
     if (offset % 64 != 0) {
@@ -292,16 +346,27 @@ class TmxReader {
   }
 
   // The tile layers of the map and of its groups, in document order. The
-  // walk keeps no stack of its own, so groups may nest any depth.
-  static void CollectLayers(const pugi::xml_node map, std::vector<pugi::xml_node>& layers) {
+  // walk keeps no stack of its own; the count of layers and the depth of
+  // groups are limited.
+  void CollectLayers(const pugi::xml_node map, std::vector<pugi::xml_node>& layers) const {
+    std::size_t seen = 0;
+    std::size_t depth = 0;
     for (pugi::xml_node node = map.first_child(); node;) {
       const std::string_view element = node.name();
+      const bool group = element == "group";
+      if (group || element == "layer" || element == "objectgroup" || element == "imagelayer") {
+        if (++seen > kMostLayers) TooManyLayers(At(node));
+      }
       if (element == "layer") layers.push_back(node);
-      if (element == "group" && node.first_child()) {
+      if (group && node.first_child()) {
+        if (++depth > kMostNesting) NestedTooDeep(At(node));
         node = node.first_child();
         continue;
       }
-      while (node != map && !node.next_sibling()) node = node.parent();
+      while (node != map && !node.next_sibling()) {
+        node = node.parent();
+        if (node != map) --depth;
+      }
       if (node == map) break;
       node = node.next_sibling();
     }
@@ -312,8 +377,13 @@ class TmxReader {
     // The layers and their lines, for a message.
     const auto list_layers = [&] {
       std::string list;
-      for (const pugi::xml_node layer : layers) {
+      for (std::size_t i = 0; i < layers.size(); ++i) {
+        const pugi::xml_node layer = layers[i];
         if (!list.empty()) list += ", ";
+        if (i == kLayersListed) {
+          list += "and " + std::to_string(layers.size() - kLayersListed) + " more";
+          break;
+        }
         list += Quote(layer.attribute("name").as_string()) + " at line " +
                 std::to_string(LineOf(static_cast<std::size_t>(layer.offset_debug())));
       }
@@ -485,7 +555,10 @@ class TmxReader {
   }
 
   std::span<std::uint8_t> buffer_;
+  static constexpr std::size_t kWordsPerBlock = 64;
   std::vector<std::uint64_t> line_ends_;  // bit k: byte k of the file is an LF
+  // LFs before each block of line_ends_, as far as LineOf has needed them.
+  mutable std::vector<std::size_t> block_lines_{0};
   std::string name_;
   std::vector<std::string>* warnings_;
   pugi::xml_document document_;
@@ -503,6 +576,25 @@ constexpr std::size_t kMostJsonContainers = 1'000'000;
 class TmjReader {
  public:
   using json = nlohmann::json;
+
+  // The document parser, its every failure named by the file and the byte
+  // (a number beyond a double's range among them).
+  class Parser : public nlohmann::detail::json_sax_dom_parser<json> {
+   public:
+    Parser(json& document, const std::string& name) : json_sax_dom_parser(document), name_(name) {}
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+      if (error.id == 406) {  // out of range
+        throw ToolError{name_ + ": byte " + std::to_string(position) + ": the number " +
+                        token.substr(0, 40) +
+                        " is beyond the range of the numbers JSON is read into"};
+      }
+      throw ToolError{name_ + ": byte " + std::to_string(position) + ": not well-formed JSON"};
+    }
+
+   private:
+    const std::string& name_;
+  };
 
   explicit TmjReader(std::string name, std::vector<std::string>* warnings = nullptr)
       : name_(std::move(name)), warnings_(warnings) {}
@@ -539,11 +631,8 @@ class TmjReader {
   MapFile Read(std::span<const std::uint8_t> bytes, const std::string& layer_name) {
     CheckValueCount(bytes);
     json root;
-    try {
-      root = json::parse(bytes.begin(), bytes.end());
-    } catch (const json::parse_error& e) {
-      throw ToolError{name_ + ": byte " + std::to_string(e.byte) + ": not well-formed JSON"};
-    }
+    Parser parser(root, name_);
+    json::sax_parse(bytes.begin(), bytes.end(), &parser);
     if (!root.is_object() || root.value("type", std::string()) != "map") {
       throw ToolError{name_ + R"(: not a Tiled map (no "type": "map"))"};
     }
@@ -599,13 +688,19 @@ class TmjReader {
     }
 
     std::vector<Layer> layers;
-    CollectLayers(root, layers);
-    const Layer& layer = ChooseLayer(layers, layer_name);
-    const std::string label = layer.path + " " + Quote(layer.name);
+    std::vector<Group> groups;
+    CollectLayers(root, layers, groups);
+    const Layer& layer = ChooseLayer(layers, groups, layer_name);
+    const std::string label = PathOf(groups, layer.group, layer.index) + " " + Quote(layer.name);
     CheckSize(*layer.node, label);
     if (warnings_ != nullptr) {
       WarnLayerLooks(LooksOf(*layer.node), name_ + ": " + label, *warnings_);
-      for (const json* group : layer.groups) {
+      // The groups it is in, outermost first.
+      std::vector<const json*> around;
+      for (std::size_t g = layer.group; g != kNoGroup; g = groups[g].parent) {
+        around.insert(around.begin(), groups[g].node);
+      }
+      for (const json* group : around) {
         WarnLayerLooks(LooksOf(*group), name_ + ": group " + Quote(String(*group, "name")),
                        *warnings_);
       }
@@ -652,11 +747,17 @@ class TmjReader {
   }
 
  private:
+  static constexpr std::size_t kNoGroup = SIZE_MAX;
+  struct Group {
+    const json* node = nullptr;
+    std::size_t parent = kNoGroup;  // the group it is in
+    std::size_t index = 0;          // its place in that group's layers
+  };
   struct Layer {
     const json* node = nullptr;
     std::string name;
-    std::string path;                 // "layers[2]" or "layers[1].layers[0]"
-    std::vector<const json*> groups;  // the groups it is in, innermost last
+    std::size_t group = kNoGroup;  // the innermost group it is in
+    std::size_t index = 0;         // its place in that group's layers
   };
 
   static std::optional<double> Number(const json& object, const char* key) {
@@ -706,59 +807,75 @@ class TmjReader {
   }
 
   // The tile layers of the map and of its groups, in document order, with
-  // a stack of the groups being walked rather than recursion, so groups may
-  // nest any depth. A layer's path names at most the outer and the inner
-  // levels, so that the paths stay short however deep the nesting.
-  static void CollectLayers(const json& root, std::vector<Layer>& layers) {
+  // a stack of the groups being walked rather than recursion. Each layer
+  // names its innermost group; each group its own, so nothing is copied per
+  // layer. The count of layers and the depth of groups are limited.
+  void CollectLayers(const json& root, std::vector<Layer>& layers,
+                     std::vector<Group>& groups) const {
     struct Level {
       const json* list;
       std::size_t next;
-      const json* group;  // the group whose list it is; none for the map's own
+      std::size_t group;  // the group whose list it is; kNoGroup for the map's own
     };
-    std::vector<Level> levels{{&Member(root, "layers"), 0, nullptr}};
-    const auto groups_of = [&levels] {
-      std::vector<const json*> groups;
-      for (const Level& level : levels) {
-        if (level.group != nullptr) groups.push_back(level.group);
-      }
-      return groups;
-    };
-    const auto path_of = [&levels] {
-      constexpr std::size_t kShown = 3;
-      std::string path;
-      for (std::size_t depth = 0; depth < levels.size(); ++depth) {
-        if (depth == kShown && levels.size() > 2 * kShown) {
-          path += ".(" + std::to_string(levels.size() - 2 * kShown) + " more groups)";
-          depth = levels.size() - kShown - 1;
-          continue;
-        }
-        path += std::string(depth == 0 ? "" : ".") + "layers[" +
-                std::to_string(levels[depth].next - 1) + "]";
-      }
-      return path;
-    };
+    std::vector<Level> levels{{&Member(root, "layers"), 0, kNoGroup}};
+    std::size_t seen = 0;
     while (!levels.empty()) {
       Level& level = levels.back();
       if (!level.list->is_array() || level.next >= level.list->size()) {
         levels.pop_back();
         continue;
       }
-      const json& layer = (*level.list)[level.next];
-      ++level.next;
+      const std::size_t index = level.next++;
+      const json& layer = (*level.list)[index];
+      const std::size_t group = level.group;
+      if (++seen > kMostLayers) TooManyLayers(name_ + ": " + PathOf(groups, group, index));
       const std::string type = String(layer, "type");
-      if (type == "tilelayer") {
-        layers.push_back({&layer, String(layer, "name"), path_of(), groups_of()});
+      if (type == "tilelayer") layers.push_back({&layer, String(layer, "name"), group, index});
+      if (type == "group") {
+        if (levels.size() > kMostNesting) {
+          NestedTooDeep(name_ + ": " + PathOf(groups, group, index));
+        }
+        groups.push_back({&layer, group, index});
+        levels.push_back({&Member(layer, "layers"), 0, groups.size() - 1});
       }
-      if (type == "group") levels.push_back({&Member(layer, "layers"), 0, &layer});
     }
   }
 
+  // "layers[2]" or "layers[1].layers[0]": entry `index` of the group's
+  // layers (the map's with kNoGroup). At most the outer and the inner
+  // levels are named, so that the paths stay short however deep they go.
+  static std::string PathOf(const std::vector<Group>& groups, std::size_t group,
+                            std::size_t index) {
+    constexpr std::size_t kShown = 3;
+    std::vector<std::size_t> indices{index};
+    for (std::size_t g = group; g != kNoGroup; g = groups[g].parent) {
+      indices.push_back(groups[g].index);
+    }
+    std::string path;
+    const std::size_t depth = indices.size();
+    for (std::size_t d = 0; d < depth; ++d) {
+      if (d == kShown && depth > 2 * kShown) {
+        path += ".(" + std::to_string(depth - 2 * kShown) + " more groups)";
+        d = depth - kShown - 1;
+        continue;
+      }
+      path +=
+          std::string(d == 0 ? "" : ".") + "layers[" + std::to_string(indices[depth - 1 - d]) + "]";
+    }
+    return path;
+  }
+
   [[nodiscard]] const Layer& ChooseLayer(const std::vector<Layer>& layers,
+                                         const std::vector<Group>& groups,
                                          const std::string& wanted) const {
     std::string list;
-    for (const Layer& layer : layers) {
+    for (std::size_t i = 0; i < layers.size(); ++i) {
       if (!list.empty()) list += ", ";
-      list += Quote(layer.name) + " at " + layer.path;
+      if (i == kLayersListed) {
+        list += "and " + std::to_string(layers.size() - kLayersListed) + " more";
+        break;
+      }
+      list += Quote(layers[i].name) + " at " + PathOf(groups, layers[i].group, layers[i].index);
     }
     if (wanted.empty()) {
       if (layers.empty()) throw ToolError{name_ + ": the map has no tile layer"};

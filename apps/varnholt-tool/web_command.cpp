@@ -101,7 +101,7 @@ void AddWebCommand(CLI::App& app) {
       }
     }
     OutputStream& out = outputs.Open(options->output);
-    const std::vector<std::uint8_t> template_bytes = ReadWholeFile(page);
+    const std::vector<std::uint8_t> template_bytes = ReadCappedFile(page, kMostInputBytes);
     const std::string title =
         options->title.empty() ? FolderName(options->directory) : options->title;
     const std::string html = EmbedWorld(
@@ -111,7 +111,10 @@ void AddWebCommand(CLI::App& app) {
         files);
     out.Write(std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size()));
     outputs.Commit();
-    std::printf("%s: %zu bytes\n", options->output.c_str(), html.size());
+    // Standard output may be the page itself.
+    if (options->output != "-") {
+      std::printf("%s: %zu bytes\n", options->output.c_str(), html.size());
+    }
   });
 }
 

@@ -120,13 +120,23 @@ std::string SetPageHead(std::string_view page, std::string_view title, std::stri
       page.find(kBuiltTitle, at + kBuiltTitle.size()) != std::string_view::npos) {
     throw ToolError{"the page template is not the varnholt web page (no single title)"};
   }
-  std::string head = "<title>" + EscapeMarkup(title) + "</title>";
+  // The title and the description for the browser, search engines and
+  // link previews (Open Graph, the summary card); the icon for the tab and
+  // for a phone's home screen.
+  const std::string shown_title = EscapeMarkup(title);
+  std::string head = "<title>" + shown_title + "</title>";
+  head += "\n<meta property=\"og:title\" content=\"" + shown_title + "\">";
+  head += "\n<meta name=\"twitter:title\" content=\"" + shown_title + "\">";
   if (!description.empty()) {
-    head += "\n<meta name=\"description\" content=\"" + EscapeMarkup(description) + "\">";
+    const std::string shown = EscapeMarkup(description);
+    head += "\n<meta name=\"description\" content=\"" + shown + "\">";
+    head += "\n<meta property=\"og:description\" content=\"" + shown + "\">";
+    head += "\n<meta name=\"twitter:description\" content=\"" + shown + "\">";
   }
   if (!icon_png.empty()) {
-    head += "\n<link rel=\"icon\" type=\"image/png\" href=\"data:image/png;base64," +
-            Base64(icon_png) + "\">";
+    const std::string icon = "data:image/png;base64," + Base64(icon_png);
+    head += "\n<link rel=\"icon\" type=\"image/png\" href=\"" + icon + "\">";
+    head += "\n<link rel=\"apple-touch-icon\" href=\"" + icon + "\">";
   }
   std::string out;
   out.reserve(page.size() + head.size());

@@ -384,7 +384,9 @@ class Checker {
   void CheckMap() {
     const auto bytes = ReadAsset(0);
     if (!bytes) return;
-    Take(0, CheckMapFile(ShownName(0), *bytes));
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(dir_ / ShownEntry(0), error);
+    Take(0, CheckMapFile(ShownName(0), *bytes, error ? 0 : size));
   }
 
   void CheckPicture(std::size_t k) {
@@ -643,7 +645,8 @@ std::optional<Finding> SeveralMatchesFinding(const std::string& shown, std::stri
                          list + "); the engine reads " + matches.chosen.value_or(""));
 }
 
-std::vector<Finding> CheckMapFile(const std::string& name, std::span<const std::uint8_t> bytes) {
+std::vector<Finding> CheckMapFile(const std::string& name, std::span<const std::uint8_t> bytes,
+                                  std::uint64_t file_size) {
   std::vector<Finding> findings;
   const MemoryImage image = DecodeMemoryImage(bytes, kMapBufferBytes);
   const std::size_t length = image.header.length;
@@ -689,10 +692,13 @@ std::vector<Finding> CheckMapFile(const std::string& name, std::span<const std::
     findings.back().offset = kLengthFieldOffset;
   }
   // Before a short length the bytes that follow are the cells it leaves out.
-  if (image.trailing != 0 && length >= kMapCells) {
-    findings.push_back(MakeFinding(
-        name, false, 0,
-        "the " + std::to_string(image.trailing) + " bytes after the data are never read"));
+  // What was not read of the file counts too, however large it is.
+  const std::uint64_t trailing =
+      file_size > bytes.size() ? file_size - kMemoryImageHeaderBytes - length : image.trailing;
+  if (trailing != 0 && length >= kMapCells) {
+    findings.push_back(
+        MakeFinding(name, false, 0,
+                    "the " + std::to_string(trailing) + " bytes after the data are never read"));
     findings.back().offset = kMemoryImageHeaderBytes + length;
   }
   return findings;

@@ -50,8 +50,10 @@ CheckReport CheckWorld(const std::filesystem::path& dir, LoadedWorld* loaded = n
 
 // The checks of one file on its own, as the engine's loaders read it; the
 // converters make them too, so that they warn as the check does. `name` is
-// the file as named to the user.
-std::vector<Finding> CheckMapFile(const std::string& name, std::span<const std::uint8_t> bytes);
+// the file as named to the user; `file_size`, when larger, is the size of
+// the file whose first bytes `bytes` are.
+std::vector<Finding> CheckMapFile(const std::string& name, std::span<const std::uint8_t> bytes,
+                                  std::uint64_t file_size = 0);
 
 struct PictureCheck {
   std::vector<Finding> findings;

@@ -13,11 +13,15 @@
 namespace varnholt {
 namespace {
 
-constexpr const char* kUsage = "usage: varnholt [--help] [--version] [DIR]";
+constexpr const char* kUsage = "usage: varnholt [--help] [--version] [--keyboard] [DIR]";
+
+DataPlace DemoWorld() {
+  return FindData("world", VARNHOLT_BINARY_DIR, {std::string(VARNHOLT_SOURCE_DIR) + "/world"},
+                  true);
+}
 
 void PrintHelp() {
-  const DataPlace world =
-      FindData("world", VARNHOLT_BINARY_DIR, {std::string(VARNHOLT_SOURCE_DIR) + "/world"}, true);
+  const DataPlace world = DemoWorld();
   const std::string world_text =
       world.found ? world.found->string() : "not found (looked in " + world.TriedList() + ")";
   std::printf(
@@ -30,14 +34,17 @@ void PrintHelp() {
       "Options:\n"
       "  -h, --help     show this help and exit\n"
       "  --version      show the version and exit\n"
+      "  --keyboard     take the keys from the window only, whatever standard\n"
+      "                 input is (the desktop entry starts the program so)\n"
       "\n"
       "Keys:\n"
       "  8 2 4 6        one cell up, down, left, right (main row, or the keypad\n"
       "                 with NumLock on)\n"
       "  Esc            leave, after the keys already typed\n"
       "  Alt+Enter      window or fullscreen\n"
-      "Standard input redirected from a file or pipe gives the keys instead, one\n"
-      "byte a key; its end ends the program.\n"
+      "Without --keyboard, standard input redirected from a file, a pipe or a device\n"
+      "such as /dev/null gives the keys instead, one byte a key; its end ends the\n"
+      "program. A closed standard input gives none: the keys come from the window.\n"
       "\n"
       "Files (names matched without regard to case):\n"
       "  map.bsv        the map, one byte per cell naming tile 0 to 3\n"
@@ -103,6 +110,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       std::printf("varnholt %s\n", VARNHOLT_VERSION);
       line.exit_status = 0;
       return line;
+    } else if (!options_end && arg == "--keyboard") {
+      line.keyboard = true;
     } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
       line.exit_status = UsageError("unknown option '" + std::string(arg) + "'");
       return line;
@@ -117,6 +126,14 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
   }
   if (have_directory) line.exit_status = CheckDirectory(line.directory);
   return line;
+}
+
+std::string MissingFileHint(const std::string& name, const std::string& directory) {
+  std::string hint = "varnholt: no " + name + " in " + directory + "; ";
+  const DataPlace world = DemoWorld();
+  if (world.found) hint += "walk the demo world with 'varnholt " + world.found->string() + "', ";
+  hint += "make a world with 'varnholt-tool new-world DIR', or see 'varnholt --help'";
+  return hint;
 }
 
 }  // namespace varnholt

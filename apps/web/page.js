@@ -1,8 +1,7 @@
 // The page around the program: the world's files into the in-memory file
-// system before main, the canvas and its exact scaling, the key and focus
-// events, the touch pad, the gamepads, fullscreen, the waits' wake-ups and
-// the end. Included before the
-// program's own script (emcc --pre-js).
+// system before main, the canvas and its scaling, the key and focus events,
+// the touch pad, the gamepads, fullscreen, the waits' wake-ups and the end.
+// Included before the program's own script (emcc --pre-js).
 var Module = typeof Module !== 'undefined' ? Module : {};
 
 (function () {
@@ -13,26 +12,43 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var context = canvas.getContext('2d', { alpha: false });
   var focusNote = document.getElementById('focus');
   var endedNote = document.getElementById('ended');
+  var loadingNote = document.getElementById('loading');
   var ended = false;
+  var keyDowns = 0;  // keys sent to the program so far
   var framePointer = 0;
   var framePending = false;
   var keysSinceFrame = [];
 
-  // Figures for the page's tests and benchmarks.
-  var stats = Module.varnholtStats = {
-    frames: 0,          // frames put on the canvas
-    firstFrameAt: -1,   // performance.now() of the first one
-    latencies: [],      // key event to canvas update, milliseconds
-    shownLatencies: [], // key event to the animation frame that shows it
-    waits: [],          // the program's first waits: start, time-out, end, ended by an event
-    waiting: false,     // the program is in a wait now
-    anyKey: false,      // the wait is for any key (title page, prompt)
-    placed: null,       // the screen's place in device pixels
-    devicePixels: null, // its size as the browser reports it
-    fullscreen: false,
-    ended: false,
-    code: -1,
-  };
+  // The page's own state. In the probe build (probes.js) it is
+  // Module.varnholtStats, with the figures the tests and benchmarks read.
+  var probing = !!Module.varnholtStats;
+  var stats = Module.varnholtStats || {};
+  stats.frames = 0;          // frames put on the canvas
+  stats.firstFrameAt = -1;   // performance.now() of the first one
+  stats.waiting = false;     // the program is in a wait now
+  stats.anyKey = false;      // the wait is for any key (title page, prompt)
+  stats.placed = null;       // the screen's place in device pixels
+  stats.devicePixels = null; // its size as the browser reports it
+  stats.fullscreen = false;
+  stats.ended = false;
+  stats.code = -1;
+
+  // Inside another site's frame the page waits to be clicked before it
+  // takes the focus, and leaves the wheel and the overscroll to the host.
+  var embedded = true;
+  try {
+    embedded = window.self !== window.top;
+  } catch (e) {
+    embedded = true;  // a frame of another origin may not even ask
+  }
+  if (!embedded) document.documentElement.classList.add('top');
+
+  var noWasm = typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function';
+  if (noWasm) {
+    ended = true;
+    loadingNote.textContent =
+      'This page needs a browser with WebAssembly: current Firefox, Chromium and Safari have it.';
+  }
 
   // --- The world's files, embedded by `varnholt-tool web` as base64 ------
   Module.preRun = Module.preRun || [];
@@ -61,47 +77,88 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   });
 
   // --- The monitor ------------------------------------------------------------
-  // The screen is placed in device pixels so that every emulated pixel is
-  // the same whole block of them at any pixel ratio: the largest whole
-  // factor that fits, of the plane's 320 x 200 in the graphics mode (its
-  // pixels are the unit there) and of the text page's 640 x 400 glyph
-  // pixels otherwise. A window too small for one factor gets the screen
-  // scaled down whole, never cut.
+  // Both screens fill one box, as a monitor shows the text page and the
+  // graphics mode at the same size: 640 x 400 text pixels or 320 x 200
+  // plane pixels. Where a whole factor of the text page fits, the box is
+  // that many device pixels per text pixel (two per plane pixel), every
+  // emulated pixel the same whole block. Where none does, and on a phone
+  // held upright where one would leave much of its width unused, the box
+  // takes all the room and the picture is scaled with smoothing that
+  // blends only where two emulated pixels meet (see draw).
   var stage = document.getElementById('stage');
   var frameBox = document.getElementById('frame');
   var scaledNote = document.getElementById('scaled');
-  var loadingNote = document.getElementById('loading');
-  var shownWidth = kWidth;
-  var shownHeight = kHeight;
+  var hint = document.getElementById('hint');
+  var fullscreenButton = document.getElementById('fullscreen');
   var kNoteCssPx = 18;
+  var kHintCssPx = 24;
+  var kUprightSpan = 0.9;
+  var kCornerCssPx = 56;  // the fullscreen button and its margin
+  var padShown = false;
+  var hintShown = false;
+  // The box in `availWidth` x `availHeight` device pixels. `span`: the
+  // width is what counts (a phone held upright), and a whole factor is
+  // taken only where it fills nine tenths of what the room allows.
+  function placeIn(availWidth, availHeight, span) {
+    var scale = Math.min(availWidth / kWidth, availHeight / kHeight);
+    var factor = Math.floor(scale + 1e-9);
+    if (factor >= 1 && (!span || factor >= kUprightSpan * scale)) {
+      return { width: kWidth * factor, height: kHeight * factor, exact: true, scale: factor };
+    }
+    return { width: Math.max(1, Math.floor(kWidth * scale)),
+      height: Math.max(1, Math.floor(kHeight * scale)), exact: false, scale: scale };
+  }
   function fit() {
     var wide = padShown && window.innerWidth > window.innerHeight;
     document.body.classList.toggle('wide', wide);
     var ratio = window.devicePixelRatio || 1;
     var box = stage.getBoundingClientRect();
-    var availWidth = Math.floor(box.width * ratio + 1e-3);
-    var availHeight = Math.floor(box.height * ratio + 1e-3);
-    var factor = Math.floor(Math.min(availWidth / shownWidth, availHeight / shownHeight));
-    var width, height;
-    var smaller = factor < 1;
-    if (smaller) {
-      availHeight = Math.max(1, availHeight - Math.ceil(kNoteCssPx * ratio));
-      var scale = Math.min(availWidth / kWidth, availHeight / kHeight);
-      width = Math.max(1, Math.floor(kWidth * scale));
-      height = Math.max(1, Math.floor(kHeight * scale));
-    } else {
-      width = shownWidth * factor;
-      height = shownHeight * factor;
+    var below = hintShown ? kHintCssPx : 0;
+    // In device pixels of the viewport, the stage's corner on a whole one.
+    var stageLeft = Math.ceil(box.left * ratio - 1e-3);
+    var stageTop = Math.ceil(box.top * ratio - 1e-3);
+    var room = function (right, bottom, span) {
+      var w = Math.floor((box.right - right) * ratio + 1e-3) - stageLeft;
+      var h = Math.floor((box.bottom - bottom - below) * ratio + 1e-3) - stageTop;
+      var placed = placeIn(w, h, span);
+      if (placed.scale < 1) {
+        // Too small for the text page: it is scaled down, with a note.
+        placed = placeIn(w, Math.max(1, h - Math.ceil(kNoteCssPx * ratio)), false);
+      }
+      placed.left = stageLeft + Math.floor((w - placed.width) / 2);
+      placed.top = stageTop + Math.floor((h - placed.height) / 2);
+      return placed;
+    };
+    var placed = room(0, 0, padShown && !wide);
+    // On a desktop the fullscreen button sits in the page's corner; where
+    // it would cover the screen, the screen moves out of its way, beside it
+    // or above it, keeping its whole factor where it can, else filling the
+    // room that is left.
+    if (!padShown && !fullscreenButton.hidden) {
+      var corner = kCornerCssPx * ratio;
+      var over = placed.left + placed.width > box.right * ratio - corner &&
+                 placed.top + placed.height > box.bottom * ratio - corner;
+      if (over) {
+        var whole = placed.scale;
+        var beside = room(kCornerCssPx, 0, false);
+        var above = room(0, kCornerCssPx, false);
+        var best = beside.width >= above.width;
+        placed = best ? beside : above;
+        if (placed.scale < whole) placed = best ? room(kCornerCssPx, 0, true) : room(0, kCornerCssPx, true);
+      }
     }
-    var left = Math.floor((availWidth - width) / 2);
-    var top = Math.floor((availHeight - height) / 2);
-    frameBox.style.left = (left / ratio) + 'px';
-    frameBox.style.top = (top / ratio) + 'px';
-    frameBox.style.width = (width / ratio) + 'px';
-    frameBox.style.height = (height / ratio) + 'px';
-    canvas.classList.toggle('smooth', smaller);
-    scaledNote.style.display = smaller ? 'block' : 'none';
-    stats.placed = { left: left, top: top, width: width, height: height, ratio: ratio };
+    frameBox.style.left = (placed.left / ratio - box.left) + 'px';
+    frameBox.style.top = (placed.top / ratio - box.top) + 'px';
+    frameBox.style.width = (placed.width / ratio) + 'px';
+    frameBox.style.height = (placed.height / ratio) + 'px';
+    var bottom = (placed.top + placed.height) / ratio - box.top;
+    scaledNote.style.top = bottom + 'px';
+    // Below the note's room where the text page is scaled down.
+    hint.style.top = (bottom + (placed.width < kWidth ? kNoteCssPx : 0)) + 'px';
+    hint.style.display = hintShown ? 'block' : 'none';
+    stats.placed = { left: placed.left, top: placed.top, width: placed.width,
+      height: placed.height, ratio: ratio, exact: placed.exact };
+    if (stats.frames > 0) draw();
   }
   window.addEventListener('resize', fit);
   // The device pixels the browser gave the canvas, where it tells them.
@@ -116,28 +173,63 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     }
   }
 
+  // The frame on the canvas. A whole factor: the canvas holds the frame
+  // itself and the browser repeats its pixels. Otherwise the canvas holds
+  // the box's device pixels: the frame's pixels repeated by the next whole
+  // factor above the scale, then brought down by the fraction, less than
+  // one pixel in two, with bilinear smoothing. A device pixel that lies
+  // within one emulated pixel then has its colour exactly; only those
+  // across an edge blend the two colours.
+  var source = null;
+  var repeated = null;
+  function sized(target, w, h) {
+    if (target.width !== w || target.height !== h) {
+      target.width = w;
+      target.height = h;
+    }
+    return target;
+  }
+  function draw() {
+    var w = frameWidth;
+    var h = frameHeight;
+    var pixels = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, framePointer, w * h * 4), w, h);
+    var placed = stats.placed;
+    scaledNote.style.display = placed.width < w ? 'block' : 'none';
+    if (placed.exact) {
+      sized(canvas, w, h);
+      context.putImageData(pixels, 0, 0);
+      return;
+    }
+    source = sized(source || document.createElement('canvas'), w, h);
+    source.getContext('2d').putImageData(pixels, 0, 0);
+    var factor = Math.max(1, Math.ceil(placed.width / w - 1e-9));
+    var from = source;
+    if (factor > 1) {
+      repeated = sized(repeated || document.createElement('canvas'), w * factor, h * factor);
+      var repeating = repeated.getContext('2d');
+      repeating.imageSmoothingEnabled = false;
+      repeating.drawImage(source, 0, 0, w * factor, h * factor);
+      from = repeated;
+    }
+    sized(canvas, placed.width, placed.height);
+    context.imageSmoothingEnabled = true;
+    context.imageSmoothingQuality = 'low';  // bilinear, no mipmaps
+    context.drawImage(from, 0, 0, placed.width, placed.height);
+  }
+
   var lastBlitAt = -1e9;
   var shownPending = [];
   var frameWidth = kWidth;
   var frameHeight = kHeight;
   function blit() {
     framePending = false;
-    if (canvas.width !== frameWidth || canvas.height !== frameHeight) {
-      canvas.width = frameWidth;
-      canvas.height = frameHeight;
-    }
-    if (shownWidth !== frameWidth) {
-      shownWidth = frameWidth;
-      shownHeight = frameHeight;
-      fit();
-    }
-    var pixels = new Uint8ClampedArray(HEAPU8.buffer, framePointer, frameWidth * frameHeight * 4);
-    context.putImageData(new ImageData(pixels, frameWidth, frameHeight), 0, 0);
+    draw();
     var now = lastBlitAt = performance.now();
     if (stats.frames++ === 0) {
       stats.firstFrameAt = now;
       loadingNote.style.display = 'none';
     }
+    if (!probing) return;
     for (var i = 0; i < keysSinceFrame.length; ++i) stats.latencies.push(now - keysSinceFrame[i]);
     // The frame that shows the picture begins with the next animation frame.
     if (shownPending.length === 0 && keysSinceFrame.length > 0) {
@@ -178,7 +270,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     var done = false;
     var timer = null;
     var wait = { start: performance.now(), timeout: timeoutMs, end: -1, byEvent: false };
-    if (stats.waits.length < kWaitsKept) stats.waits.push(wait);
+    if (probing && stats.waits.length < kWaitsKept) stats.waits.push(wait);
     stats.waiting = true;
     stats.anyKey = !!anyKey;
     function resume(byEvent) {
@@ -202,7 +294,14 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // A key going down or up to the program; true when it is a PC key.
   function sendKey(down, code, modifierBits, repeat, character) {
     if (ended || !Module.calledRun) return false;
-    if (down) keysSinceFrame.push(performance.now());
+    if (down) {
+      ++keyDowns;
+      if (probing) keysSinceFrame.push(performance.now());
+      if (hintShown) {
+        hintShown = false;
+        fit();
+      }
+    }
     var known = Module.ccall('varnholt_key', 'number',
                              ['number', 'string', 'number', 'number', 'number'],
                              [down ? 1 : 0, code, modifierBits, repeat ? 1 : 0, character]);
@@ -233,9 +332,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     }
     return event.getModifierState('CapsLock');
   }
+  function altGraph(event) {
+    return event.getModifierState('AltGraph');
+  }
   function modifiers(event) {
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
-           (event.altKey || event.getModifierState('AltGraph') ? 4 : 0) |
+           (event.altKey || altGraph(event) ? 4 : 0) |
            (capsLock(event) ? 8 : 0) | (numLock(event) ? 16 : 0);
   }
   // The character the user's layout types with the key, as its keyboard
@@ -243,26 +345,41 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // codes), but AltGr's characters are the layout's.
   function layoutCharacter(event) {
     if (event.key.length !== 1 || event.metaKey) return 0;
-    if ((event.ctrlKey || event.altKey) && !event.getModifierState('AltGraph')) return 0;
+    if ((event.ctrlKey || event.altKey) && !altGraph(event)) return 0;
     return event.key.charCodeAt(0);
   }
-  // The browser's own shortcuts, which the program has no use for: reload,
-  // fullscreen, the developer tools, the address bar, tabs and windows,
-  // zoom, and everything with Cmd. They still reach the program; the
-  // browser acts on them too.
-  var kCtrlShortcuts = /^(KeyR|KeyL|KeyT|KeyW|KeyN|Equal|Minus|Digit0|NumpadAdd|NumpadSubtract|Numpad0)$/;
-  function browserShortcut(event) {
-    if (event.metaKey) return true;
-    if (event.code === 'F5' || event.code === 'F11' || event.code === 'F12') return true;
-    return event.ctrlKey && !event.altKey &&
-           (kCtrlShortcuts.test(event.code) || /^[-+=0]$/.test(event.key));
+  // Which keys going down are the program's. Shift, Ctrl, Alt and the locks
+  // always reach it and are never kept from the browser. Of the rest the
+  // program takes every key alone or with Shift, Ctrl+[ (the PC's Esc) and
+  // Alt with the keypad's digits (a character by its code); the browser
+  // keeps Tab and Shift+Tab (the focus moves on), reload, the address bar,
+  // fullscreen and the developer tools (F5, F6, F11, F12), and every other
+  // combination with Ctrl, Alt or Meta (find, print, save, back, tabs,
+  // zoom). AltGr is the layout's and types its characters.
+  var kStateKeys = /^(Shift|Control|Alt|Meta|OS|CapsLock|NumLock|ScrollLock)/;
+  var kBrowserKeys = /^(Tab|F5|F6|F11|F12)$/;
+  function programKey(event) {
+    if (event.metaKey) return false;
+    var ctrl = event.ctrlKey && !altGraph(event);
+    var alt = event.altKey && !altGraph(event);
+    if (!ctrl && !alt) return !kBrowserKeys.test(event.code);
+    if (ctrl && !alt) return event.code === 'BracketLeft';
+    return !ctrl && /^Numpad[0-9]$/.test(event.code);
   }
   function onKey(down, event) {
     if (ended || !Module.calledRun) return;
+    var state = kStateKeys.test(event.code);
+    if (down && !state && event.altKey && !event.ctrlKey && !event.metaKey &&
+        (event.code === 'Enter' || event.code === 'NumpadEnter')) {
+      event.preventDefault();  // Alt+Enter is the page's, as the window's host key
+      if (!event.repeat) toggleFullscreen();
+      return;
+    }
+    if (down && !state && !programKey(event)) return;
     var known = sendKey(down, event.code, modifiers(event), event.repeat,
                         down ? layoutCharacter(event) : 0);
-    // The PC's keys are the program's: no scrolling, no moving the focus.
-    if (known && !browserShortcut(event)) event.preventDefault();
+    // The PC's keys are the program's: no scrolling, no typing elsewhere.
+    if (known && down && !state) event.preventDefault();
   }
   canvas.addEventListener('keydown', function (event) { onKey(true, event); });
   canvas.addEventListener('keyup', function (event) { onKey(false, event); });
@@ -289,61 +406,100 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   }
 
   // --- The touch pad: real buttons beside or below the screen ---------------
-  var padShown = false;
-  var controls = document.getElementById('controls');
-  var fullscreenButton = document.getElementById('fullscreen');
+  // A finger holds the key of the button it is over: sliding from one
+  // button onto another lets go of the first and holds the second.
+  var keysBox = document.getElementById('keys');
   function showPad() {
-    if (padShown) return;
+    if (padShown || noWasm) return;
     padShown = true;
+    hintShown = !ended && keyDowns === 0;
     document.body.classList.add('touch');
-    document.getElementById('keys').appendChild(fullscreenButton);
+    keysBox.appendChild(fullscreenButton);
     fit();
   }
-  Array.prototype.forEach.call(controls.querySelectorAll('button[data-code]'), function (button) {
-    var code = button.getAttribute('data-code');
-    var releases = {};
-    button.addEventListener('pointerdown', function (event) {
-      event.preventDefault();  // the focus stays on the screen
-      if (releases[event.pointerId]) return;
-      try { button.setPointerCapture(event.pointerId); } catch (e) { /* not capturable */ }
-      button.classList.add('held');
-      releases[event.pointerId] = holdKey(code);
-    });
-    function up(event) {
-      var release = releases[event.pointerId];
-      if (!release) return;
-      delete releases[event.pointerId];
-      release();
-      if (Object.keys(releases).length === 0) button.classList.remove('held');
+  var fingers = {};  // pointer id -> { button, release }
+  function buttonAt(x, y) {
+    var element = document.elementFromPoint(x, y);
+    var button = element && element.closest ? element.closest('button[data-code]') : null;
+    return button && (button.parentNode.id === 'dirs' || button.parentNode === keysBox) ? button : null;
+  }
+  function heldButton(button, on) {
+    var count = (Number(button.getAttribute('data-held')) || 0) + (on ? 1 : -1);
+    button.setAttribute('data-held', String(count));
+    button.classList.toggle('held', count > 0);
+  }
+  function fingerOn(id, button) {
+    var finger = fingers[id];
+    if (finger.button === button) return;
+    if (finger.button) {
+      finger.release();
+      heldButton(finger.button, false);
     }
-    button.addEventListener('pointerup', up);
-    button.addEventListener('pointercancel', up);
-    button.addEventListener('lostpointercapture', up);
-    button.addEventListener('mousedown', function (event) { event.preventDefault(); });
-    // A screen reader's or the keyboard's activation presses it once.
-    button.addEventListener('click', function (event) {
-      if (event.detail === 0) typeKey(code);
-    });
-    button.addEventListener('contextmenu', function (event) { event.preventDefault(); });
-  });
-  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) showPad();
-  window.addEventListener('touchstart', showPad, { passive: true });
-
-  // --- Fullscreen ---------------------------------------------------------------
-  function toggleFullscreen() {
-    var root = document.documentElement;
-    if (document.fullscreenElement) {
-      document.exitFullscreen().catch(function () {});
-    } else if (root.requestFullscreen) {
-      root.requestFullscreen().catch(function () {});
+    finger.button = button;
+    finger.release = null;
+    if (button) {
+      heldButton(button, true);
+      finger.release = holdKey(button.getAttribute('data-code'));
     }
   }
+  function fingerUp(event) {
+    if (!fingers[event.pointerId]) return;
+    fingerOn(event.pointerId, null);
+    delete fingers[event.pointerId];
+  }
+  [document.getElementById('pad'), keysBox].forEach(function (box) {
+    box.addEventListener('pointerdown', function (event) {
+      var button = buttonAt(event.clientX, event.clientY);
+      if (!button) return;
+      event.preventDefault();  // the focus stays on the screen
+      if (fingers[event.pointerId]) return;
+      // The pointer's events come to the box wherever the finger goes.
+      try { box.setPointerCapture(event.pointerId); } catch (e) { /* not capturable */ }
+      fingers[event.pointerId] = { button: null, release: null };
+      fingerOn(event.pointerId, button);
+    });
+    box.addEventListener('pointermove', function (event) {
+      if (fingers[event.pointerId]) fingerOn(event.pointerId, buttonAt(event.clientX, event.clientY));
+    });
+    box.addEventListener('pointerup', fingerUp);
+    box.addEventListener('pointercancel', fingerUp);
+    box.addEventListener('lostpointercapture', fingerUp);
+    box.addEventListener('mousedown', function (event) { event.preventDefault(); });
+    box.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+  });
+  // A screen reader's or the keyboard's activation presses a button once.
+  Array.prototype.forEach.call(document.querySelectorAll('button[data-code]'), function (button) {
+    button.addEventListener('click', function (event) {
+      if (event.detail === 0) typeKey(button.getAttribute('data-code'));
+    });
+  });
+
+  // --- Fullscreen, where the browser allows it (the standard API or the
+  // prefixed one; not in a frame without allow="fullscreen") -------------------
+  var root = document.documentElement;
+  var fullscreen = document.fullscreenEnabled && root.requestFullscreen ? {
+    element: function () { return document.fullscreenElement; },
+    enter: function () { return root.requestFullscreen(); },
+    exit: function () { return document.exitFullscreen(); },
+    change: 'fullscreenchange',
+  } : document.webkitFullscreenEnabled && root.webkitRequestFullscreen ? {
+    element: function () { return document.webkitFullscreenElement; },
+    enter: function () { return root.webkitRequestFullscreen(); },
+    exit: function () { return document.webkitExitFullscreen(); },
+    change: 'webkitfullscreenchange',
+  } : null;
+  function toggleFullscreen() {
+    if (!fullscreen) return;
+    var done = fullscreen.element() ? fullscreen.exit() : fullscreen.enter();
+    if (done && done.catch) done.catch(function () {});
+  }
+  fullscreenButton.hidden = !fullscreen || noWasm;
   fullscreenButton.addEventListener('click', function () {
     toggleFullscreen();
-    canvas.focus();
+    if (!ended) canvas.focus();
   });
   fullscreenButton.addEventListener('mousedown', function (event) { event.preventDefault(); });
-  // Over the screen's corner on a desktop, it shows while the mouse moves.
+  // On a desktop it shows while the mouse moves.
   var pointingTimer = null;
   window.addEventListener('mousemove', function () {
     document.body.classList.add('pointing');
@@ -353,23 +509,25 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       document.body.classList.remove('pointing');
     }, 2500);
   });
-  document.addEventListener('fullscreenchange', function () {
-    stats.fullscreen = !!document.fullscreenElement;
-    fit();
-  });
+  if (fullscreen) {
+    document.addEventListener(fullscreen.change, function () {
+      stats.fullscreen = !!fullscreen.element();
+      fit();
+    });
+  }
 
-  // --- The screen under a finger or the mouse: the focus, a key where any
-  // key will do, and a double tap for fullscreen.
+  // --- The screen and its margin under a finger or the mouse: the focus, a
+  // key where any key will do, and a double tap for fullscreen.
   var lastTap = { at: -1e9, x: 0, y: 0 };
   var kDoubleTapMs = 350;
   var kDoubleTapCssPx = 40;
   function onScreenDown(event) {
     if (ended) return;
-    canvas.focus();
-    if (stats.anyKey && event.button === 0) typeKey('Space');
+    canvas.focus({ preventScroll: true });
+    if (stats.anyKey && event.button === 0 && frameBox.contains(event.target)) typeKey('Space');
   }
   function onScreenUp(event) {
-    if (event.pointerType !== 'touch') return;
+    if (event.pointerType !== 'touch' || !frameBox.contains(event.target)) return;
     var near = Math.abs(event.clientX - lastTap.x) < kDoubleTapCssPx &&
                Math.abs(event.clientY - lastTap.y) < kDoubleTapCssPx;
     if (event.timeStamp - lastTap.at < kDoubleTapMs && near) {
@@ -379,9 +537,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       lastTap = { at: event.timeStamp, x: event.clientX, y: event.clientY };
     }
   }
-  [canvas, focusNote].forEach(function (element) {
-    element.addEventListener('pointerdown', onScreenDown);
-    element.addEventListener('pointerup', onScreenUp);
+  stage.addEventListener('pointerdown', onScreenDown);
+  stage.addEventListener('pointerup', onScreenUp);
+  // The press itself would move the focus to the page (Firefox) or away.
+  stage.addEventListener('mousedown', function (event) {
+    if (!endedNote.contains(event.target)) event.preventDefault();
   });
 
   // --- Gamepads: read while one is connected ----------------------------------
@@ -389,31 +549,34 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // south button (0) is Space, Back (8) or Start (9) is Esc. Read on a timer,
   // not with the animation frames, which would keep the page drawing: often
   // while a pad is in use, seldom once it has lain untouched for a while.
+  // One controller that the browser lists twice (the same id, the same
+  // buttons) presses its keys once: the keys are held per id. After the
+  // end, the south button or Start, pressed anew, starts again.
   var kDeadZone = 0.5;
   var kPollMs = 16;
   var kRestingPollMs = 100;
   var kRestAfterMs = 2000;
   var lastPadUse = 0;
-  var padStates = {};  // gamepad index -> the last state read, as text
-  var padHeld = {};  // gamepad index -> { code: release }
+  var padStates = {};  // gamepad id -> the last state read, as text
+  var padHeld = {};  // gamepad id -> { code: release }
+  var againHeld = {};  // gamepad id -> south or Start is down, after the end
   var polling = false;
-  function padCodes(pad) {
+  function padCodes(pad, codes) {
     function pressed(n) { return !!(pad.buttons[n] && pad.buttons[n].pressed); }
     var x = pad.axes[0] || 0;
     var y = pad.axes[1] || 0;
-    var codes = {};
     if (pressed(12) || y < -kDeadZone) codes.Digit8 = true;
     if (pressed(13) || y > kDeadZone) codes.Digit2 = true;
     if (pressed(14) || x < -kDeadZone) codes.Digit4 = true;
     if (pressed(15) || x > kDeadZone) codes.Digit6 = true;
     if (pressed(0)) codes.Space = true;
     if (pressed(8) || pressed(9)) codes.Escape = true;
-    return codes;
+    if (pressed(0) || pressed(9)) codes.again = true;
   }
-  function releasePad(index) {
-    var held = padHeld[index];
+  function releasePad(id) {
+    var held = padHeld[id];
     if (!held) return;
-    delete padHeld[index];
+    delete padHeld[id];
     Object.keys(held).forEach(function (code) { held[code](); });
   }
   function pollPads() {
@@ -423,20 +586,29 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     } catch (e) {
       pads = [];
     }
-    var seen = {};
-    var connected = false;
+    var wanted = {};  // id -> codes
     for (var i = 0; i < pads.length; ++i) {
       var pad = pads[i];
       if (!pad || pad.connected === false || !pad.buttons || !pad.axes) continue;
-      connected = true;
-      seen[pad.index] = true;
-      var want = padCodes(pad);
+      var id = String(pad.id);
+      padCodes(pad, wanted[id] || (wanted[id] = {}));
+    }
+    Object.keys(wanted).forEach(function (id) {
+      var want = wanted[id];
+      var again = !!want.again;
+      delete want.again;
       var state = Object.keys(want).join();
-      if (state !== padStates[pad.index]) {
-        padStates[pad.index] = state;
+      if (state !== padStates[id]) {
+        padStates[id] = state;
         lastPadUse = performance.now();
       }
-      var held = padHeld[pad.index] || (padHeld[pad.index] = {});
+      if (ended) {
+        if (again && againHeld[id] === false) location.reload();
+        againHeld[id] = again;
+        return;
+      }
+      againHeld[id] = again;
+      var held = padHeld[id] || (padHeld[id] = {});
       Object.keys(held).forEach(function (code) {
         if (!want[code]) {
           held[code]();
@@ -446,10 +618,15 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       Object.keys(want).forEach(function (code) {
         if (!held[code]) held[code] = holdKey(code);
       });
-    }
-    Object.keys(padHeld).forEach(function (index) { if (!seen[index]) releasePad(index); });
-    Object.keys(padStates).forEach(function (index) { if (!seen[index]) delete padStates[index]; });
-    polling = connected && !ended;
+    });
+    Object.keys(padHeld).forEach(function (id) { if (!wanted[id]) releasePad(id); });
+    Object.keys(padStates).forEach(function (id) {
+      if (!wanted[id]) {
+        delete padStates[id];
+        delete againHeld[id];
+      }
+    });
+    polling = Object.keys(wanted).length > 0 && !noWasm;
     if (polling) {
       var resting = performance.now() - lastPadUse > kRestAfterMs;
       setTimeout(pollPads, resting ? kRestingPollMs : kPollMs);
@@ -462,7 +639,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     setTimeout(pollPads, 0);
   });
   window.addEventListener('gamepaddisconnected', function (event) {
-    if (event.gamepad) releasePad(event.gamepad.index);
+    if (event.gamepad) releasePad(String(event.gamepad.id));
   });
 
   // --- Focus: keys reach the program only while the canvas has the focus ----
@@ -477,10 +654,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (Module.calledRun && !ended) Module.ccall('varnholt_focus_lost', null, [], []);
     showFocus();
   });
-  focusNote.addEventListener('click', function () { canvas.focus(); });
+  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) showPad();
+  window.addEventListener('touchstart', showPad, { passive: true });
   fit();
-  canvas.focus();
-  showFocus();
+  if (!noWasm) {
+    if (!embedded) canvas.focus();
+    showFocus();
+  }
 
   // --- The end ----------------------------------------------------------------
   var againButton = document.getElementById('again');
@@ -492,7 +672,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     focusNote.style.display = 'none';
     loadingNote.style.display = 'none';
     endedNote.style.display = 'flex';
-    againButton.focus();
+    if (!embedded || document.hasFocus()) againButton.focus();
   };
   againButton.addEventListener('click', function () {
     location.reload();
@@ -501,6 +681,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // Whatever goes wrong in the page itself is said once, in the page.
   Module.onAbort = function (what) {
     ended = true;
+    if (noWasm) return;  // the sentence above says it
     endedNote.firstChild.textContent = 'The page failed: ' + what;
     loadingNote.style.display = 'none';
     endedNote.style.display = 'flex';

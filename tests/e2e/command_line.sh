@@ -36,7 +36,7 @@ for help in --help -h "$work/world --help"; do
   run 0 $help
   no_window "$help"
   [ -z "$err" ] || fail "$help: stderr: $err"
-  grep -q '^usage: varnholt \[--help\] \[--version\] \[DIR\]$' <<<"$out" || fail "$help: $out"
+  grep -q '^usage: varnholt \[--help\] \[--version\] \[--keyboard\] \[DIR\]$' <<<"$out" || fail "$help: $out"
   for topic in 'Esc' 'map.bsv' 'man.msk' 'SDL_VIDEODRIVER' 'DISPLAY'; do
     grep -q "$topic" <<<"$out" || fail "$help names no $topic: $out"
   done
@@ -57,9 +57,9 @@ while IFS='|' read -r name args message; do
   [ "$(wc -l <"$work/err")" = 1 ] || fail "$name: stderr is not one line: $err"
   [ "$err" = "${message//@/$work}" ] || fail "$name: stderr says: $err"
 done <<'CASES'
-unknown option|--frobnicate|varnholt: unknown option '--frobnicate' (usage: varnholt [--help] [--version] [DIR])
-unknown short option|-x @/world|varnholt: unknown option '-x' (usage: varnholt [--help] [--version] [DIR])
-two directories|@/world @/world|varnholt: one world directory at most, not '@/world' and '@/world' (usage: varnholt [--help] [--version] [DIR])
+unknown option|--frobnicate|varnholt: unknown option '--frobnicate' (usage: varnholt [--help] [--version] [--keyboard] [DIR])
+unknown short option|-x @/world|varnholt: unknown option '-x' (usage: varnholt [--help] [--version] [--keyboard] [DIR])
+two directories|@/world @/world|varnholt: one world directory at most, not '@/world' and '@/world' (usage: varnholt [--help] [--version] [--keyboard] [DIR])
 missing directory|@/nothing|varnholt: @/nothing: no such directory
 below a file|@/a-file/world|varnholt: @/a-file/world: no such directory
 a file|@/a-file|varnholt: @/a-file: not a directory
@@ -82,6 +82,25 @@ compare_report() {  # name world-dir: `varnholt DIR` against `cd DIR && varnholt
 cp -r "$work/world" "$work/broken"
 rm "$work/broken/man.msk"
 compare_report "a missing file" "$work/broken"
+
+# A missing file: the report on standard output exactly as ever, and one
+# line on standard error naming the file, the folder and the ways on. The
+# same for an empty folder, the current one or DIR.
+hint_tail="walk the demo world with 'varnholt $src/world', make a world with 'varnholt-tool new-world DIR', or see 'varnholt --help'"
+mkdir "$work/empty"
+while IFS='|' read -r name cwd args file folder; do
+  # shellcheck disable=SC2086
+  (cd "${cwd//@/$work}" && SDL_VIDEODRIVER=dummy timeout 20 "$build/varnholt" ${args//@/$work} \
+    </dev/null >"$work/out" 2>"$work/err") || fail "$name: exit status $?"
+  grep -qx $'\r*File not found in module VARNHOLT at address [0-9A-F]*:[0-9A-F]*\r' "$work/out" ||
+    fail "$name: the report: $(od -An -c "$work/out")"
+  [ "$(cat "$work/err")" = "varnholt: no $file in ${folder//@/$work}; $hint_tail" ] ||
+    fail "$name: standard error: $(cat "$work/err")"
+done <<'CASES'
+empty current folder|@/empty||map.bsv|@/empty
+empty DIR|@/cwd|@/empty/|map.bsv|@/empty
+a missing mask|@/cwd|@/broken|man.msk|@/broken
+CASES
 if [ "$(id -u)" = 0 ]; then
   # root reads any file: the unreadable world is read by an ordinary user.
   as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"

@@ -130,6 +130,7 @@ no_window() { [ -z "$(xdotool search --name '^varnholt$' 2>/dev/null || true)" ]
 # A fresh copy of the world, spoiled as the case says.
 begin_case() {  # name spoil
   case_name=$1
+  case_spoil=$2
   case_dir="$work/cases/$1"
   mkdir -p "$case_dir/world"
   cp "$src"/world/map.bsv "$src"/world/*.til "$src"/world/man.* "$case_dir/world/"
@@ -180,6 +181,19 @@ finish_case() {
 # The report as the program writes it: line end, report line, line end.
 expected_report() {  # message site
   printf '\r\n%s in module VARNHOLT at address %s\r\n' "$1" "$(address_of "$2")"
+}
+
+# A missing file's line on standard error, which the program writes as its
+# report begins; nothing for other failures.
+expected_hint() {
+  local file
+  case $case_spoil in
+    missing_map) file=map.bsv ;;
+    missing_t2) file=t2.til ;;
+    *) return 0 ;;
+  esac
+  printf "varnholt: no %s in %s; walk the demo world with 'varnholt %s', make a world with 'varnholt-tool new-world DIR', or see 'varnholt --help'\n" \
+    "$file" "$(cd "$case_dir/world" && pwd -P)" "$src/world"
 }
 
 # Title page and graphics screen, as the scripted host draws them.
@@ -313,7 +327,8 @@ ending_sigint() {
 at_terminal_prompt() {  # message site
   launch PTY_TYPEAHEAD=x
   # The terminal echoes what is typed ahead, before the program writes.
-  { printf 'x'; expected_report "$1" "$2"; printf '\r\n%s' "$prompt"; } >"$case_dir/expected.terminal"
+  { printf 'x'; expected_hint; expected_report "$1" "$2"; printf '\r\n%s' "$prompt"; } \
+    >"$case_dir/expected.terminal"
   poll_until 10 "no prompt on the terminal" same_bytes "$case_dir/terminal.out" \
     "$case_dir/expected.terminal"
   poll_until 10 "the prompt does not read the terminal raw" reading_raw
@@ -349,6 +364,7 @@ ending_prompt_signal() {  # signal message site
 ending_stdout_file() {
   launch PTY_STDOUT_FILE="$case_dir/stdout"
   expected_report "$1" "$2" >"$case_dir/expected.stdout"
+  expected_hint >"$case_dir/expected.terminal"
   finish_case
   expect_bytes "$case_dir/stdout" "$case_dir/expected.stdout" "the bytes of standard output"
 }
@@ -357,7 +373,7 @@ ending_stdout_file() {
 ending_stdin_file() {
   : >"$case_dir/stdin"
   launch PTY_STDIN_FILE="$case_dir/stdin"
-  expected_report "$1" "$2" >"$case_dir/expected.terminal"
+  { expected_hint; expected_report "$1" "$2"; } >"$case_dir/expected.terminal"
   finish_case
 }
 

@@ -84,12 +84,12 @@ mkdir frames
 cmp -s installed.md5 "$work/reference.md5" ||
   fail "the installed walk's frames differ: $(diff installed.md5 "$work/reference.md5")"
 
-# play through its window program: at 9,6, where 6, 6 lead, then 2, each
-# frame one of the walk's.
+# play through its window program: at 9,6, where 6, 6 lead, then 2 from
+# standard input as --stdin-keys takes it, each frame one of the walk's.
 mkdir play-frames
 (cd play-frames && (sleep 0.5; printf 2; sleep 0.4; printf '\033') |
   SDL_VIDEODRIVER=dummy SDL_VIDEO_DUMMY_SAVE_FRAMES=1 timeout 30 \
-  "$prefix/bin/varnholt-tool" play "$data/world" --at 9,6 >../play.out 2>&1) ||
+  "$prefix/bin/varnholt-tool" play "$data/world" --at 9,6 --stdin-keys >../play.out 2>&1) ||
   fail "play: $(cat play.out)"
 (cd play-frames && md5sum -- *.bmp) | awk '{ print $1 }' >play.md5
 [ "$(wc -l <play.md5)" -ge 2 ] || fail "play saved $(wc -l <play.md5) frames"
@@ -139,6 +139,33 @@ complete_words() {  # words...: COMPREPLY for the last word
 [ "$(complete_words map-to)" = "map-to-tiled map-to-png" ] || fail "completion of map-to: $(complete_words map-to)"
 [ "$(complete_words render --sc)" = "--scale" ] || fail "completion of render --sc: $(complete_words render --sc)"
 [ "$(complete_words help web)" = "web" ] || fail "completion of help web: $(complete_words help web)"
+# What an argument is: a world a directory, a PNG a .png file (any case), a
+# number nothing; and varnholt's own options and directory.
+source "$prefix/share/bash-completion/completions/varnholt"
+mkdir -p "$work/complete/world"
+touch "$work/complete/"{a.png,B.PNG,c.til,d.gif}
+pushd "$work/complete" >/dev/null
+while IFS='|' read -r words want; do
+  # shellcheck disable=SC2086  # the words of the command line
+  got=$(complete_words $words "")
+  [ "$got" = "$want" ] || fail "completion of '$words ': '$got', not '$want'"
+done <<'CASES'
+check|world
+render world --scale|
+render world --at|
+render world -o|world a.png B.PNG
+picture-from-png|world a.png B.PNG
+picture-to-png|world c.til
+record world -o|world d.gif
+CASES
+COMP_WORDS=(varnholt "")
+COMP_CWORD=1
+_varnholt
+[ "${COMPREPLY[*]}" = world ] || fail "varnholt's completion of a directory: ${COMPREPLY[*]}"
+COMP_WORDS=(varnholt --k)
+_varnholt
+[ "${COMPREPLY[*]}" = --keyboard ] || fail "varnholt's completion of --k: ${COMPREPLY[*]}"
+popd >/dev/null
 
 desktop-file-validate "$prefix/share/applications/org.varnholt.Varnholt.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.varnholt.Varnholt.metainfo.xml" >/dev/null ||

@@ -8,11 +8,15 @@ import * as web from '../web/lib.mjs';
 const [file, world] = process.argv.slice(2);
 const browser = await web.launch();
 try {
-  const page = await web.openPage(browser, file);
-  await web.settled(page);
+  // The page as it ships has no probes to say when it is done: the
+  // loading note goes with the first frame, and a key's frame comes within
+  // a display refresh, so a pause suffices.
+  const page = await web.openPage(browser, file, { ready: false });
+  await web.waitFor(page, () => getComputedStyle(document.getElementById('loading')).display === 'none');
   const frames = [['--title', null], ['', 'Space'], ['6', 'Digit6'], ['62', 'Digit2']];
   for (const [keys, code] of frames) {
-    if (code) await web.press(page, code);
+    if (code) await page.keyboard.press(code);
+    await web.sleep(300);
     const shot = await web.screenshotCanvas(page);
     assert.equal(web.differences(shot, web.referenceFrame(world, keys), `keys ${keys}`), null);
   }

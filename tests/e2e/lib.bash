@@ -91,11 +91,12 @@ window_id() {
   xdotool search --sync --onlyvisible --name '^varnholt$' 2>/dev/null | head -n1
 }
 
+# The window named by the pattern $window_name, the program's by default.
 wait_window() {
   local id=
   # Generous: a loaded CI machine with a software renderer starts slowly.
   for _ in $(seq 300); do
-    id=$(xdotool search --onlyvisible --name '^varnholt$' 2>/dev/null | head -n1 || true)
+    id=$(xdotool search --onlyvisible --name "${window_name:-^varnholt\$}" 2>/dev/null | head -n1 || true)
     [ -n "$id" ] && break
     sleep 0.1
   done

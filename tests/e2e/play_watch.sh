@@ -2,7 +2,8 @@
 # varnholt-tool play --watch in a real window: it starts at --at without the
 # title page, follows the walk, and redraws in place when a tile and then the
 # map are saved; a save that breaks the world prints check's findings and
-# leaves the last good world on the screen. Each screenshot is compared with
+# leaves the last good world on the screen, says so in the window's title,
+# and a burst of saves gives one verdict. Each screenshot is compared with
 # the frame the scripted host draws for the world as it then is.
 build=$1
 src=$2
@@ -14,7 +15,19 @@ tool="$build/varnholt-tool"
 set_numlock off
 
 start_command "$tool" play . --at 9,6 --watch
-id=$(wait_window)
+id=$(window_name='^varnholt-tool play: ' wait_window)
+# The title: the world's folder, and while a save is refused the reason.
+expect_title() {  # title
+  local got=
+  for _ in $(seq 100); do
+    got=$(xdotool getwindowname "$id" 2>/dev/null || true)
+    [ "$got" = "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "the window's title is '$got', not '$1'"
+}
+verdicts() { grep -c 'keeping the last world that loaded' "$work/terminal.out" || true; }
+expect_title "varnholt-tool play: $work/world"
 
 # --at 9,6 is the screen the keys 6, 6 lead to from the start.
 expected_frame at 66
@@ -51,6 +64,7 @@ done
 grep -q 't0.til:3:1: error: Overflow (6)' "$work/terminal.out" ||
   fail "no findings for the broken tile: $(cat "$work/terminal.out")"
 expect_screen "$id" map
+expect_title "varnholt-tool play: $work/world: save refused: t0.til:3:1 Overflow"
 
 # Fixed again, with tile 3's picture: the world reloads.
 cp "$work/world/t3.til" "$work/fixed.til"
@@ -58,6 +72,35 @@ mv "$work/fixed.til" "$work/world/t0.til"
 expected_frame fixed 666
 ! cmp -s "$work/map.expected.ppm" "$work/fixed.expected.ppm" || fail "the fixed tile is not in view"
 expect_screen "$id" fixed
+expect_title "varnholt-tool play: $work/world"
+[ "$(grep -cF 'varnholt-tool: play: .: the world loaded again' "$work/terminal.out")" = 1 ] ||
+  fail "the reload after the refusal was not told once: $(cat "$work/terminal.out")"
+
+# A burst, as a checkout rewrites the seven files: every file written in
+# place at once, t0.til broken among them and then written good again, gives
+# no verdict; the same burst ending broken gives one.
+before=$(verdicts)
+burst() {  # the last t0.til
+  for f in map.bsv t1.til t2.til t3.til man.chr man.msk; do cp "$work/world/$f" "$work/$f.copy"; done
+  cp "$work/broken.copy" "$work/world/t0.til"
+  for f in map.bsv t1.til t2.til t3.til man.chr man.msk; do cp "$work/$f.copy" "$work/world/$f"; done
+  cp "$1" "$work/world/t0.til"
+}
+printf '16,16,1\r\n128,16\r\n40000\r\n' >"$work/broken.copy"
+cp "$work/world/t0.til" "$work/good.copy"
+burst "$work/good.copy"
+sleep 1
+[ "$(verdicts)" = "$before" ] || fail "a burst that ends good printed a verdict: $(cat "$work/terminal.out")"
+expect_screen "$id" fixed
+burst "$work/broken.copy"
+for _ in $(seq 100); do
+  [ "$(verdicts)" != "$before" ] && break
+  sleep 0.05
+done
+sleep 1
+[ "$(verdicts)" = "$((before + 1))" ] ||
+  fail "a burst ending broken gave $(( $(verdicts) - before )) verdicts: $(cat "$work/terminal.out")"
+expect_title "varnholt-tool play: $work/world: save refused: t0.til:3:1 Overflow"
 
 press Escape
 wait_engine

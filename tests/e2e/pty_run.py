@@ -27,6 +27,7 @@ Further settings, all optional, through the environment:
     PTY_TYPEAHEAD        bytes typed before the command starts (they sit in
                          the terminal's input queue, echoed as usual)
     PTY_STDIN_FILE       standard input from this file instead of the terminal
+    PTY_STDIN_CLOSED=1   standard input closed (descriptor 0 free)
     PTY_STDOUT_FILE      standard output to this file instead of the terminal
 """
 import fcntl
@@ -56,6 +57,8 @@ def child(slave: int, command) -> None:
         fd = os.open(stdin_file, os.O_RDONLY)
         os.dup2(fd, 0)
         os.close(fd)
+    if os.environ.get("PTY_STDIN_CLOSED") == "1":
+        os.close(0)
     stdout_file = os.environ.get("PTY_STDOUT_FILE")
     if stdout_file:
         fd = os.open(stdout_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)

@@ -13,7 +13,7 @@
 # takes the stand-in even where mounting works.
 set -euo pipefail
 build=$1
-src=$2
+src=$(cd "$2" && pwd)
 shift 2
 only=("$@")
 tool=$build/varnholt-tool
@@ -38,6 +38,11 @@ fail() {
 
 # ------------------------------------------------------------ the fixture --
 
+# The large hostile inputs, read by absolute path and never copied.
+inputs=$work/inputs
+mkdir -p "$inputs"
+(cd "$inputs" && python3 "$src/tests/hostile/make_inputs.py")
+
 fixture=$work/fixture
 mkdir -p "$fixture"
 cd "$fixture"
@@ -52,21 +57,7 @@ ln w/t3.til hard.til
 ln -s loop loop
 mkfifo fifo.tmx fifo.png
 printf 'the GIF that was there before' >old.gif
-python3 - <<'EOF'
-import struct, zlib
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-def png(width, height, colour_type, rows):
-    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
-    body = chunk(b"IHDR", header)
-    if colour_type == 3:
-        body += chunk(b"PLTE", bytes(3 * 256))
-    body += chunk(b"IDAT", zlib.compress(b"\0" * rows)) + chunk(b"IEND", b"")
-    return b"\x89PNG\r\n\x1a\n" + body
-# Headers that promise 30000 x 30000 pixels (900 million) in a few bytes.
-open("bomb.png", "wb").write(png(30000, 30000, 3, 30001))
-open("bomb-rgb.png", "wb").write(png(30000, 30000, 2, 90001))
-EOF
+cp "$inputs/bomb.png" "$inputs/bomb-rgb.png" .
 cd - >/dev/null
 
 sanitized=${VARNHOLT_SANITIZED:-0}
@@ -102,7 +93,7 @@ snapshot() {
 # run NAME STATUS SECONDS MEMORY_MB MESSAGE [SIGNAL_AFTER] -- COMMAND...
 #   STATUS      the exit status (143: ended by SIGTERM)
 #   SECONDS     the command must end within this (it is killed after it)
-#   MEMORY_MB   its address space is capped here (ulimit -v); 0: no cap
+#   MEMORY_MB   its address space is capped here (prlimit --as); 0: no cap
 #   MESSAGE     a text standard error must hold ("" for none at all)
 #   SIGNAL_AFTER  seconds after which SIGTERM is sent; the command must
 #               then end within SECONDS of the signal
@@ -132,12 +123,16 @@ run() {
   if [ -n "${SETUP:-}" ]; then eval "$SETUP"; fi
   local before
   before=$(snapshot "$dir" | grep -v -F -e "${CHANGES:-//none//}")
-  [ "$sanitized" = 1 ] && memory=0
+  # The sanitizers' shadow memory exceeds the caps, and they run slower.
+  if [ "$sanitized" = 1 ]; then
+    memory=0
+    seconds=$((seconds * 5))
+  fi
   local got=0 start end
   start=$(date +%s%N)
   if [ -n "$signal_after" ]; then
     (
-      [ "$memory" = 0 ] || ulimit -v $((memory * 1024))
+      [ "$memory" = 0 ] || prlimit --pid $BASHPID --as=$((memory * 1048576))
       exec "${full_prefix[@]}" "$@"
     ) >"$work/out" 2>"$work/err" </dev/null &
     local pid=$!
@@ -157,7 +152,7 @@ run() {
     wait "$pid" || got=$?
   else
     (
-      [ "$memory" = 0 ] || ulimit -v $((memory * 1024))
+      [ "$memory" = 0 ] || prlimit --pid $BASHPID --as=$((memory * 1048576))
       exec timeout -s KILL "$seconds" "${full_prefix[@]}" "$@"
     ) >"$work/out" 2>"$work/err" </dev/null || got=$?
     [ "$got" = 137 ] && fail "took longer than ${seconds} s"
@@ -196,7 +191,7 @@ run web-onto-map 1 10 200 "w/map.bsv: is also the input w/map.bsv" -- $t web w -
 run web-onto-its-page 1 10 200 "page.html: is also the input page.html" -- $t web w --page page.html -o page.html
 run tiles-png-onto-tile 1 10 200 "w/t0.til: is also the input w/t0.til" -- $t map-to-tiled w -o x.tmx --tiles-png w/t0.til
 run tileset-onto-figure 1 10 200 "w/man.chr: is also the input w/man.chr" -- $t map-to-tiled w -o x.tmx --tileset w/man.chr
-run world-file-by-another-case 1 10 200 "w/MAP.BSV: is a file of the world w" -- $t world-png w -o w/MAP.BSV
+run world-file-by-another-case 1 10 200 "w/MAP.BSV: is also the input w/map.bsv" -- $t world-png w -o w/MAP.BSV
 run through-a-symlink 1 10 200 "link: is also the input w/t2.til" -- $t render w --at 9,9 -o link
 run through-a-hard-link 1 10 200 "hard.til: is also the input w/t3.til" -- $t picture-to-png w/t3.til -o hard.til
 run map-to-png-onto-a-tile 1 10 200 "w/t0.til: is also the input w/t0.til" -- $t map-to-png w -o w/t0.til
@@ -235,6 +230,88 @@ NEEDS_CAP=1 SETUP="python3 -c 'import sys; sys.stdout.write(\"\\n\" * (60 << 20)
   run out-of-memory-names-the-file 1 20 60 "lines.tmx: out of memory while reading it" -- $t map-from-tiled lines.tmx -o out.bsv
 SETUP="python3 -c 'import sys; sys.stdout.write(\"[\" * (20 << 20))' >brackets.tmj; sed -i '1s/^/{/' brackets.tmj" \
   run tmj-of-brackets 1 20 400 "more than 1000000 arrays and objects" -- $t map-from-tiled brackets.tmj -o out.bsv
+# --- Outputs through links, and outputs that are streams ------------------
+# A link is written through (its target replaced, the link kept); "-", a
+# pipe and /dev/stdout are written to as they are, with no temporary file.
+is_png() { [ "$(head -c 4 "$1" | tail -c 3)" = PNG ]; }
+SETUP='mkdir site sl; echo old >site/map.png; ln -s ../site/map.png sl/map.png' \
+CHANGES='./site/map.png' EXPECT='[ -L sl/map.png ] && is_png site/map.png' \
+  run write-through-a-link 0 10 200 "" -- $t map-to-png w -o sl/map.png
+SETUP='ln -s made.png dangling' CHANGES='./made.png' EXPECT='[ -L dangling ] && is_png made.png' \
+  run write-through-a-dangling-link 0 10 200 "" -- $t map-to-png w -o dangling
+SETUP='ln -s nowhere/x.png dangling' \
+  run dangling-link-into-no-folder 1 10 200 "dangling: no such directory nowhere" -- $t map-to-png w -o dangling
+SETUP='ln -s w/map.bsv to-map' \
+  run link-onto-a-world-file 1 10 200 "to-map: is also the input w/map.bsv" -- $t render w --at 9,9 -o to-map
+SETUP='ln -s ../w/T3.TIL m/to-tile' \
+  run link-onto-a-world-file-by-another-case 1 10 200 "m/to-tile: is also the input w/t3.til" -- $t picture-to-png w/t3.til -o m/to-tile
+run output-a-link-loop 1 10 200 "loop: cannot write: a loop of symbolic links" -- $t map-to-png w -o loop
+EXPECT='is_png "$work/out"' run output-to-a-dash 0 10 200 "" -- $t map-to-png w -o -
+EXPECT='is_png "$work/out"' run output-to-dev-stdout 0 10 200 "" -- $t map-to-png w -o /dev/stdout
+SETUP='ln -s /dev/stdout out-link' EXPECT='is_png "$work/out" && [ -L out-link ]' \
+  run output-to-a-link-to-dev-stdout 0 10 200 "" -- $t map-to-png w -o out-link
+SETUP='mkfifo pipe.png; (cat pipe.png >"$work/piped") & started+=($!)' \
+EXPECT='sleep 0.2; is_png "$work/piped"' \
+  run output-to-a-fifo 0 10 200 "" -- $t map-to-png w -o pipe.png
+run output-to-a-closed-stdout 1 10 200 "-: cannot write: Bad file descriptor" -- sh -c 'exec "$0" map-to-png w -o - >&-' "$t"
+# As root, the system's /dev/stdout is a link the old code replaced: tried
+# only in a private mount namespace with a /dev of its own.
+private_dev=()
+if unshare -m true 2>/dev/null; then
+  private_dev=(unshare -m)
+elif unshare -r -m true 2>/dev/null; then
+  private_dev=(unshare -r -m)
+fi
+if [ ${#private_dev[@]} -gt 0 ]; then
+  EXPECT='is_png "$work/out" && ! grep -q broken "$work/out"' \
+    run dev-stdout-in-a-private-dev 0 10 200 "" -- "${private_dev[@]}" sh -c \
+    'mount -t tmpfs tmpfs /dev && ln -s /proc/self/fd/1 /dev/stdout && "$0" map-to-png w -o /dev/stdout &&
+     { [ -L /dev/stdout ] || echo broken; }' "$t"
+else
+  echo "skipped: dev-stdout-in-a-private-dev (no private mount namespace here)"
+fi
+
+# --- One name per world file ----------------------------------------------
+run twin-name-of-an-input 1 10 200 "w/T1.TIL: is also the input w/t1.til" -- $t picture-to-png w/t1.til -o w/T1.TIL
+SETUP='$t map-to-png w -o map.png' CHANGES='./w/map.bsv' \
+EXPECT='[ ! -e w/MAP.BSV ] && [ "$(ls w | wc -l)" = 7 ]' \
+  run twin-name-written-onto-the-engines 0 10 200 "w/MAP.BSV: written as w/map.bsv, the name the engine reads" -- $t map-from-png map.png -o w/MAP.BSV
+SETUP='$t map-to-png w -o map.png; cp w/map.bsv w/Map.bsv' CHANGES='./w/map.bsv' \
+EXPECT='cmp -s w/Map.bsv "$fixture/w/map.bsv"' \
+  run twin-name-beside-two-spellings 0 10 200 "written as w/map.bsv" -- $t map-from-png map.png -o w/MAP.BSV
+
+# --- Small files that must not cost gigabytes or minutes --------------------
+# Each within 3 s and 300 MB (an address-space cap), whatever the file.
+run tmx-of-500000-layers 1 3 300 "layers.tmx: line 10002: more than 10000 layers and groups" -- $t map-from-tiled "$inputs/layers.tmx" -o out.bsv
+run tmx-of-nested-groups 1 3 300 "groups.tmx: line 2: groups nested more than 100 deep" -- $t map-from-tiled "$inputs/groups.tmx" -o out.bsv
+run tmx-of-3-million-elements 1 3 300 "markup.tmx: more than 2000000 XML elements and attributes" -- $t map-from-tiled "$inputs/markup.tmx" -o out.bsv
+run tmj-of-100000-layers 1 3 300 "layers.tmj: layers[10000]: more than 10000 layers and groups" -- $t map-from-tiled "$inputs/layers.tmj" -o out.bsv
+run tmj-of-nested-groups 1 3 300 "(95 more groups).layers[0].layers[0].layers[0]: groups nested more than 100 deep" -- $t map-from-tiled "$inputs/groups.tmj" -o out.bsv
+CHANGES='./out.til' EXPECT='[ -s out.til ]' \
+  run png-of-400-text-bombs 0 3 300 "text-bomb.png: colour #000000" -- $t picture-from-png "$inputs/text-bomb.png" -o out.til
+run png-of-a-256-mb-data-bomb 1 3 300 "data-bomb.png: its image data are" -- $t picture-from-png "$inputs/data-bomb.png" -o out.til
+SETUP='truncate -s 8G w/map.bsv' CHANGES='./m.png' \
+  run sparse-8-gib-map 0 3 300 "w/map.bsv: offset 64007: the 8589870585 bytes after the data are never read" -- $t map-to-png w -o m.png
+SETUP='truncate -s 8G w/map.bsv' \
+EXPECT='grep -q "the 8589870585 bytes after the data are never read" "$work/out"' \
+  run check-of-a-sparse-8-gib-map 0 3 300 "" -- $t check w
+SETUP='rm w/t1.til; truncate -s 4G w/t1.til' \
+  run check-of-a-4-gib-tile-of-nuls 1 3 300 "w/t1.til: the engine reads more than 67108864 bytes of it" -- $t check w
+SETUP='truncate -s 4G big-page.html' \
+  run web-of-a-4-gib-page 1 3 300 "big-page.html: 4294967296 bytes; an input of this kind may have at most" -- $t web w --page big-page.html -o out.html
+
+# --- Every failure named ----------------------------------------------------
+run tmj-number-beyond-a-double 1 10 200 "huge-number.tmj: byte 79: the number 1e400" -- $t map-from-tiled "$inputs/huge-number.tmj" -o out.bsv
+run check-onto-a-full-stdout 1 10 200 "cannot write standard output: No space left on device" -- sh -c 'exec "$0" check w >/dev/full' "$t"
+run check-with-stdout-closed 1 10 200 "cannot write standard output: Bad file descriptor" -- sh -c 'exec "$0" check w >&-' "$t"
+run help-onto-a-full-stdout 1 10 200 "cannot write standard output: No space left on device" -- sh -c 'exec "$0" render --help >/dev/full' "$t"
+CHANGES='./out.til' \
+  run warning-onto-a-full-stderr 1 10 200 "" -- sh -c 'exec "$0" picture-from-png "$1" -o out.til 2>/dev/full' "$t" "$inputs/text-bomb.png"
+
+# --- play --watch follows its folder by name --------------------------------
+CHANGES='./w' \
+  run watch-a-renamed-folder 0 30 0 "" -- bash "$src/tests/hostile/watch_renamed.sh" "$t"
+
 # SIGTERM during a long recording: the old target whole, no temporary left.
 run sigterm-during-record 143 5 0 "" 1 -- $t record w --keys '6*4000' --scale 16 -o old.gif
 # Stale temporary files of an earlier run, older than a day, are removed.
@@ -258,6 +335,12 @@ if [ "$tiled_ok" = 1 ]; then
   cp "$build/tiled/varnholt-map.js" "$work/config/tiled/extensions/"
   SETUP='rm w/map.bsv; mkfifo w/map.bsv' \
     run tiled-opens-a-fifo-map 1 30 0 "map.bsv: is not a regular file" -- "${tiled_env[@]}" tiled --export-map tmx w/map.bsv out.tmx
+  SETUP='rm w/map.bsv; mkfifo pipe.bsv; ln -s ../pipe.bsv w/map.bsv' \
+    run tiled-opens-a-link-to-a-fifo 1 30 0 "map.bsv: is not a regular file" -- "${tiled_env[@]}" tiled --export-map tmx w/map.bsv out.tmx
+  SETUP='rm w/map.bsv; ln -s ../d w/map.bsv' \
+    run tiled-opens-a-link-to-a-directory 1 30 0 "map.bsv: is not a regular file" -- "${tiled_env[@]}" tiled --export-map tmx w/map.bsv out.tmx
+  SETUP='rm w/map.bsv; ln -s /dev/zero w/map.bsv' \
+    run tiled-opens-a-link-to-a-device 1 30 0 "map.bsv: is not a regular file" -- "${tiled_env[@]}" tiled --export-map tmx w/map.bsv out.tmx
   SETUP='sed -i "0,/,/s/^[0-9]*,/5,/" ok.tmx' \
     run tiled-saves-tile-4 1 30 0 "holds tile 4, which its tileset does not have" -- "${tiled_env[@]}" tiled --export-map varnholt ok.tmx w/map.bsv
   SETUP='sed -i "s/source=\"ok.tsx\"/source=\"gone.tsx\"/" ok.tmx' \

@@ -43,13 +43,37 @@ grep -qx "  the Tiled extension that tiled-extension installs: $build/tiled/varn
   fail "help names no Tiled extension: $out"
 grep -qx "  the demo world (varnholt DIR walks it): $src/world" <<<"$out" || fail "help: $out"
 
-# Bad usage: 2, with CLI11's message and no C++ exception text.
+# Bad usage: 2, one line after "varnholt-tool: ", CLI11's own messages too.
+: >"$work/x.file"
+while IFS='|' read -r name args message; do
+  # shellcheck disable=SC2086  # the arguments are words
+  status 2 "$tool" ${args//@/$work}
+  [ "$err" = "${message//@/$work}" ] || fail "$name: $err"
+  [ -z "$out" ] || fail "$name: stdout: $out"
+done <<'CASES'
+a mistyped command|chek w|varnholt-tool: 'chek' is not a command; did you mean 'check'?
+a command's beginning|rend w|varnholt-tool: 'rend' is not a command; did you mean 'render'?
+no command near|frobnicate|varnholt-tool: 'frobnicate' is not a command; 'varnholt-tool help' lists them
+help on no command|help chek|varnholt-tool: help: 'chek' is not a command; did you mean 'check'?
+an unknown option first|--frob check|varnholt-tool: unknown option '--frob' (see 'varnholt-tool --help')
+a command's unknown option|check --bogus|varnholt-tool: check: The following argument was not expected: --bogus (see 'varnholt-tool check --help')
+options that exclude each other|render @ --at 1,1 --keys 6 -o @/x.png|varnholt-tool: render: --at excludes --keys (see 'varnholt-tool render --help')
+a number out of range|render @ --at 1,1 --scale 0 -o @/x.png|varnholt-tool: render: --scale: Value 0 not in range 1 to 16 (see 'varnholt-tool render --help')
+a required option|record @|varnholt-tool: record: --keys is required (see 'varnholt-tool record --help')
+a missing folder|check @/nothing|varnholt-tool: @/nothing: no such directory
+a file as the folder|check @/x.file|varnholt-tool: @/x.file: not a directory
+CASES
+# Alone, the tool prints its usage and its commands.
 status 2 "$tool"
-status 2 "$tool" frobnicate
-status 2 "$tool" render "$src/world" -o "$work/x.png"
-status 2 "$tool" render "$src/world" --at 1,1 --keys 6 -o "$work/x.png"
-status 2 "$tool" render "$src/world" --at 1,1 --scale 0 -o "$work/x.png"
-status 2 "$tool" check --bogus
+grep -q '^Usage: varnholt-tool' <<<"$err" && grep -q '^  check ' <<<"$err" || fail "no arguments: $err"
+# render without --at or --keys draws the first screen, as --keys "" does.
+status 0 "$tool" render "$src/world" -o "$work/first.png"
+status 0 "$tool" render "$src/world" --keys "" -o "$work/keys.png"
+cmp -s "$work/first.png" "$work/keys.png" || fail "render without --at or --keys is not the first screen"
+rm "$work/first.png" "$work/keys.png"
+# An output in a directory that does not exist names the directory.
+status 1 "$tool" render "$src/world" -o "$work/none/x.png"
+[ "$err" = "varnholt-tool: $work/none/x.png: no such directory $work/none" ] || fail "output folder: $err"
 # Values an option cannot take are bad usage too, whichever command reads them.
 status 2 "$tool" render "$src/world" --at "4;5" -o "$work/x.png"
 [ "$err" = "varnholt-tool: --at: '4;5' is not a position X,Y of whole numbers" ] || fail "--at: $err"
@@ -68,6 +92,8 @@ status 1 "$tool" render "$work/nothing" --at 1,1 -o "$work/x.png"
 # play without a display: the engine's report of the mode not available, status 1.
 status 1 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$tool" play "$src/world" --at 9,6
 grep -q '^Illegal function call in module VARNHOLT at address' <<<"$out" || fail "play without a display: $out"
+[ "$err" = "varnholt-tool: play: no display: DISPLAY and WAYLAND_DISPLAY are unset; run under X or Wayland, or set SDL_VIDEODRIVER=offscreen" ] ||
+  fail "play without a display says: $err"
 
 # check: 0 for a world that runs, 1 for one that stops; JSON one object a line.
 status 0 "$tool" check "$src/world"

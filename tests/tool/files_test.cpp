@@ -45,11 +45,11 @@ TEST(OutputFile, FailuresLeaveNoFileBehindAndTheTargetUntouched) {
   testing::WriteText(dir / "plain", "keep me");
   struct Case {
     std::filesystem::path path;
-    const char* message_end;
+    std::string message_end;
   };
   for (const Case& c :
        {Case{dir / "sub", ": is a directory"},
-        Case{dir / "missing" / "x.png", ": cannot write: No such file or directory"},
+        Case{dir / "missing" / "x.png", ": no such directory " + (dir / "missing").string()},
         Case{dir / "plain" / "x.png", ": cannot write: Not a directory"}}) {
     try {
       WriteFileAtomically(c.path, Bytes("data"));
@@ -117,8 +117,12 @@ TEST(NewWorld, WritesTheDemoWorldByteForByteAndLeavesAWorldAlone) {
   EXPECT_THROW(RunNewWorld({target.string()}), ToolError);
   EXPECT_EQ(testing::ReadBytes(target / "T1.TIL").size(), 11U);
   EXPECT_FALSE(std::filesystem::exists(target / "t1.til"));
+  // --force writes the demo's tile onto the name the engine reads, never a
+  // second spelling beside it.
   RunNewWorld({target.string(), "--force"});
-  EXPECT_TRUE(std::filesystem::exists(target / "t1.til"));
+  EXPECT_EQ(testing::ReadBytes(target / "T1.TIL"),
+            testing::ReadBytes(std::filesystem::path(VARNHOLT_SOURCE_DIR) / "world" / "t1.til"));
+  EXPECT_FALSE(std::filesystem::exists(target / "t1.til"));
 }
 
 }  // namespace

@@ -418,29 +418,64 @@ TEST(MapFromTiled, BadMapsNameTheElementOrTheCell) {
   EXPECT_EQ(DecodeTmx(two_layers, "top").cells, std::vector<std::uint8_t>(64000, 3));
 }
 
-TEST(MapFromTiled, GroupsNestedDeepAreWalkedWithoutRecursion) {
-  // 100,000 groups around the one tile layer, in TMX and in TMJ.
-  constexpr int kDepth = 100000;
-  std::string tmx = EncodeTmx(FixtureMap(), "w.tsx");
-  std::string open_groups;
-  std::string close_groups;
-  for (int i = 0; i < kDepth; ++i) open_groups += "<group>";
-  for (int i = 0; i < kDepth; ++i) close_groups += "</group>";
-  tmx.replace(tmx.find(" <layer"), 0, open_groups);
-  tmx.replace(tmx.find("</map>"), 0, close_groups);
-  EXPECT_EQ(DecodeTmx(tmx).cells, FixtureMap().cells);
-
+TEST(MapFromTiled, GroupsNestAHundredDeepAndNoDeeper) {
+  // Groups around the one tile layer, in TMX and in TMJ: 100 levels are
+  // read, 101 refused with the place named.
   std::string csv = "[";
   for (const std::uint32_t g : FixtureGids()) csv += std::to_string(g) + ",";
   csv.back() = ']';
-  std::string tmj = R"({"type":"map","width":320,"height":200,"tilesets":[{"firstgid":1,)"
-                    R"("source":"w.tsx"}],"layers":)";
-  for (int i = 0; i < kDepth; ++i) tmj += R"([{"type":"group","layers":)";
-  tmj += R"([{"type":"tilelayer","name":"deep","width":320,"height":200,"data":)" + csv + "}]";
-  for (int i = 0; i < kDepth; ++i) tmj += "}]";
-  tmj += "}";
-  EXPECT_EQ(DecodeTiledMap(Span(tmj), "w.tmj", TiledFormat::kTmj, "deep").cells,
-            FixtureMap().cells);
+  for (const int depth : {100, 101}) {
+    SCOPED_TRACE(depth);
+    std::string tmx = EncodeTmx(FixtureMap(), "w.tsx");
+    std::string open_groups;
+    std::string close_groups;
+    for (int i = 0; i < depth; ++i) open_groups += "<group>";
+    for (int i = 0; i < depth; ++i) close_groups += "</group>";
+    tmx.replace(tmx.find(" <layer"), 0, open_groups);
+    tmx.replace(tmx.find("</map>"), 0, close_groups);
+
+    std::string tmj = R"({"type":"map","width":320,"height":200,"tilesets":[{"firstgid":1,)"
+                      R"("source":"w.tsx"}],"layers":)";
+    for (int i = 0; i < depth; ++i) tmj += R"([{"type":"group","layers":)";
+    tmj += R"([{"type":"tilelayer","name":"deep","width":320,"height":200,"data":)" + csv + "}]";
+    for (int i = 0; i < depth; ++i) tmj += "}]";
+    tmj += "}";
+    const auto tmj_cells = [&] {
+      return DecodeTiledMap(Span(tmj), "w.tmj", TiledFormat::kTmj, "deep").cells;
+    };
+    if (depth == 100) {
+      EXPECT_EQ(DecodeTmx(tmx).cells, FixtureMap().cells);
+      EXPECT_EQ(tmj_cells(), FixtureMap().cells);
+    } else {
+      EXPECT_EQ(ErrorOf([&] { DecodeTmx(tmx); }),
+                "w.tmx: line 8: groups nested more than 100 deep; a world's map nests far fewer "
+                "(the tool reads at most that many)");
+      EXPECT_EQ(ErrorOf(tmj_cells),
+                "w.tmj: layers[0].layers[0].layers[0].(95 more groups).layers[0].layers[0]."
+                "layers[0]: groups nested more than 100 deep; a world's map nests far fewer (the "
+                "tool reads at most that many)");
+    }
+  }
+}
+
+TEST(MapFromTiled, LayerListsInMessagesStopAtTwenty) {
+  // 10,000 layers and groups are read; the message naming them lists 20.
+  std::string tmx = EncodeTmx(FixtureMap(), "w.tsx");
+  std::string empty_layers;
+  for (int i = 0; i < 9999; ++i) empty_layers += "<layer name=\"e\"/>\n";
+  tmx.replace(tmx.find(" <layer"), 0, empty_layers);
+  const std::string message = ErrorOf([&] { DecodeTmx(tmx); });
+  EXPECT_NE(message.find("w.tmx: the map has 10000 tile layers (\"e\" at line 8, \"e\" at line 9,"),
+            std::string::npos)
+      << message;
+  EXPECT_NE(message.find("\"e\" at line 27, and 9980 more); choose one with --layer NAME"),
+            std::string::npos)
+      << message;
+  tmx.replace(tmx.find(" <layer"), 0, "<layer/>");
+  EXPECT_EQ(
+      ErrorOf([&] { DecodeTmx(tmx); }),
+      "w.tmx: line 10007: more than 10000 layers and groups; a world's map has far fewer (the "
+      "tool reads at most that many)");
 }
 
 TEST(MapFromTiled, HeaderPropertiesAreCheckedAndTheIdByteComesBack) {

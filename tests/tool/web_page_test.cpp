@@ -113,6 +113,10 @@ TEST(WebPage, TheCommandWritesAPageOfAWorldThatRunsAndRefusesABrokenOne) {
                                 {"--title", "Tom & \"Jerry\"", "--description", "<a walk>"});
   EXPECT_NE(named.find("<title>Tom &amp; &quot;Jerry&quot;</title>"), std::string::npos);
   EXPECT_NE(named.find(R"(<meta name="description" content="&lt;a walk&gt;">)"), std::string::npos);
+  EXPECT_NE(named.find(R"(<meta property="og:title" content="Tom &amp; &quot;Jerry&quot;">)"),
+            std::string::npos);
+  EXPECT_NE(named.find(R"(<meta property="og:description" content="&lt;a walk&gt;">)"),
+            std::string::npos);
 
   const std::string refused = (dir / "broken.html").string();
   EXPECT_THROW(web(broken, refused, {}), ExitStatus);

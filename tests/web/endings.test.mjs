@@ -156,20 +156,35 @@ test('a page whose world block lacks a file, or is no world at all', async () =>
   }
 });
 
+// At rest the page runs nothing: no timer, no animation frame; in Chromium
+// also next to no time on the page's thread by the renderer's own count.
 test('an idle page costs next to nothing', async () => {
-  const page = await web.openPage(session.browser, session.demoPage);
+  const page = await web.openPage(session.browser, session.demoPage, {
+    beforeLoad: () => {
+      window.scheduled = 0;
+      for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
+        const own = window[name].bind(window);
+        window[name] = (...args) => { window.scheduled++; return own(...args); };
+      }
+    },
+  });
   await web.press(page, 'Space');
   await web.sleep(500);
-  const client = await page.createCDPSession();
-  await client.send('Performance.enable');
+  const scheduled = await page.evaluate(() => window.scheduled);
+  const client = web.firefox ? null : await page.createCDPSession();
   const taskTime = async () => {
     const { metrics } = await client.send('Performance.getMetrics');
     return metrics.find((m) => m.name === 'TaskDuration').value;
   };
-  const before = await taskTime();
-  await web.sleep(10000);
-  const busy = (await taskTime()) - before;
-  // Under 1 % of the page's thread over ten seconds.
-  assert.ok(busy < 0.1, `the idle page was busy ${(busy * 1000).toFixed(1)} ms in 10 s`);
+  if (client) await client.send('Performance.enable');
+  const before = client ? await taskTime() : 0;
+  await web.sleep(web.firefox ? 3000 : 10000);
+  assert.equal(await page.evaluate(() => window.scheduled), scheduled, 'no timer and no frame asked for');
+  if (client) {
+    const busy = (await taskTime()) - before;
+    // Under 1 % of the page's thread over ten seconds.
+    assert.ok(busy < 0.1, `the idle page was busy ${(busy * 1000).toFixed(1)} ms in 10 s`);
+    await client.detach();
+  }
   await page.close();
 });

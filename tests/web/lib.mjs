@@ -13,7 +13,10 @@ import path from 'node:path';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import puppeteer from 'puppeteer-core';
+import puppeteer, { PredefinedNetworkConditions } from 'puppeteer-core';
+
+// Chromium's Slow 4G, for the benchmarks (bench/ cannot reach the module).
+export const slowLink = PredefinedNetworkConditions['Slow 4G'];
 
 export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const buildDir = process.env.VARNHOLT_BUILD || path.join(sourceDir, 'build');
@@ -22,6 +25,16 @@ export const webPage =
 export const shippedPage =
   process.env.VARNHOLT_SHIPPED_PAGE || path.join(sourceDir, 'build-web', 'varnholt-web.html');
 export const demoWorld = path.join(sourceDir, 'world');
+// The browser the tests drive: VARNHOLT_BROWSER=chromium (the default) or
+// firefox (Debian's firefox-esr, over WebDriver BiDi).
+export const engine = process.env.VARNHOLT_BROWSER || 'chromium';
+export const firefox = engine === 'firefox';
+// A test that needs what only Chromium's DevTools protocol gives (raw key
+// events with any code and key, touch input, the renderer's metrics) is
+// skipped in Firefox with the reason: test(name, web.chromiumOnly('why'), fn).
+export function chromiumOnly(reason) {
+  return firefox ? { skip: `Firefox over WebDriver BiDi: ${reason}` } : {};
+}
 export const width = 640;
 export const height = 400;
 
@@ -54,26 +67,21 @@ export function scratchDir(prefix = 'varnholt-web-') {
 
 // --- The browser ------------------------------------------------------------
 
-export function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+function browserPath(variable, command) {
+  if (process.env[variable]) return process.env[variable];
+  return execFileSync('sh', ['-c', `command -v ${command}`], { encoding: 'utf8' }).trim();
 }
+export function chromiumPath() { return browserPath('CHROMIUM', 'chromium'); }
 
 // Debian's chromium, headless, with nothing of its own going to the network
 // and a profile of its own that is removed afterwards.
 // `ratio`: the screen's own device pixel ratio, which the browser renders
 // at (an emulated ratio only scales the screenshot).
+// Firefox, headless, with its profile of its own, renders at `ratio` by
+// its own preference.
 export async function launch({ ratio = null } = {}) {
-  const profile = scratchDir('varnholt-chromium-');
-  const args = [
-    ...(ratio ? [`--force-device-scale-factor=${ratio}`] : []),
-    '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
-  ];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: chromiumPath(), headless: true, args, ignoreDefaultArgs: ['--headless=new'],
-  });
+  const profile = scratchDir(`varnholt-${engine}-`);
+  const browser = firefox ? await launchFirefox(profile, ratio) : await launchChromium(profile, ratio);
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
@@ -82,17 +90,47 @@ export async function launch({ ratio = null } = {}) {
   return browser;
 }
 
+async function launchFirefox(profile, ratio) {
+  return puppeteer.launch({
+    browser: 'firefox', executablePath: browserPath('FIREFOX', 'firefox-esr'), headless: true,
+    userDataDir: profile,
+    extraPrefsFirefox: {
+      ...(ratio ? { 'layout.css.devPixelsPerPx': String(ratio) } : {}),
+      'network.proxy.type': 0, 'app.update.enabled': false, 'browser.shell.checkDefaultBrowser': false,
+    },
+  });
+}
+
+async function launchChromium(profile, ratio) {
+  const args = [
+    ...(ratio ? [`--force-device-scale-factor=${ratio}`] : []),
+    '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
+  ];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({
+    executablePath: chromiumPath(), headless: true, args, ignoreDefaultArgs: ['--headless=new'],
+  });
+}
+
 // A page of the browser at a viewport of its own (a pixel ratio of 1 unless
 // the viewport says otherwise, a phone's touch screen with `hasTouch`),
 // failing the test on any JavaScript error in it.
-export async function openPage(browser, file, { viewport = { width: 800, height: 500 } } = {}) {
+// `ready`: false for a page that never shows a frame (no WebAssembly) or
+// has no probes to tell (the shipped page): then the load is all.
+export async function openPage(browser, file, { viewport = { width: 800, height: 500 }, ready = true,
+  beforeLoad = null } = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
-  await page.setViewport({ deviceScaleFactor: 1, ...viewport });
-  await page.goto('file://' + file, { waitUntil: 'load' });
-  await waitFor(page, () => Module.varnholtStats && Module.varnholtStats.frames > 0);
+  const own = { deviceScaleFactor: 1, ...viewport };
+  // Firefox has no "the screen's own ratio" (0): it keeps its own.
+  if (firefox && own.deviceScaleFactor === 0) delete own.deviceScaleFactor;
+  await page.setViewport(own);
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  await page.goto(file.includes('://') ? file : 'file://' + file, { waitUntil: 'load' });
+  if (ready) await waitFor(page, () => Module.varnholtStats && Module.varnholtStats.frames > 0);
   return page;
 }
 
@@ -120,7 +158,7 @@ export async function settled(page) {
 
 // Presses one key of puppeteer's US layout ("Digit6", "Escape", "KeyQ").
 export async function press(page, code) {
-  await page.keyboard.press(code);
+  await page.keyboard.press(firefox && code === 'Space' ? ' ' : code);
   await settled(page);
 }
 
@@ -132,6 +170,13 @@ const keypadOff = {
   Numpad6: ['ArrowRight', 39], Numpad5: ['Clear', 12],
 };
 export async function pressKeypad(page, code, { numLock, modifiers = 0 }) {
+  // Firefox's input has the keypad's keys with NumLock on, alone.
+  if (firefox) {
+    if (!numLock || modifiers) throw new Error('Firefox gives the keypad with NumLock on alone');
+    await page.keyboard.press(code);
+    await settled(page);
+    return;
+  }
   const digit = code.slice(-1);
   const shift = (modifiers & 8) !== 0;
   const typesDigit = numLock !== shift;
@@ -281,4 +326,34 @@ export function differences(actual, expected, label = 'frame') {
   const x = first % expected.width;
   const y = Math.floor(first / expected.width);
   return `${label}: ${count} pixels differ, the first at (${x}, ${y}); pictures in ${keep}`;
+}
+
+// The screen scaled by a fraction (Module.varnholtStats.placed.exact is
+// false): null when every device pixel that lies within one emulated pixel
+// of `unit` has that pixel's colour, whatever those across an edge show.
+export function sharpDifferences(actual, unit, label = 'frame') {
+  const fx = actual.width / unit.width;
+  const fy = actual.height / unit.height;
+  const within = (n, f) => Math.floor(n / f + 1e-6) === Math.floor((n + 1) / f - 1e-6);
+  let inside = 0;
+  let count = 0;
+  let first = null;
+  for (let y = 0; y < actual.height; y++) {
+    if (!within(y, fy)) continue;
+    const row = Math.floor(y / fy + 1e-6) * unit.width;
+    for (let x = 0; x < actual.width; x++) {
+      if (!within(x, fx)) continue;
+      inside++;
+      const a = (y * actual.width + x) * 3;
+      const e = (row + Math.floor(x / fx + 1e-6)) * 3;
+      if (actual.rgb[a] !== unit.rgb[e] || actual.rgb[a + 1] !== unit.rgb[e + 1] ||
+          actual.rgb[a + 2] !== unit.rgb[e + 2]) {
+        if (first === null) first = [x, y];
+        count++;
+      }
+    }
+  }
+  // At 1.17 device pixels an emulated pixel, about one in fifty.
+  if (inside < (actual.width * actual.height) / 100) return `${label}: only ${inside} pixels within one emulated pixel`;
+  return count === 0 ? null : `${label}: ${count} of ${inside} pixels within one emulated pixel differ, the first at (${first})`;
 }

@@ -3,6 +3,7 @@
 // shortcuts and other keyboard layouts. Every picture is compared with the
 // frame tools/framedump draws on the scripted host.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -13,15 +14,43 @@ import * as web from './lib.mjs';
 const session = web.demoSession();
 
 // The screen as the page shows it, in device pixels, against the reference
-// frame after `keys` ('--title' for the title page).
+// frame after `keys` ('--title' for the title page): each emulated pixel a
+// block of whole device pixels where the page shows a whole factor, else
+// every device pixel within one emulated pixel exactly its colour.
 async function expectPlaced(page, keys, label) {
   const s = await web.stats(page);
   const shot = web.crop(await web.screenshotDevice(page), s.placed);
-  const expected = web.placedFrame(web.referenceFrame(web.demoWorld, keys), s.placed,
-    { plane: keys !== '--title' });
-  assert.equal(web.differences(shot, expected, `${label} at ratio ${s.placed.ratio}`), null);
+  const reference = web.referenceFrame(web.demoWorld, keys);
+  const plane = keys !== '--title';
+  const name = `${label} at ratio ${s.placed.ratio}`;
+  if (s.placed.exact) {
+    assert.equal(web.differences(shot, web.placedFrame(reference, s.placed, { plane }), name), null);
+  } else {
+    assert.equal(web.sharpDifferences(shot, plane ? web.halve(reference) : reference, name), null);
+  }
   if (s.devicePixels) assert.deepEqual(s.devicePixels, [s.placed.width, s.placed.height]);
   return s.placed;
+}
+
+// Every control shown, a thumb's size, inside the viewport and off the
+// screen; returns the boxes by name, the screen's as 'screen'.
+const controlNames = ['Up', 'Down', 'Left', 'Right', 'Space', 'Esc', 'Fullscreen'];
+async function controlBoxes(page, viewport) {
+  const boxes = { screen: await (await page.$('#screen')).boundingBox() };
+  const screen = boxes.screen;
+  const size = `${viewport.width} x ${viewport.height}`;
+  for (const name of controlNames) {
+    const box = await (await page.$(`button[aria-label="${name}"]`)).boundingBox();
+    assert.ok(box, `${name} is shown at ${size}`);
+    assert.ok(box.width >= 48 && box.height >= 48, `${name} is ${box.width} x ${box.height} at ${size}`);
+    assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width + 0.01 &&
+      box.y + box.height <= viewport.height + 0.01, `${name} inside the viewport at ${size}`);
+    const apart = box.x >= screen.x + screen.width - 0.01 || box.x + box.width <= screen.x + 0.01 ||
+      box.y >= screen.y + screen.height - 0.01 || box.y + box.height <= screen.y + 0.01;
+    assert.ok(apart, `${name} is not over the screen at ${size}`);
+    boxes[name] = box;
+  }
+  return boxes;
 }
 
 async function centre(page, selector) {
@@ -29,10 +58,27 @@ async function centre(page, selector) {
   return [box.x + box.width / 2, box.y + box.height / 2];
 }
 
+// A finger on the page. Firefox over WebDriver BiDi cannot touch: there the
+// mouse stands in for it, through the same pointer events.
 async function tap(page, selector) {
   const [x, y] = await centre(page, selector);
-  await page.touchscreen.tap(x, y);
+  if (web.firefox) await page.mouse.click(x, y);
+  else await page.touchscreen.tap(x, y);
   await web.settled(page);
+}
+async function fingerDown(page, x, y) {
+  if (!web.firefox) return page.touchscreen.touchStart(x, y);
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  return { move: (tx, ty) => page.mouse.move(tx, ty), end: () => page.mouse.up() };
+}
+// A phone's page: a touch screen in Chromium; in Firefox, whose pointer is
+// a mouse, the page is told of a touch as a touch screen's first would.
+async function openPhone(browser, viewport) {
+  const page = await web.openPage(browser, session.demoPage, { viewport });
+  if (web.firefox) await page.evaluate(() => window.dispatchEvent(new Event('touchstart')));
+  await web.settled(page);
+  return page;
 }
 
 // A browser whose screen has the given pixel ratio, for `use`; its pages
@@ -47,25 +93,30 @@ async function withRatio(ratio, use) {
 }
 const phone = { width: 375, height: 667, deviceScaleFactor: 0, isMobile: true, hasTouch: true };
 
+const touchOnly = web.chromiumOnly('no touch input (swipes, a double tap)');
+
 for (const ratio of [2, 3]) {
-  test(`a phone at ratio ${ratio}: the pad walks the demo world, frame for frame`, () => withRatio(ratio, async (phoneBrowser) => {
-    const page = await web.openPage(phoneBrowser, session.demoPage, { viewport: phone });
-    await web.settled(page);
-    // The pad: six named buttons, each a thumb's size, none over the screen.
-    const screen = await (await page.$('#screen')).boundingBox();
+  test(`a phone at ratio ${ratio}: the title across its width, the pad walks the demo world`, () => withRatio(ratio, async (phoneBrowser) => {
+    const page = await openPhone(phoneBrowser, phone);
+    // The pad below the screen: directions on the left, the keys on the right.
+    const boxes = await controlBoxes(page, phone);
     for (const name of ['Up', 'Down', 'Left', 'Right', 'Space', 'Esc', 'Fullscreen']) {
-      const box = await (await page.$(`button[aria-label="${name}"]`)).boundingBox();
-      assert.ok(box, `${name} is shown`);
-      assert.ok(box.width >= 48 && box.height >= 48, `${name} is ${box.width} x ${box.height}`);
-      const apart = box.x >= screen.x + screen.width || box.x + box.width <= screen.x ||
-        box.y >= screen.y + screen.height || box.y + box.height <= screen.y;
-      assert.ok(apart, `${name} is not over the screen`);
+      assert.ok(boxes[name].y >= boxes.screen.y + boxes.screen.height, `${name} below the screen`);
     }
-    await expectPlaced(page, '--title', 'title');
+    assert.ok(boxes.Right.x + boxes.Right.width <= boxes.Space.x, 'the directions left of the keys');
+    // The title page as wide as the phone, with the hint outside it.
+    const title = await expectPlaced(page, '--title', 'title');
+    assert.ok(title.width / ratio >= 0.9 * phone.width, `the title page ${title.width / ratio} CSS px wide`);
+    const hint = await page.$eval('#hint', (e) => [getComputedStyle(e).display, e.textContent]);
+    assert.deepEqual(hint, ['block', 'Tap to begin']);
+    const hintBox = await (await page.$('#hint')).boundingBox();
+    assert.ok(hintBox.y >= boxes.screen.y + boxes.screen.height - 0.01 &&
+      hintBox.y + hintBox.height <= boxes.Up.y + 0.01, 'the hint between the screen and the pad');
     // A tap on the screen is the title page's key.
     await tap(page, '#screen');
+    assert.equal(await page.$eval('#hint', (e) => getComputedStyle(e).display), 'none');
     const placed = await expectPlaced(page, '', 'first view');
-    assert.equal(placed.width / ratio, 320, 'the plane 320 CSS pixels wide');
+    assert.deepEqual([placed.width, placed.height], [title.width, title.height], 'the same box');
     let keys = '';
     for (const [name, key] of [['Right', '6'], ['Down', '2'], ['Left', '4'], ['Up', '8'], ['Space', ' ']]) {
       await tap(page, `button[aria-label="${name}"]`);
@@ -75,7 +126,7 @@ for (const ratio of [2, 3]) {
     // Held: one key at once, the repeats after half a second, ten a second.
     const [x, y] = await centre(page, 'button[aria-label="Right"]');
     const before = (await web.stats(page)).frames;
-    const touch = await page.touchscreen.touchStart(x, y);
+    const touch = await fingerDown(page, x, y);
     await web.sleep(300);
     assert.equal((await web.stats(page)).frames - before, 1, 'no repeat within the delay');
     await web.sleep(700);
@@ -87,6 +138,18 @@ for (const ratio of [2, 3]) {
     assert.equal((await web.stats(page)).frames - before, moves, 'nothing after the release');
     keys += '6'.repeat(moves);
     await expectPlaced(page, keys, 'after the hold');
+    // A finger that slides from Right onto Down walks down from there on.
+    const down = await centre(page, 'button[aria-label="Down"]');
+    const slide = await fingerDown(page, x, y);
+    await web.settled(page);
+    await slide.move(down[0], down[1]);
+    await web.settled(page);
+    assert.equal(await page.$eval('button[aria-label="Right"]', (e) => e.classList.contains('held')), false);
+    assert.equal(await page.$eval('button[aria-label="Down"]', (e) => e.classList.contains('held')), true);
+    await slide.end();
+    await web.settled(page);
+    keys += '62';
+    await expectPlaced(page, keys, 'after the slide from Right to Down');
     // Esc ends the program; the focus goes to "Start again".
     await tap(page, 'button[aria-label="Esc"]');
     assert.equal((await web.stats(page)).ended, true);
@@ -96,24 +159,29 @@ for (const ratio of [2, 3]) {
   }));
 }
 
-test('a phone held sideways: the pad beside the screen, the screen exact', () => withRatio(2, async (phoneBrowser) => {
-  const page = await web.openPage(phoneBrowser, session.demoPage, {
-    viewport: { ...phone, width: 667, height: 375 },
-  });
-  await web.settled(page);
-  await tap(page, '#screen');
-  const screen = await (await page.$('#screen')).boundingBox();
-  for (const name of ['Up', 'Down', 'Left', 'Right', 'Space', 'Esc']) {
-    const box = await (await page.$(`button[aria-label="${name}"]`)).boundingBox();
-    assert.ok(box.x >= screen.x + screen.width, `${name} is beside the screen`);
-    assert.ok(box.y + box.height <= 375, `${name} is on the page`);
+// The layout only: an emulated ratio scales the screenshot, not the page.
+test('phones held sideways: the directions left of the screen, the keys right of it', async () => {
+  for (const [width, height] of [[640, 360], [658, 320], [740, 360], [800, 330], [844, 390]]) {
+    const viewport = { ...phone, width, height, deviceScaleFactor: 1 };
+    const page = await openPhone(session.browser, viewport);
+    const boxes = await controlBoxes(page, viewport);
+    const { screen } = boxes;
+    for (const name of ['Up', 'Down', 'Left', 'Right']) {
+      assert.ok(boxes[name].x + boxes[name].width <= screen.x + 0.01, `${name} left of the screen at ${width} x ${height}`);
+    }
+    for (const name of ['Space', 'Esc', 'Fullscreen']) {
+      assert.ok(boxes[name].x >= screen.x + screen.width - 0.01, `${name} right of the screen at ${width} x ${height}`);
+    }
+    if (width === 844) {
+      await tap(page, '#screen');
+      await tap(page, 'button[aria-label="Right"]');
+      await expectPlaced(page, '6', 'sideways, after Right');
+    }
+    await page.close();
   }
-  await tap(page, 'button[aria-label="Right"]');
-  await expectPlaced(page, '6', 'sideways, after Right');
-  await page.close();
-}));
+});
 
-test('swipes over the page leave it where it was; a double tap on the screen is fullscreen', () => withRatio(2, async (phoneBrowser) => {
+test('swipes over the page leave it where it was; a double tap on the screen is fullscreen', touchOnly, () => withRatio(2, async (phoneBrowser) => {
   const page = await web.openPage(phoneBrowser, session.demoPage, { viewport: phone });
   await web.settled(page);
   await tap(page, '#screen');
@@ -154,10 +222,15 @@ test('every emulated pixel is a block of whole device pixels at each ratio', asy
     await web.press(page, 'Space');
     await web.press(page, 'Digit6');
     const plane = await expectPlaced(page, '6', 'the graphics screen');
-    // Centred within a device pixel, the rest of the page black.
-    for (const placed of [title, plane]) {
-      assert.ok(Math.abs(2 * placed.left + placed.width - Math.floor(800 * ratio)) <= 1);
-    }
+    assert.ok(title.exact, `a whole factor at ratio ${ratio}`);
+    assert.deepEqual(plane, title, 'both screens in the same box');
+    // Centred, or moved out of the fullscreen button's corner.
+    await page.mouse.move(400, 250);
+    const button = await (await page.$('#fullscreen')).boundingBox();
+    const right = (title.left + title.width) / ratio;
+    const bottom = (title.top + title.height) / ratio;
+    assert.ok(Math.abs(2 * title.left + title.width - Math.floor(800 * ratio)) <= 1 ||
+      right <= button.x || bottom <= button.y, `the screen clear of the button at ratio ${ratio}`);
     await page.close();
     });
   }
@@ -231,6 +304,31 @@ test('a gamepad walks: the south button, the d-pad, the stick, Start; unplugged 
   await page.close();
 });
 
+test('one controller listed as two gamepads walks once; on the end screen south starts again', async () => {
+  const page = await web.openPage(session.browser, session.demoPage);
+  await web.settled(page);
+  await mockGamepad(page);
+  // The same controller twice: one id, one state.
+  await page.evaluate(() => { testPads = [testPad, { ...testPad, index: 1 }]; });
+  await padSet(page, () => { testPad.buttons[0].pressed = true; });
+  await padSet(page, () => { testPad.buttons[0].pressed = false; });
+  await padSet(page, () => { testPad.buttons[15].pressed = true; });
+  await padSet(page, () => { testPad.buttons[15].pressed = false; });
+  await expectPlaced(page, '6', 'd-pad right on the doubled pad');
+  // Start ends the program; held on, it does not start it again.
+  await padSet(page, () => { testPad.buttons[9].pressed = true; });
+  assert.equal((await web.stats(page)).ended, true);
+  await page.evaluate(() => { window.notReloaded = true; });
+  await web.sleep(300);
+  assert.equal(await page.evaluate(() => window.notReloaded), true, 'the held Start does nothing');
+  await padSet(page, () => { testPad.buttons[9].pressed = false; });
+  await Promise.all([page.waitForNavigation(), page.evaluate(() => { testPad.buttons[0].pressed = true; })]);
+  await web.waitFor(page, () => Module.varnholtStats && Module.varnholtStats.frames > 0);
+  await web.settled(page);
+  await expectPlaced(page, '--title', 'the title page after south on the end screen');
+  await page.close();
+});
+
 test('the fullscreen button enters and leaves fullscreen, the screen keeps the focus', async () => {
   const page = await web.openPage(session.browser, session.demoPage);
   await web.settled(page);
@@ -246,34 +344,56 @@ test('the fullscreen button enters and leaves fullscreen, the screen keeps the f
   await page.close();
 });
 
-test('the session.browser keeps its shortcuts; the PC keys stay the program\'s', async () => {
+// Which keys the program takes (the browser does nothing with them) and
+// which the browser keeps (the program sees nothing of them): every plain
+// key, Ctrl+[ as Esc and Alt with the keypad's digits are the program's;
+// Tab, Shift+Tab, F5, F6 and the other combinations with Ctrl or Alt are
+// the browser's.
+const keyTable = [
+  [[], 'Digit6', true], [[], 'KeyQ', true], [['Shift'], 'KeyQ', true], [[], 'ArrowUp', true],
+  [[], 'F1', true], [[], 'Backspace', true],
+  [[], 'Tab', false], [['Shift'], 'Tab', false], [[], 'F5', false], [[], 'F6', false],
+  [['Control'], 'KeyF', false], [['Control'], 'KeyP', false], [['Control'], 'KeyS', false],
+  [['Control'], 'KeyD', false], [['Control'], 'KeyR', false], [['Control'], 'Equal', false],
+  [['Alt'], 'ArrowLeft', false], [['Alt'], 'KeyF', false], [['Control', 'Shift'], 'KeyI', false],
+  [['Meta'], 'KeyL', false],
+];
+
+test('the program takes its keys; Tab and the browser\'s combinations stay the browser\'s', async () => {
   const page = await web.openPage(session.browser, session.demoPage);
   await web.press(page, 'Space');
   await page.evaluate(() => {
     window.prevented = [];
-    window.addEventListener('keydown', (e) => window.prevented.push([e.code, e.defaultPrevented]));
-    // The reload itself is not what is tested: the page stays.
-    window.addEventListener('beforeunload', (e) => e.preventDefault());
+    // After the page's own handler: what it decided, and then nothing for
+    // the browser to act on (no find bar, no print dialog, no reload).
+    window.addEventListener('keydown', (e) => {
+      if (!/^(Shift|Control|Alt|Meta)/.test(e.code)) window.prevented.push(e.defaultPrevented);
+      e.preventDefault();
+    });
   });
-  const client = await page.createCDPSession();
-  const send = async (code, key, modifiers, keyCode) => {
-    await client.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', code, key, modifiers, windowsVirtualKeyCode: keyCode });
-    await client.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key, modifiers, windowsVirtualKeyCode: keyCode });
-  };
-  await send('KeyR', 'r', 2, 82);
-  await send('F5', 'F5', 0, 116);
-  await send('Equal', '=', 2, 187);
-  await send('KeyL', 'l', 4, 76);  // Cmd+L
-  await send('Digit8', '8', 0, 56);
-  await send('ArrowUp', 'ArrowUp', 0, 38);
-  await client.detach();
-  assert.deepEqual(await page.evaluate(() => window.prevented), [
-    ['KeyR', false], ['F5', false], ['Equal', false], ['KeyL', false], ['Digit8', true], ['ArrowUp', true],
-  ]);
+  for (const [held, code, taken] of keyTable) {
+    const name = [...held, code].join('+');
+    await page.focus('#screen');
+    const frames = (await web.stats(page)).frames;
+    for (const key of held) await page.keyboard.down(key);
+    await page.keyboard.press(code);
+    for (const key of held.slice().reverse()) await page.keyboard.up(key);
+    await web.settled(page);
+    const [prevented] = await page.evaluate(() => window.prevented.splice(0));
+    assert.equal(prevented, taken, `${name}: ${taken ? 'taken' : 'left to the browser'}`);
+    assert.equal((await web.stats(page)).frames - frames, taken ? 1 : 0, `${name}: the program's redraws`);
+  }
+  // Ctrl+[ is the PC's Esc, and ends the program.
+  await page.keyboard.down('Control');
+  await page.keyboard.press('BracketLeft');
+  await page.keyboard.up('Control');
+  await web.waitFor(page, () => Module.varnholtStats.ended);
+  assert.deepEqual(await page.evaluate(() => window.prevented), [true]);
   await page.close();
 });
 
-test('on AZERTY, Shift with the 6 key types 6 and walks right; the US layout is unchanged', async () => {
+test('on AZERTY, Shift with the 6 key types 6 and walks right; the US layout is unchanged',
+  web.chromiumOnly('no key events with a code and a key of the test\'s choosing'), async () => {
   const page = await web.openPage(session.browser, session.demoPage);
   await web.press(page, 'Space');
   const client = await page.createCDPSession();
@@ -292,19 +412,79 @@ test('on AZERTY, Shift with the 6 key types 6 and walks right; the US layout is 
   await page.close();
 });
 
-test('the shipped page has no test probes; the pages\' titles and descriptions', async () => {
+test('the shipped page has no probes; its title, description and link preview', async () => {
   const shipped = web.makePage(web.demoWorld, path.join(session.dir, 'shipped.html'), {
     page: web.shippedPage, args: ['--title', 'A <walk> & "more"', '--description', 'Walk the fields'],
   });
-  const page = await web.openPage(session.browser, shipped);
-  assert.equal(await page.evaluate(() => typeof Module._varnholt_transcript), 'undefined');
-  assert.equal(await page.evaluate(() => typeof Module._varnholt_bench_redraw), 'undefined');
+  const page = await web.openPage(session.browser, shipped, { ready: false });
+  await web.waitFor(page, () => getComputedStyle(document.getElementById('loading')).display === 'none');
+  assert.deepEqual(await page.evaluate(() => [typeof Module.varnholtStats,
+    typeof Module._varnholt_transcript, typeof Module._varnholt_bench_redraw]),
+  ['undefined', 'undefined', 'undefined']);
   assert.equal(await page.title(), 'A <walk> & "more"');
-  assert.equal(await page.$eval('meta[name="description"]', (e) => e.content), 'Walk the fields');
-  assert.match(await page.$eval('link[rel="icon"]', (e) => e.href), /^data:image\/png;base64,/);
-  assert.equal(await page.$eval('#loading', (e) => getComputedStyle(e).display), 'none');
+  const meta = (selector) => page.$eval(selector, (e) => e.content);
+  assert.equal(await meta('meta[name="description"]'), 'Walk the fields');
+  assert.equal(await meta('meta[property="og:title"]'), 'A <walk> & "more"');
+  assert.equal(await meta('meta[property="og:description"]'), 'Walk the fields');
+  assert.equal(await meta('meta[property="og:type"]'), 'website');
+  assert.equal(await meta('meta[name="twitter:card"]'), 'summary');
+  assert.equal(await meta('meta[name="twitter:title"]'), 'A <walk> & "more"');
+  assert.match(await meta('meta[name="theme-color"]'), /^#[0-9a-f]{6}$/);
+  for (const rel of ['icon', 'apple-touch-icon']) {
+    assert.match(await page.$eval(`link[rel="${rel}"]`, (e) => e.href), /^data:image\/png;base64,/);
+  }
+  // It runs: a key starts the walk.
+  await page.focus('#screen');
+  await page.keyboard.press(web.firefox ? ' ' : 'Space');
+  await web.sleep(500);
+  const shot = await web.screenshotCanvas(page);
+  assert.equal(web.differences(shot, web.referenceFrame(web.demoWorld, ''), 'the shipped page'), null);
+  assert.deepEqual(page.errors, []);
   await page.close();
   const plain = await web.openPage(session.browser, session.demoPage);
   assert.equal(await plain.title(), path.basename(web.demoWorld));
+  assert.equal(await plain.$('meta[property="og:description"]'), null);
   await plain.close();
+});
+
+test('without WebAssembly the page says so in one sentence and shows no controls', async () => {
+  const page = await web.openPage(session.browser, session.demoPage, {
+    ready: false, viewport: { width: 800, height: 500 },
+    beforeLoad: () => { delete window.WebAssembly; },
+  });
+  await web.sleep(300);
+  assert.equal(await page.$eval('#loading', (e) => [getComputedStyle(e).display, e.textContent].join(': ')),
+    'flex: This page needs a browser with WebAssembly: current Firefox, Chromium and Safari have it.');
+  const shown = await page.$$eval('button', (all) => all.filter((b) => b.getClientRects().length > 0 &&
+    getComputedStyle(b).display !== 'none').map((b) => b.getAttribute('aria-label') || b.id));
+  assert.deepEqual(shown, []);
+  assert.equal(await page.$eval('#focus', (e) => getComputedStyle(e).display), 'none');
+  await page.close();
+});
+
+test('without JavaScript the page says so instead of loading for ever',
+  web.chromiumOnly('no switch for JavaScript'), async () => {
+  const page = await session.browser.newPage();
+  await page.setJavaScriptEnabled(false);
+  await page.goto('file://' + session.demoPage, { waitUntil: 'load' });
+  const shown = await page.$eval('#loading', (e) => e.innerText.trim());
+  assert.match(shown, /^This page runs its program with JavaScript/);
+  assert.doesNotMatch(shown, /Loading/);
+  await page.close();
+});
+
+// Every character the page's controls and notes show is drawn by a font
+// the system has (the pad's and fullscreen's icons are drawn, not typed).
+test('every character the page shows is in an installed font', async () => {
+  const page = await web.openPage(session.browser, session.demoPage);
+  const [text, drawn] = await page.evaluate(() => [['#loading span', '#focus', '#ended', '#scaled',
+    '#hint', '#pad', '#keys', '#fullscreen'].map((s) => document.querySelector(s).textContent).join(''),
+  document.querySelectorAll('#pad button svg, #keys button[aria-label="Space"] svg, #fullscreen svg').length]);
+  await page.close();
+  assert.equal(drawn, 6, 'the four directions, Space and fullscreen are drawn');
+  const characters = [...new Set(text.replace(/\s/g, ''))];
+  assert.ok(characters.length > 10);
+  const missing = characters.filter((c) => execFileSync('fc-list', [`:charset=${c.codePointAt(0).toString(16)}`],
+    { encoding: 'utf8' }).trim() === '');
+  assert.deepEqual(missing, []);
 });

@@ -40,7 +40,10 @@ async function framesAfter(page, send) {
 }
 
 // Each step: how the key is sent, and the key string the scripted host gets
-// for it ('' when the program sees no key at all).
+// for it ('' when the program sees no key at all). Firefox takes the steps
+// that its WebDriver BiDi input can send (no keypad with NumLock off or
+// with Shift).
+const keypad = ['keypad 6, NumLock off: an arrow key', 'keypad 8 with Shift, NumLock on: an arrow key'];
 const walk = [
   ['main row 4 at the left edge', (p) => web.press(p, 'Digit4'), '4'],
   ['main row 6', (p) => web.press(p, 'Digit6'), '6'],
@@ -54,7 +57,7 @@ const walk = [
   ['grey arrow key', (p) => web.press(p, 'ArrowRight'), 'x'],
   ['a letter', (p) => web.press(p, 'KeyQ'), 'q'],
   ['main row 8', (p) => web.press(p, 'Digit8'), '8'],
-];
+].filter(([label]) => !web.firefox || !keypad.includes(label));
 
 test('the demo world: title page, then every kind of key, frame for frame', async () => {
   const page = await web.openPage(browser, demoPage);
@@ -73,9 +76,24 @@ test('the demo world: title page, then every kind of key, frame for frame', asyn
   await page.close();
 });
 
+const rawKeys = web.chromiumOnly('no key events with a code and a key of the test\'s choosing');
+
+// Firefox's input gives the keypad's keys by name, with NumLock on.
 test('Alt with keypad digits types the composed character', async () => {
   const page = await web.openPage(browser, demoPage);
   await web.press(page, 'Space');
+  if (web.firefox) {
+    await page.keyboard.down('Alt');
+    for (const code of ['Numpad5', 'Numpad4']) await page.keyboard.press(code);
+    await web.settled(page);
+    // Nothing happens until Alt goes up: then character 54, "6", moves right.
+    await expectFrame(page, web.demoWorld, '', 'while Alt is held');
+    await page.keyboard.up('Alt');
+    await web.settled(page);
+    await expectFrame(page, web.demoWorld, '6', 'after Alt 5 4');
+    await page.close();
+    return;
+  }
   const client = await page.createCDPSession();
   await client.send('Input.dispatchKeyEvent', {
     type: 'rawKeyDown', code: 'AltLeft', key: 'Alt', windowsVirtualKeyCode: 18, modifiers: 1,
@@ -95,7 +113,7 @@ test('Alt with keypad digits types the composed character', async () => {
 // Ctrl+NumLock is the PC's Pause: the system toggles its NumLock (the keypad
 // now types digits), the PC's stays off until the canvas has the focus
 // again. The key's auto-repeat toggles nothing more.
-test('Ctrl+NumLock leaves the PC\'s NumLock alone until the focus comes back', async () => {
+test('Ctrl+NumLock leaves the PC\'s NumLock alone until the focus comes back', rawKeys, async () => {
   const page = await web.openPage(browser, demoPage);
   await web.press(page, 'Space');
   const client = await page.createCDPSession();
@@ -116,7 +134,8 @@ test('Ctrl+NumLock leaves the PC\'s NumLock alone until the focus comes back', a
 test('a key the PC keyboard lacks is not a key; Esc ends the walk', async () => {
   const page = await web.openPage(browser, demoPage);
   await web.press(page, 'Space');
-  assert.equal(await framesAfter(page, () => web.press(page, 'AudioVolumeMute')), 0);
+  // (WebDriver BiDi has no name for that key.)
+  if (!web.firefox) assert.equal(await framesAfter(page, () => web.press(page, 'AudioVolumeMute')), 0);
   await web.press(page, 'Digit6');
   await web.press(page, 'Escape');
   const s = await web.stats(page);
@@ -155,17 +174,30 @@ test('a world of the test\'s own, with its names in capitals', async () => {
   await page.close();
 });
 
-test('the screen is scaled by whole factors only', async () => {
+// A whole factor where one fits clear of the fullscreen button's corner;
+// where the screen would lose its factor to the corner, it fills the room
+// beside the button instead.
+test('the screen is scaled by whole factors where they fit', async () => {
   for (const [viewport, factor] of [
-    [{ width: 1300, height: 820 }, 2],
+    [{ width: 1400, height: 900 }, 2],
     [{ width: 1279, height: 900 }, 1],
     [{ width: 2000, height: 1250 }, 3],
+    [{ width: 1300, height: 820 }, null],
   ]) {
     const page = await web.openPage(browser, demoPage, { viewport });
     await web.settled(page);
     const shot = await web.screenshotCanvas(page);
-    const expected = web.scaleFrame(web.referenceFrame(web.demoWorld, '--title'), factor);
-    assert.equal(web.differences(shot, expected, `title at ${viewport.width} x ${viewport.height}`), null);
+    const title = web.referenceFrame(web.demoWorld, '--title');
+    const label = `title at ${viewport.width} x ${viewport.height}`;
+    const placed = (await web.stats(page)).placed;
+    if (factor) {
+      assert.equal(web.differences(shot, web.scaleFrame(title, factor), label), null);
+    } else {
+      assert.equal(placed.exact, false, label);
+      assert.ok(placed.left + placed.width <= viewport.width - 56, `${label}: clear of the corner`);
+      assert.ok(placed.width > 1200, `${label}: ${placed.width} px wide`);
+      assert.equal(web.sharpDifferences(shot, title, label), null);
+    }
     await page.close();
   }
 });

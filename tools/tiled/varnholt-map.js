@@ -51,11 +51,13 @@
 
   // Tiled opens files blocking: a FIFO without a writer would hang it. Its
   // listings name only regular files (and links to them) under File.Files,
-  // so a file not among them is refused before it is opened.
+  // so a file not among them is refused before it is opened. They list a
+  // link to a FIFO as a file, so links are followed first.
   function checkRegularFile(fileName) {
-    const dir = FileInfo.path(fileName);
-    const name = FileInfo.fileName(fileName);
     if (!File.exists(fileName)) throw new Error(`${fileName}: there is no such file`);
+    const real = FileInfo.canonicalPath(fileName);
+    const dir = FileInfo.path(real);
+    const name = FileInfo.fileName(real);
     const regular = File.directoryEntries(dir, File.Files | File.Hidden, File.Name);
     if (regular.indexOf(name) < 0) {
       throw new Error(`${fileName}: is not a regular file (a directory, a FIFO or a device); ` +

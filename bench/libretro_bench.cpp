@@ -1,0 +1,124 @@
+// A frame of the libretro core while walking, against the window's work for
+// the same step: the redraw (DrawView, then DrawMan) and the plane's
+// conversion to 32-bit colour. The frame is the core's whole work for one
+// retro_run with a key: the key into the PC keyboard, the program's turn on
+// its thread (the hand-over there and back), its redraw, and the picture
+// converted to 640 x 400 XRGB8888. Beside it: a frame with nothing for the
+// program (no turn, no conversion), the hand-over alone, the doubled
+// conversion alone, and the frame's work done on one thread.
+#include <memory>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "engine/engine.h"
+#include "engine/run.h"
+#include "host/frame.h"
+#include "host/libretro/libretro.h"
+#include "host/libretro/libretro_host.h"
+#include "host/libretro/turns.h"
+
+namespace varnholt::bench {
+namespace {
+
+// The demo world in the core's host, past the title page, idle on the
+// graphics screen at X: 7, Y: 6.
+struct CoreWorld {
+  CoreWorld() : host(WorldDirectory(), "map.bsv"), run(host) {
+    host.Start([this] { RunEngine(run); });
+    host.RunFrame({});
+    host.RunFrame(Typed(' '));
+    host.TakePicture();
+  }
+  ~CoreWorld() { host.Close(); }
+  CoreWorld(const CoreWorld&) = delete;
+  CoreWorld& operator=(const CoreWorld&) = delete;
+
+  static FrameInput Typed(char c) {
+    FrameInput input;
+    const auto symbol = static_cast<unsigned char>(c);
+    input.keys = {{true, symbol, static_cast<char32_t>(symbol), 0}, {false, symbol, 0, 0}};
+    return input;
+  }
+
+  LibretroHost host;
+  Run run;
+};
+
+// Steps 6, 4, 6, 4 ...: each frame one key, one redraw, one picture.
+void BM_LibretroFrameWalking(benchmark::State& state) {
+  auto core = std::make_unique<CoreWorld>();
+  const FrameInput right = CoreWorld::Typed('6');
+  const FrameInput left = CoreWorld::Typed('4');
+  bool step_right = true;
+  const std::uint64_t start = NowNs();
+  for (auto _ : state) {
+    core->host.RunFrame(step_right ? right : left);
+    step_right = !step_right;
+    benchmark::DoNotOptimize(core->host.TakePicture());
+  }
+  const double figure =
+      static_cast<double>(NowNs() - start) / static_cast<double>(state.iterations());
+
+  // The window's work for the same walk: the redraw and the conversion of
+  // the plane, which its present sends on to be scaled.
+  Run& window = World();
+  window.world.PosY = 6;
+  window.world.PosX = 7;
+  float step = 1;
+  const ColourTable colours = MakeColourTable(window.machine.Video.palette);
+  std::vector<std::uint32_t> pixels(std::size_t{kPlaneWidth} * kPlaneHeight);
+  const double floor = NanosecondsPerCall([&] {
+    window.world.PosX = window.world.PosX + step;
+    step = -step;
+    DrawView(window);
+    DrawMan(window);
+    ConvertPlane(window.machine.Video.plane, colours, pixels.data(), kPlaneWidth);
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  });
+
+  // A frame with no input: the program is not woken, nothing is converted.
+  const FrameInput nothing;
+  state.counters["idle_frame_ns"] = NanosecondsPerCall([&] {
+    core->host.RunFrame(nothing);
+    benchmark::DoNotOptimize(core->host.TakePicture());
+  });
+  // The doubled conversion into the core's picture alone, and the frame's
+  // work without the second thread: the redraw and the doubled conversion
+  // one after the other, on one thread.
+  std::vector<std::uint32_t> picture(std::size_t{kLogicalWidth} * kLogicalHeight);
+  state.counters["conversion_ns"] = NanosecondsPerCall([&] {
+    ConvertPlaneDoubled(window.machine.Video.plane, colours, picture.data());
+    benchmark::DoNotOptimize(picture.data());
+    benchmark::ClobberMemory();
+  });
+  state.counters["one_thread_ns"] = NanosecondsPerCall([&] {
+    window.world.PosX = window.world.PosX + step;
+    step = -step;
+    DrawView(window);
+    DrawMan(window);
+    ConvertPlaneDoubled(window.machine.Video.plane, colours, picture.data());
+    benchmark::DoNotOptimize(picture.data());
+    benchmark::ClobberMemory();
+  });
+  core.reset();
+  ReportAgainstFloor(state, figure, floor);
+}
+BENCHMARK(BM_LibretroFrameWalking);
+
+// The hand-over alone: a program that only yields, one turn a call.
+void BM_TurnHandOver(benchmark::State& state) {
+  Turns turns;
+  bool stop = false;
+  turns.Start([&] {
+    while (!stop) turns.Yield();
+  });
+  for (auto _ : state) turns.Give(std::chrono::milliseconds(1000));
+  stop = true;
+  turns.Give(std::chrono::milliseconds(1000));
+}
+BENCHMARK(BM_TurnHandOver);
+
+}  // namespace
+}  // namespace varnholt::bench
+BENCHMARK_MAIN();

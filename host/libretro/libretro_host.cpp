@@ -1,0 +1,239 @@
+#include "host/libretro/libretro_host.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "host/libretro/retro_keys.h"
+#include "host/timer.h"
+
+namespace varnholt {
+namespace {
+
+constexpr std::uint64_t kNsPerMs = 1'000'000;
+
+bool IsMapName(std::string_view name) {
+  constexpr std::string_view kMap = "map.bsv";
+  return std::equal(name.begin(), name.end(), kMap.begin(), kMap.end(), [](char a, char b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(a) == lower(b);
+  });
+}
+
+}  // namespace
+
+void ConvertPlaneDoubled(std::span<const std::uint8_t, DisplayMemory::kPlaneBytes> plane,
+                         const ColourTable& colours, std::uint32_t* out) {
+  // Each plane row once through the table into two pixels apiece, then the
+  // row copied below itself.
+  const std::uint8_t* __restrict in = plane.data();
+  const std::uint32_t* __restrict table = colours.data();
+  constexpr auto kWidth = static_cast<std::size_t>(kLogicalWidth);
+  for (int y = 0; y < kPlaneHeight; ++y) {
+    std::uint32_t* __restrict row = out;
+#pragma GCC unroll 8
+    for (int x = 0; x < kPlaneWidth; ++x) {
+      const std::uint32_t colour = table[in[x]];
+      row[2 * x] = colour;
+      row[2 * x + 1] = colour;
+    }
+    std::memcpy(row + kWidth, row, kWidth * sizeof(std::uint32_t));
+    in += kPlaneWidth;
+    out += 2 * kWidth;
+  }
+}
+
+LibretroHost::LibretroHost(std::string directory, std::string map_name)
+    : files_(std::move(directory)),
+      map_name_(std::move(map_name)),
+      end_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  files_.SetEndFd(end_fd_);
+}
+
+LibretroHost::~LibretroHost() {
+  Close();
+  if (end_fd_ >= 0) close(end_fd_);
+}
+
+// --- The front end's side --------------------------------------------------
+
+void LibretroHost::Start(std::function<void()> program) { turns_.Start(std::move(program)); }
+
+std::uint64_t LibretroHost::NowNs() const {
+  // 1e9 / 60 nanoseconds a frame, exactly: 50,000,000 / 3.
+  static_assert(kFramesPerSecond == 60);
+  return frame_seen_ * 50'000'000 / 3;
+}
+
+bool LibretroHost::RunFrame(const FrameInput& input) {
+  ++frame_;
+  if (!turns_.Started() || turns_.Ended()) return false;
+  if (busy_) {
+    pending_keys_.insert(pending_keys_.end(), input.keys.begin(), input.keys.end());
+    const Turns::Outcome outcome = turns_.Give(kTurnBudget);
+    if (outcome == Turns::Outcome::kBusy) return true;
+    busy_ = false;
+    if (outcome == Turns::Outcome::kEnded) return false;
+  }
+  // The program waits: its state is the front end's until the next turn.
+  frame_seen_ = frame_;
+  const std::uint64_t now = NowNs();
+  for (const RetroKeyEvent& key : pending_keys_) KeyEvent(key);
+  pending_keys_.clear();
+  for (const RetroKeyEvent& key : input.keys) KeyEvent(key);
+  for (const RetroPadKey& key : pad_.Update(input.pad_buttons, now)) PadKey(key);
+  const bool due = wake_at_ns_ && now >= *wake_at_ns_;
+  if (turns_given_ != 0 && inputs_ == inputs_seen_ && !due && !end_requested_) return true;
+  ++turns_given_;
+  const Turns::Outcome outcome = turns_.Give(kTurnBudget);
+  busy_ = outcome == Turns::Outcome::kBusy;
+  return outcome != Turns::Outcome::kEnded;
+}
+
+void LibretroHost::KeyEvent(const RetroKeyEvent& event) {
+  // A character alone (the second of a composed pair) is no key.
+  if (event.keycode == 0) return;
+  ++inputs_;
+  if (event.down) ++key_downs_;  // every key going down ends the title's pause
+  const std::optional<PcKey> key = PcKeyOfRetroKey(event.keycode);
+  if (!key) return;
+  const PcShiftState state = ShiftStateOfRetro(event.modifiers);
+  const bool held = event.keycode < keys_held_.size() && keys_held_[event.keycode];
+  if (event.keycode < keys_held_.size()) keys_held_[event.keycode] = event.down;
+  const std::optional<KeyWord> word = event.down
+                                          ? keyboard_.KeyDown(*key, state, held, event.character)
+                                          : keyboard_.KeyUp(*key, state);
+  if (word) buffer_.Put(*word);  // dropped when the buffer is full
+}
+
+void LibretroHost::PadKey(const RetroPadKey& key) {
+  ++inputs_;
+  const PcShiftState plain{};
+  if (!key.down) {
+    keyboard_.KeyUp(key.key, plain);
+    return;
+  }
+  ++key_downs_;
+  if (const auto word = keyboard_.KeyDown(key.key, plain, key.repeat)) buffer_.Put(*word);
+}
+
+void LibretroHost::UpdatePicture() {
+  const bool display = memory_ != nullptr;
+  const std::uint64_t version = display ? memory_->version : dos_.Version();
+  const std::int16_t mode = display ? memory_->mode : std::int16_t{0};
+  if (display == pictured_display_ && version == pictured_version_ && mode == pictured_mode_) {
+    return;
+  }
+  picture_.resize(std::size_t{kLogicalWidth} * kLogicalHeight);
+  if (display && mode == 13) {
+    ConvertPlaneDoubled(memory_->plane, MakeColourTable(memory_->palette), picture_.data());
+  } else {
+    RenderTextPage(display ? memory_->text : dos_.Text(), picture_.data(), kLogicalWidth);
+  }
+  pictured_display_ = display;
+  pictured_version_ = version;
+  pictured_mode_ = mode;
+  picture_fresh_ = true;
+}
+
+const std::uint32_t* LibretroHost::TakePicture() {
+  if (busy_) return nullptr;
+  UpdatePicture();  // after the program's end: the screen it went back to
+  if (!picture_fresh_) return nullptr;
+  picture_fresh_ = false;
+  return picture_.data();
+}
+
+void LibretroHost::Close() {
+  end_requested_.store(true);
+  if (end_fd_ >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(end_fd_, &one, sizeof one);
+  }
+  // A program that never had a turn never runs (Turns' destructor).
+  if (turns_given_ == 0) return;
+  while (!turns_.Ended()) turns_.Give(kTurnBudget);
+  busy_ = false;
+}
+
+// --- The program's side ------------------------------------------------------
+
+void LibretroHost::CheckEndRequest() {
+  if (!end_requested_.load()) return;
+  RequestEnd();  // the normal end, EndProgram, which exits
+  Exit(0);       // no end handler installed: end all the same
+}
+
+void LibretroHost::EndTurn(std::optional<std::uint64_t> until_ns) {
+  CheckEndRequest();
+  wake_at_ns_ = until_ns;
+  inputs_seen_ = inputs_;
+  // The picture is made here, on the thread whose cache holds what it
+  // drew.
+  UpdatePicture();
+  turns_.Yield();
+  CheckEndRequest();
+}
+
+void LibretroHost::WriteStdout(std::uint8_t byte) {
+  dos_.Write(byte);
+  transcript_.push_back(static_cast<char>(byte));
+  if (byte == '\n' || byte == '\r') {
+    if (!line_.empty() && line_sink_) line_sink_(line_);
+    line_.clear();
+  } else {
+    line_.push_back(static_cast<char>(byte));
+  }
+}
+
+bool LibretroHost::OpenDisplay(const DisplayMemory& memory) {
+  memory_ = &memory;
+  return true;
+}
+
+std::optional<KeyWord> LibretroHost::TakeKey() { return buffer_.Take(); }
+
+void LibretroHost::WaitForEvent() { EndTurn(); }
+
+std::uint64_t LibretroHost::TickCount() { return TicksAt(NowNs()); }
+
+void LibretroHost::WaitForKeyDown(std::optional<std::uint64_t> until_tick) {
+  const std::uint64_t downs = key_downs_;  // keys before the call do not count
+  const std::optional<std::uint64_t> deadline_ns =
+      until_tick ? std::optional{NanosecondsAtTick(*until_tick)} : std::nullopt;
+  for (;;) {
+    if (key_downs_ != downs) return;
+    if (until_tick && TickCount() >= *until_tick) return;
+    EndTurn(deadline_ns);
+  }
+}
+
+void LibretroHost::Delay(unsigned milliseconds) {
+  const std::uint64_t until = NowNs() + milliseconds * kNsPerMs;
+  while (NowNs() < until) EndTurn(until);
+}
+
+void LibretroHost::WaitForPromptKey() {
+  buffer_.Clear();  // keys typed ahead of the prompt do not count
+  while (buffer_.Empty()) EndTurn();
+  buffer_.Clear();  // the key is read and discarded
+}
+
+OpenResult LibretroHost::OpenFile(std::string_view name) {
+  CheckEndRequest();
+  return files_.Open(IsMapName(name) && !map_name_.empty() ? std::string_view(map_name_) : name);
+}
+
+ReadResult LibretroHost::ReadFile(int handle, std::span<std::byte> buffer) {
+  CheckEndRequest();
+  const ReadResult got = files_.Read(handle, buffer);
+  CheckEndRequest();
+  return got;
+}
+
+void LibretroHost::Exit(int code) { throw ProgramExit{code}; }
+
+}  // namespace varnholt

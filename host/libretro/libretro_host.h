@@ -1,0 +1,176 @@
+// The machine inside a libretro front end (RetroArch and others): the front
+// end owns the loop and calls the core once a frame; the program keeps its
+// own loop and its waits, on a thread of its own that runs only while the
+// front end's frame waits for it (host/libretro/turns.h). A wait of the
+// program (the idle poll's, the title page's pause, the error prompt's, a
+// delay) is the end of its turn: the frame's picture is what the display
+// memory holds then.
+//
+// Time is the front end's frames: the timer ticks 1,193,182 / 65,536 times
+// for each 60 frames, so the title page's 91 ticks last 300 frames, five
+// seconds at 60 frames a second. Keys come from the front end's keyboard
+// events, through the same PC keyboard as the window's, and from the
+// RetroPad (host/libretro/retro_pad.h). Standard output is the DOS screen
+// the program started on, as in the web page: a report made before the
+// display opens is shown there, with its prompt.
+//
+// Implements: the Host interface, the frame's input, the frame's picture
+// as 640 x 400 XRGB8888 pixels (the plane doubled) converted only when it
+// changed, the end on request. Lacks: redirected standard input, sound,
+// the mouse.
+#pragma once
+
+#include <atomic>
+#include <bitset>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/dos_screen.h"
+#include "host/frame.h"
+#include "host/host.h"
+#include "host/libretro/retro_pad.h"
+#include "host/libretro/turns.h"
+#include "host/pc_keyboard.h"
+#include "host/posix_files.h"
+#include "host/type_ahead.h"
+
+namespace varnholt {
+
+// A key of the front end's keyboard callback.
+struct RetroKeyEvent {
+  bool down = false;
+  unsigned keycode = 0;         // RETROK_*
+  char32_t character = 0;       // what the layout types with it, 0 for none
+  std::uint16_t modifiers = 0;  // RETROKMOD_*
+};
+
+// What the front end read for one frame.
+struct FrameInput {
+  std::uint32_t pad_buttons = 0;  // bit n: RETRO_DEVICE_ID_JOYPAD n held
+  std::vector<RetroKeyEvent> keys;
+};
+
+// The ARGB colours of frame.h are XRGB8888 as they stand.
+inline constexpr int kFramePitchBytes = kLogicalWidth * 4;
+
+class LibretroHost final : public Host {
+ public:
+  static constexpr std::uint64_t kFramesPerSecond = 60;
+  // The longest the front end waits for the program's turn in one frame
+  // before it shows the last picture again (a read that blocks).
+  static constexpr std::chrono::milliseconds kTurnBudget{1000};
+
+  // Files are read from `directory`; the map file the program opens is
+  // `map_name` there (the content the user chose, whatever its name), the
+  // other files are matched as the engine matches them.
+  LibretroHost(std::string directory, std::string map_name);
+  LibretroHost(const LibretroHost&) = delete;
+  LibretroHost& operator=(const LibretroHost&) = delete;
+  // Ends the program if it still runs (Close).
+  ~LibretroHost() override;
+
+  // --- The front end's side (the thread that calls the core) ----------------
+  // Makes the program's thread; it first runs in the first frame.
+  void Start(std::function<void()> program);
+  // One frame: the frame's input into the keyboard, the program's turn if
+  // it waits for something that came. Returns false once the program has
+  // ended.
+  bool RunFrame(const FrameInput& input);
+  // The frame's picture, 640 x 400 XRGB8888, or nullptr when it is the
+  // last one given unchanged (the front end shows that one again).
+  const std::uint32_t* TakePicture();
+  // Ends the program as the window's close button would, and waits for it.
+  void Close();
+  [[nodiscard]] bool Ended() { return turns_.Ended(); }
+  // What the program wrote to standard output (the error report).
+  [[nodiscard]] const std::string& Transcript() const { return transcript_; }
+  // Each line of standard output as it is written, for the front end's log.
+  void SetLineSink(std::function<void(const std::string&)> sink) { line_sink_ = std::move(sink); }
+  [[nodiscard]] std::uint64_t Frame() const { return frame_; }
+  // The turns the program had: a frame with nothing for it gives none.
+  [[nodiscard]] std::uint64_t TurnsGiven() const { return turns_given_; }
+
+  // --- Host (the program's thread) ---------------------------------------------
+  [[nodiscard]] bool StdinRedirected() const override { return false; }
+  [[nodiscard]] bool StdoutRedirected() const override { return false; }
+  void WriteStdout(std::uint8_t byte) override;
+  bool OpenDisplay(const DisplayMemory& memory) override;
+  [[nodiscard]] bool DisplayOpen() const override { return memory_ != nullptr; }
+  void CloseDisplay() override { memory_ = nullptr; }
+  void Present() override {}  // the frame shows the memory when the turn ends
+  std::optional<KeyWord> TakeKey() override;
+  void WaitForEvent() override;
+  std::optional<std::uint8_t> ReadStdinByte() override { return std::nullopt; }
+  void DiscardTypeAhead() override { buffer_.Clear(); }
+  std::uint64_t TickCount() override;
+  void WaitForKeyDown(std::optional<std::uint64_t> until_tick) override;
+  void Delay(unsigned milliseconds) override;
+  void WaitForPromptKey() override;
+  OpenResult OpenFile(std::string_view name) override;
+  ReadResult ReadFile(int handle, std::span<std::byte> buffer) override;
+  void CloseFile(int handle) override { files_.Close(handle); }
+  void CloseAllFiles() override { files_.CloseAll(); }
+  void RestoreMachine() override {}
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  [[nodiscard]] std::uint64_t NowNs() const;
+  void KeyEvent(const RetroKeyEvent& event);
+  void PadKey(const RetroPadKey& key);
+  // The end of the program's turn, until input comes or `until_ns` is
+  // reached; ends the program when the front end asks.
+  void EndTurn(std::optional<std::uint64_t> until_ns = std::nullopt);
+  void CheckEndRequest();
+  // Converts the display memory (or the DOS screen) when it changed since
+  // the picture was last made.
+  void UpdatePicture();
+
+  Turns turns_;
+  PosixFiles files_;
+  const std::string map_name_;
+  DosScreen dos_;
+  std::string transcript_;
+  std::string line_;
+  std::function<void(const std::string&)> line_sink_;
+
+  // Written by the front end only while the program waits for its turn.
+  TypeAheadBuffer buffer_;
+  PcKeyboard keyboard_;
+  RetroPadKeys pad_;
+  std::uint64_t key_downs_ = 0;
+  std::uint64_t frame_ = 0;       // the frames run so far; the clock
+  std::uint64_t frame_seen_ = 0;  // the clock as the program sees it
+  std::uint64_t inputs_ = 0;      // key events and pad keys so far
+  std::uint64_t turns_given_ = 0;
+  bool busy_ = false;                        // the program's last turn overran: it still runs
+  std::vector<RetroKeyEvent> pending_keys_;  // come while it ran
+  std::bitset<512> keys_held_;               // by RETROK_*, for the repeats
+
+  // Written by the program at the end of its turn.
+  std::optional<std::uint64_t> wake_at_ns_;
+  std::uint64_t inputs_seen_ = 0;  // the inputs at the end of its last turn
+
+  // Set by the front end at any time.
+  std::atomic<bool> end_requested_{false};
+  int end_fd_ = -1;  // readable once the end is requested: blocking reads give way
+
+  const DisplayMemory* memory_ = nullptr;
+  std::vector<std::uint32_t> picture_;
+  // What the picture shows: the display or the DOS screen, its mode and
+  // version.
+  bool pictured_display_ = false;
+  std::int16_t pictured_mode_ = -1;
+  std::uint64_t pictured_version_ = ~std::uint64_t{0};
+  bool picture_fresh_ = false;  // made since the front end last took it
+};
+
+// The 320 x 200 plane through the colour table into 640 x 400 pixels, each
+// plane pixel a 2 x 2 block, as the window's logical picture.
+void ConvertPlaneDoubled(std::span<const std::uint8_t, DisplayMemory::kPlaneBytes> plane,
+                         const ColourTable& colours, std::uint32_t* out);
+
+}  // namespace varnholt
