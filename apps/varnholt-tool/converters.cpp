@@ -21,6 +21,7 @@
 #include "apps/varnholt-tool/world_files.h"
 #include "apps/varnholt-tool/world_to_be.h"
 #include "format/block_fit.h"
+#include "format/layout.h"
 #include "format/memory_image.h"
 #include "format/picture_file.h"
 #include "format/world_names.h"
@@ -96,8 +97,11 @@ IndexedImage TilesetImage(const fs::path& directory, Warnings& warnings) {
   IndexedImage image{kTileSide * kTilesetTiles, kTileSide,
                      std::vector<std::uint8_t>(kTilePixels * kTilesetTiles)};
   for (int t = 0; t < kTilesetTiles; ++t) {
-    const PicturePixels tile =
-        ReadPicture(FindWorldFile(directory, "t" + std::to_string(t) + ".til", warnings), warnings);
+    const PicturePixels tile = ReadPicture(
+        FindWorldFile(directory,
+                      std::string(kWorldFiles[kFirstTileFile + static_cast<std::size_t>(t)]),
+                      warnings),
+        warnings);
     for (std::size_t y = 0; y < kTileSide; ++y) {
       std::copy_n(tile.begin() + static_cast<std::ptrdiff_t>(y * kTileSide), kTileSide,
                   image.pixels.begin() +
@@ -338,8 +342,8 @@ std::vector<std::uint8_t> FigurePng(const PicturePixels& figure, const PicturePi
 
 void FigureToPng(const fs::path& world, const fs::path& png, bool inverted_mask) {
   Warnings ignored;  // the figure's own file warnings are check's business
-  const fs::path figure_path = FindWorldFile(world, "man.chr", ignored);
-  const fs::path mask_path = FindWorldFile(world, "man.msk", ignored);
+  const fs::path figure_path = FindWorldFile(world, std::string(kWorldFiles[kFigureFile]), ignored);
+  const fs::path mask_path = FindWorldFile(world, std::string(kWorldFiles[kMaskFile]), ignored);
   Outputs outputs;
   outputs.ReadsWorld(world);
   OutputStream& out = outputs.Open(png);
@@ -394,7 +398,8 @@ Warnings TilesetFromPng(const fs::path& png, const fs::path& world, PngReading r
   tiles.reserve(kTilesetTiles);
   for (int t = 0; t < kTilesetTiles; ++t) {
     Warnings ignored;
-    tiles.push_back(&outputs.Open(FindWorldFile(world, "t" + std::to_string(t) + ".til", ignored)));
+    tiles.push_back(&outputs.Open(FindWorldFile(
+        world, std::string(kWorldFiles[kFirstTileFile + static_cast<std::size_t>(t)]), ignored)));
   }
   reading.shared_matters = false;  // tiles show every black as black
   const PngPixels read = ReadPngIndices(

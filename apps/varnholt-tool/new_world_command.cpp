@@ -16,6 +16,7 @@
 #include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/tool_error.h"
 #include "apps/varnholt-tool/world_sources.h"
+#include "format/layout.h"
 #include "format/world_names.h"
 #include "tools/worldgen/files.h"
 #include "tools/worldgen/pictures.h"
@@ -59,18 +60,19 @@ std::vector<std::pair<std::string, std::string>> NewWorldFiles(const std::filesy
   worldgen::World world = GenerateWorld();
   if (fill >= 0) std::fill(world.cells.begin(), world.cells.end(), static_cast<std::uint8_t>(fill));
   std::vector<std::pair<std::string, std::string>> files;
-  files.emplace_back("map.bsv", MapFileBytes(world.cells));
+  files.emplace_back(kWorldFiles[kMapFileIndex], MapFileBytes(world.cells));
   std::array<PicturePixels, kTileSlots> tiles{};
   for (int t = 0; t < static_cast<int>(kTileSlots); ++t) {
     tiles[static_cast<std::size_t>(t)] = TilePicture(t);
-    files.emplace_back("t" + std::to_string(t) + ".til", PictureFileBytes(TilePicture(t)));
+    files.emplace_back(kWorldFiles[kFirstTileFile + static_cast<std::size_t>(t)],
+                       PictureFileBytes(TilePicture(t)));
   }
-  files.emplace_back("man.chr", PictureFileBytes(ManFigure()));
-  files.emplace_back("man.msk", PictureFileBytes(ManMask()));
+  files.emplace_back(kWorldFiles[kFigureFile], PictureFileBytes(ManFigure()));
+  files.emplace_back(kWorldFiles[kMaskFile], PictureFileBytes(ManMask()));
   const std::string& map_bytes = files.front().second;
   const MapFile map = DecodeMapFile(
       std::span(reinterpret_cast<const std::uint8_t*>(map_bytes.data()), map_bytes.size()),
-      "map.bsv");
+      std::string(kWorldFiles[kMapFileIndex]));
   // The sources first: written before the world files, they are not newer
   // than them, and build finds nothing to do until one is saved.
   std::vector<std::pair<std::string, std::string>> sources;

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -483,9 +480,6 @@ class TmxReader {
       {
         const char* q = p;
         std::size_t n = count;
-#if defined(__SSE2__)
-        n = CsvDigitRun(q, end, n, mapper, out);
-#endif
         while (end - q >= 2 && q[1] == ',' && static_cast<unsigned char>(*q - '0') < 10 &&
                n != kMapCells) {
           out[n] = mapper.Tile(static_cast<std::uint32_t>(*q - '0'), n, place);
@@ -543,39 +537,6 @@ class TmxReader {
                       " numbers; 320 x 200 cells take 64000"};
     }
   }
-
-#if defined(__SSE2__)
-  // Sixteen bytes of "d,d,d,d,d,d,d,d," at a time, while every digit is an
-  // engine tile's id (or 0, an empty cell): the cells they give, stored
-  // from `n` on. Stops before anything else, which the caller reads.
-  static std::size_t CsvDigitRun(const char*& q, const char* end, std::size_t n,
-                                 const GidMapper& mapper, std::uint8_t* out) {
-    if (mapper.count() == 0 || mapper.first() + mapper.count() - 1 > 9) return n;
-    const __m128i comma_lanes = _mm_set1_epi16(static_cast<short>(0xFF00));
-    const __m128i commas = _mm_set1_epi16(static_cast<short>(',' << 8));
-    const __m128i digit_lanes = _mm_set1_epi16(0x00FF);
-    const __m128i first = _mm_set1_epi16(static_cast<short>('0' + mapper.first()));
-    const __m128i none = _mm_set1_epi16(-1);
-    const __m128i count = _mm_set1_epi16(static_cast<short>(mapper.count()));
-    const __m128i zero = _mm_set1_epi16('0');
-    while (end - q >= 16 && n + 8 <= kMapCells) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-      const __m128i has_comma = _mm_cmpeq_epi16(_mm_and_si128(bytes, comma_lanes), commas);
-      const __m128i digit = _mm_and_si128(bytes, digit_lanes);
-      const __m128i local = _mm_sub_epi16(digit, first);
-      const __m128i is_tile =
-          _mm_and_si128(_mm_cmpgt_epi16(local, none), _mm_cmplt_epi16(local, count));
-      const __m128i is_empty = _mm_cmpeq_epi16(digit, zero);
-      const __m128i good = _mm_and_si128(has_comma, _mm_or_si128(is_tile, is_empty));
-      if (_mm_movemask_epi8(good) != 0xFFFF) break;
-      const __m128i tile = _mm_andnot_si128(is_empty, local);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(tile, tile));
-      q += 16;
-      n += 8;
-    }
-    return n;
-  }
-#endif
 
   [[noreturn]] void CsvFail(std::string_view text, std::size_t text_offset, const char* at,
                             const std::string& label, std::size_t cell,

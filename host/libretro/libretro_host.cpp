@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "format/layout.h"
+#include "format/world_names.h"
 #include "host/libretro/retro_keys.h"
 #include "host/posix_files.h"
 #include "host/timer.h"
@@ -19,11 +21,7 @@ namespace {
 constexpr std::uint64_t kNsPerMs = 1'000'000;
 
 bool IsMapName(std::string_view name) {
-  constexpr std::string_view kMap = "map.bsv";
-  return std::equal(name.begin(), name.end(), kMap.begin(), kMap.end(), [](char a, char b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(a) == lower(b);
-  });
+  return SameNameIgnoringCase(name, kWorldFiles[kMapFileIndex]);
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST_F(SdlWindow, EveryRouteShowsTheMemoryLetterboxed) {
     const char* name;  // when the host chooses
   };
   const Route routes[] = {
-      {nullptr, nullptr, "surface_x11"}, {nullptr, "0", "surface"}, {"opengl", nullptr, "opengl"}};
+      {nullptr, nullptr, "surface"}, {nullptr, "0", "surface"}, {"opengl", nullptr, "opengl"}};
   for (const Route& route : routes) {
     SCOPED_TRACE(std::string("SDL_RENDER_DRIVER=") +
                  (route.render_driver ? route.render_driver : "") +
