@@ -684,16 +684,16 @@ std::vector<Finding> CheckMapFile(const std::string& name, std::span<const std::
     findings.back().offset = kLengthFieldOffset;
     return findings;
   }
-  // The engine ignores the first byte; Tiled's extension, which opens only
-  // memory-image files, refuses a map without FDh there.
+  // The engine ignores the first byte, which marks a memory image; the
+  // tools keep another one as it is.
   if (!bytes.empty() && bytes[0] != kMemoryImageId) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%02Xh", bytes[0]);
     findings.push_back(MakeFinding(
         name, false, 0,
         std::string("the first byte is ") + hex +
-            ", not FDh: the engine loads the map all the same, but Tiled's extension refuses "
-            "it (map-to-tiled keeps the byte as the map property bsv-id)"));
+            ", not FDh: the engine loads the map all the same (map-to-tiled and Tiled's "
+            "extension keep the byte as the map property bsv-id)"));
     findings.back().offset = 0;
   }
   if (length != kMapCells) {

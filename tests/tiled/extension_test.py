@@ -179,16 +179,26 @@ class Opening(TiledCase):
         self.assertEqual(got, cells)
         self.assertEqual(props["bsv-segment"], ("int", str(0x9000)))
         self.assertEqual(props["bsv-offset"], ("int", str(0x1234)))
+        self.assertNotIn("bsv-id", props)
 
     def test_opened_and_saved_unchanged_is_byte_identical(self):
-        original = bsv(asymmetric_cells(), segment=0xFFFF, offset=0x8001)
-        self.write("map.bsv", original)
-        # Saved straight from the opened map, and through a TMX and back.
-        self.assertExported(self.export("varnholt", "map.bsv", "same.bsv"))
-        self.assertEqual(self.read_bytes("same.bsv"), original)
-        self.assertExported(self.export("tmx", "map.bsv", "via.tmx"))
-        self.assertExported(self.export("varnholt", "via.tmx", "back.bsv"))
-        self.assertEqual(self.read_bytes("back.bsv"), original)
+        # The engine ignores the first byte: another than 0xFD opens with a
+        # warning and travels as the property bsv-id.
+        for first in (0xFD, 0x00):
+            with self.subTest(first=first):
+                original = bsv(asymmetric_cells(), segment=0xFFFF, offset=0x8001, first=first)
+                self.write("map.bsv", original)
+                # Saved straight from the opened map, and through a TMX and back.
+                result = self.export("varnholt", "map.bsv", "same.bsv")
+                self.assertExported(result)
+                self.assertEqual(self.read_bytes("same.bsv"), original)
+                self.assertEqual("byte 0 is 0x00, not 0xFD" in result.stderr, first == 0x00,
+                                 result.stderr)
+                self.assertExported(self.export("tmx", "map.bsv", "via.tmx"))
+                _, props, _ = read_tmx(self.path("via.tmx"))
+                self.assertEqual(props.get("bsv-id"), None if first == 0xFD else ("int", "0"))
+                self.assertExported(self.export("varnholt", "via.tmx", "back.bsv"))
+                self.assertEqual(self.read_bytes("back.bsv"), original)
 
     def test_cells_above_3_open_empty_with_a_warning(self):
         cells = asymmetric_cells()
@@ -228,7 +238,6 @@ class Opening(TiledCase):
         cases = [
             ("empty file", b"", "holds 0 bytes, fewer than the 7-byte header"),
             ("six bytes", bsv([])[:6], "holds 6 bytes, fewer than the 7-byte header"),
-            ("wrong header byte", bsv(cells, first=0x00), "byte 0 is 0x00, not 0xFD"),
             ("truncated", bsv(cells)[:7 + 1000],
              "the length field says 64000 data bytes, but only 1000 follow"),
         ]
@@ -461,7 +470,8 @@ class OddWorlds(TiledCase):
                 data = shape.get("data", length)
                 count = data + shape.get("trailing", 0)
                 body = bytes(((i % WIDTH) * 3 + (i // WIDTH) * 5) % 4 for i in range(count))
-                self.write("map.bsv", struct.pack("<BHHH", 0xFD, 0x9000, 0, length) + body)
+                first = shape.get("first", 0xFD)
+                self.write("map.bsv", struct.pack("<BHHH", first, 0x9000, 0, length) + body)
                 result = self.export("tmx", "map.bsv", "out.tmx")
                 self.assertExported(result)
                 self.assertEqual("warning:" in result.stderr, "map.bsv" in row["warns"],
@@ -481,12 +491,16 @@ class InstallCommand(TiledCase):
     def test_prints_the_extension_of_the_build(self):
         result = self.tool(env=self.env)
         self.assertEqual(result.returncode, 0, result.stderr)
-        with open(result.stdout.strip(), "rb") as f, \
-                open(os.path.join(SOURCE, "tools", "tiled", "varnholt-map.js"), "rb") as g:
-            self.assertEqual(f.read(), g.read())
+        self.assertEqual(result.stdout.strip(), os.path.join(BUILD, "tiled", "varnholt-map.js"))
+        # The build puts the engine's layout in.
+        with open(result.stdout.strip()) as f:
+            text = f.read()
+        self.assertNotIn("@layout@", text)
+        self.assertIn("  const kWidth = 320;\n", text)
+        self.assertIn("  const kIdentifyingByte = 0xFD;\n", text)
 
     def test_installs_where_tiled_looks(self):
-        with open(os.path.join(SOURCE, "tools", "tiled", "varnholt-map.js"), "rb") as f:
+        with open(os.path.join(BUILD, "tiled", "varnholt-map.js"), "rb") as f:
             extension = f.read()
         home = os.path.join(self.tmp, "fresh-home")
         config = os.path.join(self.tmp, "fresh-config")

@@ -266,8 +266,8 @@ TEST(Check, AuthorWarningsLeaveTheWorldRunning) {
          testing::WriteBytes(w / "map.bsv", bytes);
        },
        "map.bsv: offset 0: warning: the first byte is 00h, not FDh: the engine loads the map all "
-       "the same, but Tiled's extension refuses it (map-to-tiled keeps the byte as the map "
-       "property bsv-id)"},
+       "the same (map-to-tiled and Tiled's extension keep the byte as the map property "
+       "bsv-id)"},
       {"names that match without regard to case",
        [](FixtureWorld& w) { std::filesystem::copy_file(w / "man.chr", w / "MAN.CHR"); },
        "man.chr: warning: several files match man.chr without regard to case (MAN.CHR, "

@@ -37,7 +37,7 @@ void Apply(const nlohmann::json& row, const FixtureWorld& world) {
     const std::size_t length = map["length"];
     const std::size_t data = map.value("data", length);
     const std::size_t trailing = map.value("trailing", std::size_t{0});
-    std::vector<std::uint8_t> bytes = {0xFD,
+    std::vector<std::uint8_t> bytes = {map.value("first", std::uint8_t{0xFD}),
                                        0,
                                        0x90,
                                        0,

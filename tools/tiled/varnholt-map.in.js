@@ -6,31 +6,29 @@
 // tiles are drawn from the .tsx tileset beside the map, the one that
 // `varnholt-tool map-to-tiled` writes. The two ignored header words become the
 // map properties "bsv-segment" and "bsv-offset", as map-to-tiled names them,
-// so a map opened and saved unchanged is the same file byte for byte.
+// and an identifying byte other than 0xFD, which the engine ignores too,
+// becomes "bsv-id", so a map opened and saved unchanged is the same file
+// byte for byte.
 //
-// Install: copy this file into Tiled's extensions folder
-// ($XDG_CONFIG_HOME/tiled/extensions, by default ~/.config/tiled/extensions),
-// or run `varnholt-tool tiled-extension --install`.
+// The build makes build/tiled/varnholt-map.js from tools/tiled/varnholt-map.in.js,
+// putting the layout's constants in from the engine's own
+// (tools/tiled/make_tiled_extension.cpp). Install: run
+// `varnholt-tool tiled-extension --install`, or copy build/tiled/varnholt-map.js
+// into Tiled's extensions folder ($XDG_CONFIG_HOME/tiled/extensions, by
+// default ~/.config/tiled/extensions).
 
 (function () {
   "use strict";
 
-  const kWidth = 320;
-  const kHeight = 200;
-  const kCells = kWidth * kHeight;     // 64,000 data bytes
-  const kHeaderBytes = 7;
-  const kIdentifyingByte = 0xfd;
-  const kTileCount = 4;                // tile numbers 0 to 3
+  // @layout@
   const kLayerName = "map";
   const kMakeTileset = "varnholt-tool map-to-tiled DIR -o DIR/world.tmx";
-  const kSegmentProperty = "bsv-segment";
-  const kOffsetProperty = "bsv-offset";
-  // map-to-tiled keeps an identifying byte other than 0xFD in this property.
-  const kIdProperty = "bsv-id";
-
-  // The engine's buffer holds 64,002 bytes: a longer length field loads only
+  const kTiles = `tiles 0 to ${kTileCount - 1}`;
+  const kSize = `${kWidth} x ${kHeight}`;
+  // The engine's buffer holds kBufferBytes: a longer length field loads only
   // that much, so the file must hold at least that much after the header.
-  const kBufferBytes = 64002;
+  // A first byte other than 0xFD the engine ignores; map-to-tiled keeps it
+  // in the property kIdProperty, and so does the extension.
 
   function cellName(index) {
     return `cell (${index % kWidth}, ${Math.floor(index / kWidth)})`;
@@ -86,16 +84,12 @@
   }
 
   // The checks of the engine's loader, which stops with "Bad file mode" on a
-  // short file, plus the identifying byte that marks a memory image.
+  // short file. The engine does not look at the identifying byte: another
+  // one opens with a warning and is kept for saving.
   function checkHeader(fileName, bytes, size) {
     if (size < kHeaderBytes) {
       throw new Error(`${fileName}: the file holds ${size} bytes, fewer than the ` +
-                      `7-byte header (the engine stops with "Bad file mode")`);
-    }
-    if (bytes[0] !== kIdentifyingByte) {
-      throw new Error(`${fileName}: byte 0 is ${hex(bytes[0])}, not 0xFD: this is not a ` +
-                      `memory-image map (the engine does not look at this byte; ` +
-                      `varnholt-tool map-to-tiled converts such a map)`);
+                      `${kHeaderBytes}-byte header (the engine stops with "Bad file mode")`);
     }
     const length = bytes[5] | (bytes[6] << 8);
     const loaded = Math.min(length, kBufferBytes);
@@ -104,12 +98,17 @@
       throw new Error(`${fileName}: the length field says ${length} data bytes, but only ` +
                       `${held} follow the header (the engine stops with "Bad file mode")`);
     }
+    if (bytes[0] !== kIdentifyingByte) {
+      warn(`${fileName}: byte 0 is ${hex(bytes[0])}, not ${hex(kIdentifyingByte)}: the ` +
+           `engine loads the map all the same; the byte is kept as the map property ` +
+           `${kIdProperty} and saved back`);
+    }
     if (length < kCells) {
-      warn(`${fileName}: the length field says ${length} data bytes, not 64000: the cells ` +
+      warn(`${fileName}: the length field says ${length} data bytes, not ${kCells}: the cells ` +
            `from ${cellName(length)} on are tile 0, as in the engine; saving writes all ` +
-           `64000`);
+           `${kCells}`);
     } else if (held > kCells) {
-      warn(`${fileName}: ${held - kCells} bytes after the 64000 cells are never used by the ` +
+      warn(`${fileName}: ${held - kCells} bytes after the ${kCells} cells are never used by the ` +
            `engine; saving drops them`);
     }
     return length;
@@ -147,7 +146,7 @@
                         `with: ${kMakeTileset}`);
       }
       throw new Error(`${tsx}: the tileset has ${tileset.tileCount} tiles; the map needs ` +
-                      `four, tiles 0 to 3`);
+                      `${kTiles}`);
     }
     return tileset;
   }
@@ -164,7 +163,7 @@
         tile = null;
       }
       if (!tile) {
-        throw new Error(`${tsx}: the tileset has no tile ${t}; the map needs tiles 0 to 3`);
+        throw new Error(`${tsx}: the tileset has no tile ${t}; the map needs ${kTiles}`);
       }
       tiles.push(tile);
     }
@@ -180,12 +179,13 @@
 
     const map = new TileMap();
     map.setSize(kWidth, kHeight);
-    map.setTileSize(16, 16);
+    map.setTileSize(kTileSide, kTileSide);
     map.orientation = TileMap.Orthogonal;
     map.layerDataFormat = TileMap.CSV;
     map.addTileset(tileset);
     map.setProperty(kSegmentProperty, bytes[1] | (bytes[2] << 8));
     map.setProperty(kOffsetProperty, bytes[3] | (bytes[4] << 8));
+    if (bytes[0] !== kIdentifyingByte) map.setProperty(kIdProperty, bytes[0]);
 
     const layer = new TileLayer(kLayerName);
     layer.resize(Qt.size(kWidth, kHeight));
@@ -210,7 +210,7 @@
     map.addLayer(layer);
 
     if (noTile > 0) {
-      warn(`${fileName}: ${noTile} cells hold values above 3, which name no tile; they load ` +
+      warn(`${fileName}: ${noTile} cells hold values above ${kTileCount - 1}, which name no tile; they load ` +
            `as empty cells (the first is ${cellName(firstNoTile)}, value ` +
            `${bytes[kHeaderBytes + firstNoTile]}) and are saved as 0`);
     }
@@ -290,8 +290,8 @@
   // is missing has no tiles, and its cells would be saved as empty.
   function checkTilesets(map) {
     if (map.tilesets.length === 0) {
-      throw new Error("the map has no tileset; the engine's tiles are tiles 0 to 3 of its " +
-                      "first tileset");
+      throw new Error(`the map has no tileset; the engine's tiles are ${kTiles} of its ` +
+                      `first tileset`);
     }
     for (const tileset of map.tilesets) {
       if (!tileset) throw new Error("one of the map's tilesets cannot be read");
@@ -310,12 +310,12 @@
   // The whole file, or an Error that says what stops the map from being one.
   function encodeMap(map) {
     if (map.infinite) {
-      throw new Error("the map is infinite; the engine's map is a fixed 320 x 200 cells " +
-                      "(Map > Map Properties > Infinite off)");
+      throw new Error(`the map is infinite; the engine's map is a fixed ${kSize} cells ` +
+                      `(Map > Map Properties > Infinite off)`);
     }
     if (map.width !== kWidth || map.height !== kHeight) {
       throw new Error(`the map is ${map.width} x ${map.height} cells; the engine's map is ` +
-                      `320 x 200 (Map > Resize Map)`);
+                      `${kSize} (Map > Resize Map)`);
     }
     const layers = tileLayersOf(map, []);
     if (layers.length !== 1) {
@@ -328,7 +328,7 @@
     const layer = layers[0];
     if (layer.width !== kWidth || layer.height !== kHeight) {
       throw new Error(`the tile layer "${layer.name}" is ${layer.width} x ${layer.height} ` +
-                      `cells; the engine's map is 320 x 200`);
+                      `cells; the engine's map is ${kSize}`);
     }
 
     checkTilesets(map);
@@ -356,7 +356,7 @@
           // whose file is gone) is not an empty cell.
           if (cell.tileId >= 0) {
             unknown.add(() => `${where} holds tile ${cell.tileId}, which its tileset does not ` +
-                              `have; the engine has tiles 0 to 3`);
+                              `have; the engine has ${kTiles}`);
           }
           continue;  // an empty cell is tile 0, as the buffer starts
         }
@@ -373,7 +373,7 @@
                               `"${map.tilesets[0].name}"`);
           }
         } else if (tile.id >= kTileCount) {
-          beyond.add(() => `${where} holds tile ${tile.id}; the engine has tiles 0 to 3`);
+          beyond.add(() => `${where} holds tile ${tile.id}; the engine has ${kTiles}`);
         } else {
           bytes[kHeaderBytes + x + kWidth * y] = tile.id;
         }
