@@ -1,7 +1,7 @@
 // The keyboard's typematic repeat for keys that have none of their own: a
 // held key repeats after a delay, then at a steady rate, as a PC keyboard's
-// held key does at its usual setting. The window's game controllers
-// (host/sdl_pad.h) and the libretro core's RetroPad share it.
+// held key does at its usual setting. The game controllers' model
+// (host/pad_model.h) and the libretro core's RetroPad share it.
 //
 // Implements: the repeat after about 500 ms at about 10 a second, each held
 // key on its own schedule, a late caller's one repeat. Lacks: other rates
