@@ -16,7 +16,7 @@ namespace varnholt {
 
 struct AssetBuffers {
   // Name of the map file that LoadMap reads.
-  std::string MapFileName = "map.bsv";
+  std::string MapFileName{kWorldFiles[kMapFileIndex]};
   // Allocated by the driver's start-up, zero-filled, for the whole run.
   // MapBuffer: cell (x, y) is byte x + 320 * y.
   std::unique_ptr<std::int16_t[]> MapBuffer;

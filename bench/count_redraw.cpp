@@ -1,5 +1,5 @@
 // A fixed amount of work for callgrind: N redraws of the graphics screen on
-// a walk, N more with every tile drawn, and M conversions of the plane to
+// a walk, each drawing every tile, and M conversions of the plane to
 // 32-bit colour (the colour table made afresh each time, as the host's
 // upload makes it), each loop in a function of its own, so that
 // --toggle-collect can count one of them alone.
@@ -15,7 +15,6 @@
 
 #include "bench/bench_world.h"
 #include "console/machine.h"
-#include "console/plane_damage.h"
 #include "console/text.h"
 #include "engine/engine.h"
 #include "engine/world.h"
@@ -24,25 +23,16 @@
 extern "C" {
 
 // A walk of 6, 4, 6, 4 ... from X 7, Y 6, as the flood of bench/run walks:
-// every redraw prints a new X. With `whole`, the whole plane is recorded as
-// written before each redraw, so that every one of the window's 143 tiles
-// is drawn. Inlined into each counted function, where `whole` is constant.
-[[gnu::always_inline]] inline void Walk(varnholt::Run& run, long n, bool whole) {
+// every redraw prints a new X.
+__attribute__((noinline)) void count_redraws(varnholt::Run& run, long n) {
   varnholt::World& world = run.world;
-  varnholt::PlaneDamage& damage = run.machine.Damage;
   float step = 1;
   for (long i = 0; i < n; ++i) {
     world.PosX = world.PosX + step;
     step = -step;
-    if (whole) damage.Add(varnholt::kWholePlane);
     varnholt::DrawView(run);
     varnholt::DrawMan(run);
   }
-}
-
-__attribute__((noinline)) void count_redraws(varnholt::Run& run, long n) { Walk(run, n, false); }
-__attribute__((noinline)) void count_whole_redraws(varnholt::Run& run, long n) {
-  Walk(run, n, true);
 }
 
 __attribute__((noinline)) void count_conversions(const varnholt::Run& run, long n,
@@ -67,13 +57,11 @@ int main(int argc, char** argv) {
 
   // Warm: the first calls resolve library symbols and touch the pages.
   count_redraws(*run, 4);
-  count_whole_redraws(*run, 4);
   count_conversions(*run, 2, out.data());
 
   count_redraws(*run, redraws);
-  count_whole_redraws(*run, redraws);
   count_conversions(*run, conversions, out.data());
-  std::printf("%ld redraws, %ld whole, %ld conversions, pixel 0 = %08x\n", redraws, redraws,
-              conversions, static_cast<unsigned>(out[0]));
+  std::printf("%ld redraws, %ld conversions, pixel 0 = %08x\n", redraws, conversions,
+              static_cast<unsigned>(out[0]));
   return 0;
 }

@@ -5,7 +5,9 @@
 // its thread (the hand-over there and back), its redraw, and the picture
 // converted to 640 x 400 XRGB8888. Beside it: a frame with nothing for the
 // program (no turn, no conversion), the hand-over alone, the doubled
-// conversion alone, and the frame's work done on one thread.
+// conversion alone beside a fill of the same picture, and the frame's work
+// done on one thread.
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -89,6 +91,16 @@ void BM_LibretroFrameWalking(benchmark::State& state) {
   std::vector<std::uint32_t> picture(std::size_t{kLogicalWidth} * kLogicalHeight);
   state.counters["conversion_ns"] = NanosecondsPerCall([&] {
     ConvertPlaneDoubled(window.machine.Video.plane, colours, picture.data());
+    benchmark::DoNotOptimize(picture.data());
+    benchmark::ClobberMemory();
+  });
+  // The conversion's store floor: the 640 x 400 picture filled with one
+  // grey by memset, the bytes it writes without reading or looking anything
+  // up.
+  int grey = 0;
+  state.counters["conversion_floor_ns"] = NanosecondsPerCall([&] {
+    grey = (grey + 1) & 0xFF;
+    std::memset(picture.data(), grey, picture.size() * sizeof(std::uint32_t));
     benchmark::DoNotOptimize(picture.data());
     benchmark::ClobberMemory();
   });

@@ -10,15 +10,24 @@
 // the window's surface as X11 shared-memory images
 // (SDL_FRAMEBUFFER_ACCELERATION=0), filled black and updated once.
 //
+// With --keys (after the route's flag, if any) it is the floor of key to
+// present: on each key-down it fills a rectangle where the engine's view
+// window lies, in the next of two colours, and presents it (the renderer's
+// whole frame, or that rectangle of the window surface), and logs each key
+// as the engine's timed build does: "key EVENT_MS SEEN_NS PRESENT_NS".
+//
 // With VARNHOLT_LATENCY_LOG naming a file, the moment the present returned
 // is written there as the engine's host writes its first present:
-// "present 1 0 <monotonic nanoseconds>".
+// "present 1 0 <monotonic nanoseconds>"; with --keys the keys follow, written
+// when the window closes.
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "host/window_scale.h"
 
@@ -38,6 +47,7 @@ unsigned long long MonotonicNs() {
 int main(int argc, char** argv) {
   const bool textures = argc > 1 && std::strcmp(argv[1], "--textures") == 0;
   const bool surface_route = argc > 1 && std::strcmp(argv[1], "--surface") == 0;
+  const bool keys = std::strcmp(argv[argc - 1], "--keys") == 0;
   if (surface_route) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -110,18 +120,61 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (const char* path = std::getenv("VARNHOLT_LATENCY_LOG"); path != nullptr && *path != '\0') {
+  const char* path = std::getenv("VARNHOLT_LATENCY_LOG");
+  const bool logging = path != nullptr && *path != '\0';
+  if (logging) {
     if (std::FILE* log = std::fopen(path, "w")) {
       std::fprintf(log, "present 1 0 %llu\n", presented);
       std::fclose(log);
     }
   }
 
+  // The view window's 13 x 11 tiles of 16 plane pixels where the engine
+  // draws them, in the renderer's 640 x 400 and in the window's pixels.
+  const SDL_Rect view_logical{2 * (160 - 104), 2 * (100 - 88), 2 * 208, 2 * 176};
+  const SDL_Rect view{view_logical.x * scale, view_logical.y * scale, view_logical.w * scale,
+                      view_logical.h * scale};
+  struct Key {
+    std::uint32_t event_ms;
+    unsigned long long seen_ns;
+    unsigned long long present_ns;
+  };
+  std::vector<Key> pressed;
+  pressed.reserve(4096);
+  std::uint8_t shade = 0;
+  const auto fill_and_present = [window, renderer, &surface, &view, &view_logical, &shade] {
+    shade = static_cast<std::uint8_t>(shade ^ 0x80);
+    if (renderer != nullptr) {
+      SDL_SetRenderDrawColor(renderer, shade, shade, shade, 255);
+      SDL_RenderFillRect(renderer, &view_logical);
+      SDL_RenderPresent(renderer);
+      return;
+    }
+    surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) return;
+    SDL_FillRect(surface, &view, SDL_MapRGB(surface->format, shade, shade, shade));
+    SDL_UpdateWindowSurfaceRects(window, &view, 1);
+  };
+
   SDL_Event event;
   bool open = true;
   while (open && SDL_WaitEvent(&event) != 0) {
     if (event.type == SDL_QUIT) open = false;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) present();
+    if (keys && event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+      const unsigned long long seen = MonotonicNs();
+      fill_and_present();
+      pressed.push_back({event.key.timestamp, seen, MonotonicNs()});
+      if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) open = false;
+    }
+  }
+  if (logging && keys) {
+    if (std::FILE* log = std::fopen(path, "a")) {
+      for (const Key& key : pressed) {
+        std::fprintf(log, "key %u %llu %llu\n", key.event_ms, key.seen_ns, key.present_ns);
+      }
+      std::fclose(log);
+    }
   }
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);

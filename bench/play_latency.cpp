@@ -4,7 +4,8 @@
 // thread saves the map as the tool saves a file (a temporary renamed into
 // place), alternating the demo map and one with every cell's tile changed,
 // and times each rename to the first present of the changed screen
-// returned. Then the preview idles, and the process's CPU
+// returned; then the same with the world's Tiled map (its source, which
+// play builds into map.bsv before it reloads). Then the preview idles, and the process's CPU
 // time over that stretch is the idle cost.
 //
 //   play_latency [SAVES [IDLE_SECONDS]]     (50 and 3 by default)
@@ -25,8 +26,11 @@
 #include <thread>
 #include <vector>
 
+#include "apps/varnholt-tool/converters.h"
 #include "apps/varnholt-tool/output_file.h"
 #include "apps/varnholt-tool/play.h"
+#include "apps/varnholt-tool/tiled_map.h"
+#include "apps/varnholt-tool/world_sources.h"
 #include "host/forwarding_host.h"
 #include "host/sdl_host.h"
 
@@ -128,10 +132,20 @@ int main(int argc, char** argv) {
   for (std::size_t i = 7; i < changed.size(); ++i) {
     changed[i] = static_cast<std::uint8_t>((changed[i] + 1) % 4);
   }
+  // The world's Tiled map, by the name build takes it from, in both states.
+  const fs::path tmx = varnholt::tool::SourcesOf(dir).map;
+  const auto tmx_of = [](const std::vector<std::uint8_t>& bytes) {
+    const std::string text =
+        varnholt::tool::EncodeTmx(varnholt::tool::DecodeMapFile(bytes, "map.bsv"), "world.tsx");
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  const std::vector<std::uint8_t> tmx_map = tmx_of(map);
+  const std::vector<std::uint8_t> tmx_changed = tmx_of(changed);
 
   varnholt::SdlHost host;
   PresentClock clock(host);
   std::vector<double> latencies_ms;
+  std::vector<double> source_ms;
   double idle_percent = -1;
   int lost = 0;
   std::thread saver([&] {
@@ -151,6 +165,25 @@ int main(int argc, char** argv) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    // map.bsv is the changed map when `saves` is odd: the first TMX is the
+    // other one, so that every save changes the screen.
+    for (int i = 0; i < saves; ++i) {
+      const bool to_changed = (saves + i) % 2 == 0;
+      const std::uint64_t before = clock.Count();
+      const std::uint64_t saved = Now();
+      varnholt::tool::WriteFileAtomically(tmx, to_changed ? tmx_changed : tmx_map);
+      const std::uint64_t shown = clock.WaitPast(before);
+      if (shown == 0) {
+        ++lost;
+      } else {
+        source_ms.push_back(static_cast<double>(shown - saved) * 1e-6);
+      }
+      // The present of build's own write of map.bsv comes and goes first.
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    // The last of those reloads done before the idle stretch, on a busy
+    // machine too.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const double cpu = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
@@ -163,7 +196,7 @@ int main(int argc, char** argv) {
       varnholt::tool::Play({dir.string(), "100,111", true}, clock, [&host] { host.Wake(); });
   saver.join();
   fs::remove_all(dir);
-  if (latencies_ms.empty()) {
+  if (latencies_ms.empty() || source_ms.empty()) {
     std::fprintf(stderr, "play_latency: no save reached the screen\n");
     return 1;
   }
@@ -171,14 +204,19 @@ int main(int argc, char** argv) {
   // standard error.
   const double p50 = Percentile(latencies_ms, 0.5);
   const double p99 = Percentile(latencies_ms, 0.99);
+  const double source_p50 = Percentile(source_ms, 0.5);
+  const double source_p99 = Percentile(source_ms, 0.99);
   std::printf(
       "play_saves %zu\nplay_save_p50_ns %.0f\nplay_save_p99_ns %.0f\n"
+      "play_source_saves %zu\nplay_source_save_p50_ns %.0f\nplay_source_save_p99_ns %.0f\n"
       "play_idle_seconds %d\nplay_idle_cpu_percent %.4f\n",
-      latencies_ms.size(), p50 * 1e6, p99 * 1e6, idle_seconds, idle_percent);
+      latencies_ms.size(), p50 * 1e6, p99 * 1e6, source_ms.size(), source_p50 * 1e6,
+      source_p99 * 1e6, idle_seconds, idle_percent);
   std::fprintf(stderr,
                "play --watch, save to present (%zu saves, %d lost): p50 %.2f ms, p99 %.2f ms, "
-               "max %.2f ms; idle CPU over %d s: %.3f %%\n",
-               latencies_ms.size(), lost, p50, p99, Percentile(latencies_ms, 1.0), idle_seconds,
-               idle_percent);
+               "max %.2f ms; the Tiled map saved (%zu saves): p50 %.2f ms, p99 %.2f ms; idle CPU "
+               "over %d s: %.3f %%\n",
+               latencies_ms.size(), lost, p50, p99, Percentile(latencies_ms, 1.0), source_ms.size(),
+               source_p50, source_p99, idle_seconds, idle_percent);
   return code == 0 && lost == 0 ? 0 : 1;
 }

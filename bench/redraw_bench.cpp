@@ -5,10 +5,7 @@
 // the figure, and the two status lines' characters. Allocations are counted
 // by replacing the global operator new.
 //
-// BM_Redraw walks 6, 4, 6, 4 ..., so that the window draws again only the
-// tiles whose cells changed; BM_RedrawWhole makes it draw all 143 every
-// time, by recording the whole plane as written before each redraw, and is
-// the figure to hold against the floor.
+// BM_Redraw walks 6, 4, 6, 4 ...; every redraw draws all 143 tiles.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +16,6 @@
 #include "bench/bench_support.h"
 #include "console/graphics.h"
 #include "console/machine.h"
-#include "console/plane_damage.h"
 #include "console/text.h"
 #include "engine/engine.h"
 #include "engine/world.h"
@@ -81,22 +77,18 @@ __attribute__((noinline)) void StoreTheWindow(std::uint8_t* plane, const std::ui
 
 // A walk of 6, 4, 6, 4 ... from the start of the world (X 7 and 8, Y 6),
 // the walk of the whole-process flood of bench/run, so that both redraw the
-// same tiles: every redraw prints a new X. With `whole`, the plane is
-// recorded as written all over before each redraw, so that every tile is
-// drawn.
-void Redraw(benchmark::State& state, bool whole) {
+// same tiles: every redraw prints a new X.
+void BM_Redraw(benchmark::State& state) {
   Run& run = World();
   float& PosX = run.world.PosX;
   run.world.PosY = 6;
   PosX = 7;
   float step = 1;
-  PlaneDamage& damage = run.machine.Damage;
   const std::uint64_t allocated_before = allocations.load();
   const std::uint64_t start = NowNs();
   for (auto _ : state) {
     PosX = PosX + step;
     step = -step;
-    if (whole) damage.Add(kWholePlane);
     DrawView(run);
     DrawMan(run);
     benchmark::DoNotOptimize(run.machine.Video.plane.data());
@@ -130,10 +122,7 @@ void Redraw(benchmark::State& state, bool whole) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_Redraw(benchmark::State& state) { Redraw(state, false); }
-void BM_RedrawWhole(benchmark::State& state) { Redraw(state, true); }
 BENCHMARK(BM_Redraw);
-BENCHMARK(BM_RedrawWhole);
 
 // One 16 x 16 block at the window's centre with each put action, against
 // moving its 16 rows of 16 bytes with memcpy.

@@ -80,27 +80,19 @@ def main():
     def row(name, figure, floor, ratio, goal="—", ok=None):
         rows.append((name, figure, floor, fmt_ratio(ratio), goal, "—" if goal == "—" else met(ok)))
 
-    # BM_Redraw walks 6, 4, 6, 4 ... and draws again only the tiles that
-    # changed; BM_RedrawWhole draws all 143 every time, and is the one held
-    # against the floor of their stores.
+    # BM_Redraw walks 6, 4, 6, 4 ... and draws all 143 tiles every time.
     redraw_ns = counter("BM_Redraw", "figure_ns")
-    row("Redraw: DrawView + DrawMan, a walk of 6, 4, 6, 4 … (changed tiles only)",
-        fmt_time(redraw_ns),
+    ratio = counter("BM_Redraw", "ratio")
+    memcpy_ns = counter("BM_Redraw", "memcpy_ns")
+    row("Redraw: DrawView + DrawMan, a walk of 6, 4, 6, 4 …, every tile drawn", fmt_time(redraw_ns),
         f"the window's 2,288 16-byte stores: {fmt_time(counter('BM_Redraw', 'floor_ns'))}",
-        counter("BM_Redraw", "ratio"))
-    whole_ns = counter("BM_RedrawWhole", "figure_ns")
-    ratio = counter("BM_RedrawWhole", "ratio")
-    memcpy_ns = counter("BM_RedrawWhole", "memcpy_ns")
-    row("Redraw: DrawView + DrawMan, the same walk with every tile drawn", fmt_time(whole_ns),
-        f"the window's 2,288 16-byte stores: {fmt_time(counter('BM_RedrawWhole', 'floor_ns'))}",
         ratio, "≤ 1.3x", None if ratio is None else ratio <= 1.3)
-    row("… every tile drawn, against a memcpy of its 37,280 B", fmt_time(whole_ns),
+    row("… against a memcpy of its 37,280 B", fmt_time(redraw_ns),
         f"memcpy: {fmt_time(memcpy_ns)}",
-        None if whole_ns is None or not memcpy_ns else whole_ns / memcpy_ns)
-    for name, what in (("BM_Redraw", "the walk"), ("BM_RedrawWhole", "every tile drawn")):
-        allocs = counter(name, "allocs_per_redraw")
-        row(f"Allocations per redraw, {what}", "n/a" if allocs is None else f"{allocs:g}", "0",
-            None, "0", None if allocs is None else allocs == 0)
+        None if redraw_ns is None or not memcpy_ns else redraw_ns / memcpy_ns)
+    allocs = counter("BM_Redraw", "allocs_per_redraw")
+    row("Allocations per redraw", "n/a" if allocs is None else f"{allocs:g}", "0",
+        None, "0", None if allocs is None else allocs == 0)
     for index, action in enumerate(["Or", "And", "Invert", "Copy", "Xor"]):
         name = f"BM_PutImage/{index}"
         row(f"PutImage 16×16, {action}", fmt_time(counter(name, "figure_ns")),
@@ -123,15 +115,18 @@ def main():
     ratio = counter("BM_LibretroFrameWalking", "ratio")
     row("libretro core: a retro_run frame while walking (key, turn, redraw, 640×400 XRGB8888)",
         fmt_time(frame),
-        "the window's redraw + ConvertPlane: "
+        "the window's redraw + ConvertPlane 320×200 (a quarter of the frame's pixels): "
         f"{fmt_time(counter('BM_LibretroFrameWalking', 'floor_ns'))}",
         ratio, "≤ 1x", None if ratio is None else ratio <= 1.0)
     one_thread = counter("BM_LibretroFrameWalking", "one_thread_ns")
     row("libretro core: the same frame against its work on one thread",
-        fmt_time(frame), f"redraw + the doubled conversion: {fmt_time(one_thread)}",
+        fmt_time(frame), f"redraw + the doubled conversion 640×400: {fmt_time(one_thread)}",
         None if frame is None or not one_thread else frame / one_thread)
+    conversion = counter("BM_LibretroFrameWalking", "conversion_ns")
+    conversion_floor = counter("BM_LibretroFrameWalking", "conversion_floor_ns")
     row("libretro core: the plane doubled into 640×400 XRGB8888",
-        fmt_time(counter("BM_LibretroFrameWalking", "conversion_ns")), "—", None)
+        fmt_time(conversion), f"a fill of the 640×400 picture: {fmt_time(conversion_floor)}",
+        None if conversion is None or not conversion_floor else conversion / conversion_floor)
     row("libretro core: the program's turn given and taken back (thread hand-over)",
         fmt_time(counter("BM_TurnHandOver", "real_time")), "—", None)
     row("libretro core: an idle retro_run frame (no turn, no conversion)",
@@ -188,7 +183,7 @@ def main():
     row("map-from-tiled, the demo world as a CSV TMX (to the map file's bytes)",
         fmt_time(counter("BM_MapFromTiledCsv", "figure_ns")),
         f"pugixml parsing the same file: {fmt_time(counter('BM_MapFromTiledCsv', 'floor_ns'))}",
-        ratio, "≤ 2x", None if ratio is None else ratio <= 2)
+        ratio)  # bound by the process and fsync: no goal
     row("map-from-tiled with its atomic write (fsync, rename)",
         fmt_time(counter("BM_MapFromTiledCsvWritten", "figure_ns")),
         f"pugixml parsing the same file: "
@@ -199,7 +194,7 @@ def main():
         fmt_time(counter("BM_CheckDemoWorld", "figure_ns")),
         "the engine's start-up to the end of its loaders: "
         f"{fmt_time(counter('BM_CheckDemoWorld', 'floor_ns'))}",
-        ratio, "≤ 2x", None if ratio is None else ratio <= 2)
+        ratio)  # bound by the process: no goal
     ratio = counter("BM_WorldPng", "ratio")
     row("varnholt-tool world-png of the demo world (load, compose, encode, atomic write)",
         fmt_time(counter("BM_WorldPng", "figure_ns")),
@@ -233,19 +228,36 @@ def main():
         else f"{(textures_hwm - floor_hwm) / 1024:.1f} MiB",
         "—", None)
 
-    # The floor of the key's way to the screen: the chosen route's bare
-    # present of a full window, as the host's Present benchmark measures it.
-    present_floor = counter("BM_HostPresent/plane", "floor_ns")
-    route = bench.get("BM_HostPresent/plane", {}).get("label", "") or "?"
+    # The floor of the key's way to the screen: a minimal SDL program that
+    # fills a rectangle and presents on each key, the same keys sent the
+    # same way, by the faster of its two routes on this machine.
+    floors = {r: num(whole.get(f"latency_floor_{r}_p50_ns")) for r in ("renderer", "surface")}
+    known = {r: v for r, v in floors.items() if v}
+    floor_route = min(known, key=known.get) if known else None
+    key_floor = known.get(floor_route) if floor_route else None
+    floor_name = {"renderer": "SDL's renderer", "surface": "window surface"}.get(floor_route, "?")
     for p in ("p50", "p99"):
         value = num(whole.get(f"latency_{p}_ns"))
-        ratio = None if value is None or not present_floor else value / present_floor
+        ratio = None if value is None or not key_floor else value / key_floor
         if p == "p50":
-            goal, ok = "≤ 1.3x the bare present", None if ratio is None else ratio <= 1.3
+            goal, ok = "≤ 1.1x the minimal program", None if ratio is None else ratio <= 1.1
         else:
             goal, ok = "≤ 1.0 ms", None if value is None else value <= 1e6
         row(f"Key to present returned, {p} ({whole.get('latency_keys', '?')} keys)",
-            fmt_time(value), f"bare present ({route}): {fmt_time(present_floor)}", ratio, goal, ok)
+            fmt_time(value), f"minimal SDL program's key to present, p50 ({floor_name}): "
+            f"{fmt_time(key_floor)}", ratio, goal, ok)
+    for r in ("renderer", "surface"):
+        value = num(whole.get(f"latency_floor_{r}_p99_ns"))
+        row(f"Minimal SDL program's key to present, p50 and p99, {r}",
+            f"{fmt_time(floors[r])}, {fmt_time(value)}", "—", None)
+    # The older floor: the chosen route's bare present of a full window, as
+    # the host's Present benchmark measures it.
+    present_floor = counter("BM_HostPresent/plane", "floor_ns")
+    route = bench.get("BM_HostPresent/plane", {}).get("label", "") or "?"
+    value = num(whole.get("latency_p50_ns"))
+    row("Key to present returned, p50, against the bare present", fmt_time(value),
+        f"bare present ({route}): {fmt_time(present_floor)}",
+        None if value is None or not present_floor else value / present_floor)
     # The same keys against the bare present after 20 ms idle, as the keys
     # come: the X server and the caches are cold for both.
     cold_floor = counter("BM_HostPresent/plane_after_20ms", "floor_ns")
@@ -300,6 +312,13 @@ def main():
             "saves)", fmt_time(value), f"key to present returned, p50: {fmt_time(key_p50)}",
             None if value is None or not key_p50 else value / key_p50, "< 50 ms",
             None if value is None else value < 50e6)
+    for q in ("p50", "p99"):
+        value = num(whole.get(f"play_source_save_{q}_ns"))
+        row(f"play --watch: the world's Tiled map saved, built, to present returned, {q} "
+            f"({whole.get('play_source_saves', '?')} saves)", fmt_time(value),
+            f"key to present returned, p50: {fmt_time(key_p50)}",
+            None if value is None or not key_p50 else value / key_p50, "< 100 ms",
+            None if value is None else value < 100e6)
     idle_cpu_row(f"Idle CPU, play --watch ({whole.get('play_idle_seconds', '?')} s)",
                  num(whole.get("play_idle_cpu_percent")))
 

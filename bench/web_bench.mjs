@@ -3,7 +3,7 @@
 // reported, not asserted):
 //   a. a redraw of the graphics screen in the page's wasm, every tile drawn,
 //      against the same redraw natively (bench/redraw_bench,
-//      BM_RedrawWhole): within 1.5 x;
+//      BM_Redraw): within 1.5 x;
 //   b. key event to canvas update, measured in the page: p99 under one
 //      animation frame (16.7 ms);
 //   c. the page ready (title page on the canvas) after navigation from
@@ -47,7 +47,7 @@ const rows = [];
 // a. The native redraw first, then the page's.
 const nativeBench = path.join(web.buildDir, 'bench', 'redraw_bench');
 const native = JSON.parse(execFileSync(nativeBench, [
-  '--benchmark_filter=BM_RedrawWhole$', '--benchmark_format=json',
+  '--benchmark_filter=BM_Redraw$', '--benchmark_format=json',
   `--benchmark_min_time=${smoke ? 0.05 : 0.5}`,
 ], { encoding: 'utf8' })).benchmarks[0].figure_ns;
 

@@ -84,7 +84,6 @@ void Draw(PutAction action, std::uint8_t* plane, const std::uint8_t* pixels, int
 
 void EnterMode13(Machine& m) {
   m.Video.plane.fill(0);
-  m.Damage.Add(kWholePlane);
   m.Graphics = GraphicsState{};
   m.Video.palette = DefaultVgaPalette();
   ++m.Video.version;
@@ -122,7 +121,6 @@ void PutImage(Machine& m, float x, float y, std::span<const std::int16_t> block,
   }
 
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(block.data()) + 4;
-  m.Damage.Add({at_x, at_y, at_x + w - 1, at_y + h - 1});
   std::uint8_t* plane =
       m.Video.plane.data() + static_cast<std::ptrdiff_t>(at_y) * kPlaneWidth + at_x;
   if (w == 16) {

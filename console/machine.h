@@ -14,7 +14,6 @@
 
 #include "base/error_numbers.h"
 #include "console/glyph_rows.h"
-#include "console/plane_damage.h"
 #include "host/host.h"
 
 namespace varnholt {
@@ -93,11 +92,6 @@ struct Machine {
   ConsoleState Console;
   GraphicsState Graphics;
   DisplayMemory Video;
-  // Where the services have written Video.plane since the view window's
-  // redraw last cleared it (console/plane_damage.h). Every writer of the
-  // plane adds to it; it stays out of the display memory, which the host
-  // sees.
-  PlaneDamage Damage;
   StartUpRecord StartUp;
   FileTable Files;
   // Set by StopWithError before it reports, for whoever owns the run to
@@ -105,14 +99,6 @@ struct Machine {
   std::optional<ErrorRecord> LastError;
   // The 8 x 8 font's rows in the colour last drawn (console/glyph_rows.h).
   GlyphRows Glyphs;
-
-  // The console's short routes (whole numbers printed as integer digits,
-  // glyph rows stored eight pixels at a time, and the view window's 16 x 16
-  // blocks drawn by callers that checked once what PutImage checks for every
-  // block) give the same bytes as the general routes they stand beside. Set,
-  // only the general routes run, so that a test can run both on the same
-  // input and compare. False in the program.
-  bool GeneralRoutesOnly = false;
 };
 
 }  // namespace varnholt

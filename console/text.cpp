@@ -2,7 +2,6 @@
 
 #include "console/text.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -12,7 +11,6 @@
 #include "console/glyph_rows.h"
 #include "console/graphics.h"
 #include "console/number_format.h"
-#include "console/plane_damage.h"
 
 namespace varnholt {
 
@@ -36,12 +34,6 @@ Machine& BeginService(Machine& m, CallSite where) {
   return m;
 }
 
-// The plane pixels of character rows first..last (from 1), all 320 wide.
-PlaneRect RowBand(std::size_t first, std::size_t last) {
-  return {0, static_cast<int>((first - 1) * kCellHeight), static_cast<int>(kPlaneWidth) - 1,
-          static_cast<int>(last * kCellHeight) - 1};
-}
-
 bool InByte(int value) { return value >= 0 && value <= 255; }
 
 // Rows first..last (from 1) become blanks in the attribute: spaces in mode 0,
@@ -51,7 +43,6 @@ void BlankRows(Machine& m, std::size_t first, std::size_t last) {
   if (console.mode == 13) {
     std::memset(m.Video.plane.data() + (first - 1) * kCellHeight * kPlaneWidth, console.attribute,
                 (last - first + 1) * kCellHeight * kPlaneWidth);
-    m.Damage.Add(RowBand(first, last));
   } else {
     for (std::size_t i = (first - 1) * kTextStride; i < last * kTextStride; i += 2) {
       m.Video.text[i] = kSpace;
@@ -70,7 +61,6 @@ void ScrollUp(Machine& m) {
       const std::size_t row_bytes = kCellHeight * kPlaneWidth;
       std::memmove(m.Video.plane.data() + (top - 1) * row_bytes,
                    m.Video.plane.data() + top * row_bytes, (bottom - top) * row_bytes);
-      m.Damage.Add(RowBand(top, bottom - 1));
     } else {
       std::memmove(m.Video.text.data() + (top - 1) * kTextStride,
                    m.Video.text.data() + top * kTextStride, (bottom - top) * kTextStride);
@@ -96,36 +86,13 @@ void EndLine(Machine& m) {
   NextRow(m);
 }
 
-// The character cells one service call has drawn on the plane, as one
-// rectangle of plane pixels: added to the damage once, at the call's end.
-struct DrawnCells {
-  PlaneRect pixels{kPlaneWidth, kPlaneWidth, -1, -1};
-
-  void Note(std::size_t row, std::size_t column) {
-    const int x = static_cast<int>(column * 8);
-    const int y = static_cast<int>(row * kCellHeight);
-    pixels.x0 = std::min(pixels.x0, x);
-    pixels.y0 = std::min(pixels.y0, y);
-    pixels.x1 = std::max(pixels.x1, x + 7);
-    pixels.y1 = std::max(pixels.y1, y + static_cast<int>(kCellHeight) - 1);
-  }
-  void AddTo(PlaneDamage& damage) const {
-    if (pixels.x1 >= 0) damage.Add(pixels);
-  }
-};
-
-void DrawCell(Machine& m, std::uint8_t code, DrawnCells& drawn) {
+void DrawCell(Machine& m, std::uint8_t code) {
   const ConsoleState& console = m.Console;
   const std::size_t row = console.cursor_row - 1u;
   const std::size_t column = console.cursor_column - 1u;
   if (console.mode == 13) {
     std::uint8_t* pixel = m.Video.plane.data() + row * kCellHeight * kPlaneWidth + column * 8;
-    if (m.GeneralRoutesOnly) {
-      DrawGlyph8x8PixelByPixel(pixel, code, console.foreground);
-    } else {
-      DrawGlyph8x8(m.Glyphs, pixel, code, console.foreground);
-    }
-    drawn.Note(row, column);
+    DrawGlyph8x8(m.Glyphs, pixel, code, console.foreground);
   } else {
     std::uint8_t* cell = m.Video.text.data() + row * kTextStride + column * 2;
     cell[0] = code;
@@ -136,9 +103,9 @@ void DrawCell(Machine& m, std::uint8_t code, DrawnCells& drawn) {
 
 // One character at the cursor: from the wrap-pending position a line end
 // comes first.
-void PutCharacter(Machine& m, std::uint8_t code, DrawnCells& drawn) {
+void PutCharacter(Machine& m, std::uint8_t code) {
   if (m.Console.cursor_column > m.Console.columns) EndLine(m);
-  DrawCell(m, code, drawn);
+  DrawCell(m, code);
   ++m.Console.cursor_column;
 }
 
@@ -223,16 +190,13 @@ void PrintText(Machine& machine, std::string_view text, bool end_line, CallSite 
   // unless it already starts in column 1.
   const std::size_t room = m.Console.columns + 1u - m.Console.cursor_column;
   if (text.size() > room && m.Console.cursor_column > 1) EndLine(m);
-  DrawnCells drawn;
-  for (const char c : text) PutCharacter(m, static_cast<std::uint8_t>(c), drawn);
-  drawn.AddTo(m.Damage);
+  for (const char c : text) PutCharacter(m, static_cast<std::uint8_t>(c));
   if (end_line) EndLine(m);
   Publish(m);
 }
 
 void PrintNumber(Machine& machine, float value, bool end_line, CallSite where) {
-  const NumberText text =
-      machine.GeneralRoutesOnly ? FormatNumberExact(value) : FormatNumber(value);
+  const NumberText text = FormatNumber(value);
   PrintText(machine, text.view(), end_line, where);
 }
 
@@ -254,12 +218,9 @@ void WriteConsoleByte(Machine& m, std::uint8_t byte) {
     case '\b':
       if (m.Console.cursor_column > 1) --m.Console.cursor_column;
       break;
-    default: {
-      DrawnCells drawn;
-      PutCharacter(m, byte, drawn);
-      drawn.AddTo(m.Damage);
+    default:
+      PutCharacter(m, byte);
       break;
-    }
   }
   Publish(m);
 }

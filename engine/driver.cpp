@@ -6,6 +6,7 @@
 
 #include "assets/map_file.h"
 #include "assets/picture_files.h"
+#include "base/call_sites.h"
 #include "base/error_numbers.h"
 #include "console/ending.h"
 #include "console/text.h"
@@ -19,7 +20,7 @@ namespace {
 // A zero-filled array for the whole run.
 std::unique_ptr<std::int16_t[]> Allocate(Machine& machine, std::size_t words) {
   std::unique_ptr<std::int16_t[]> array(new (std::nothrow) std::int16_t[words]());
-  if (array == nullptr) StopWithError(machine, kOutOfMemory);
+  if (array == nullptr) StopWithError(machine, kOutOfMemory, sites::kArrayAllocation);
   return array;
 }
 
@@ -73,8 +74,8 @@ void RunProgram(Run& run) {
 
   TitleScreen(machine);
 
-  ClearScreen(machine);
-  SetScreenMode(machine, 13);
+  ClearScreen(machine, sites::kClearAfterTitle);
+  SetScreenMode(machine, 13, sites::kGraphicsMode);
 
   for (;;) {
     DrawView(run);

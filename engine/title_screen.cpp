@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/call_sites.h"
 #include "console/machine.h"
 #include "console/text.h"
 #include "engine/engine.h"
@@ -45,19 +46,19 @@ constexpr std::string_view kGreenRow = "  Turn NumLock ON!";  // 22
 }  // namespace
 
 void TitleScreen(Machine& machine) {
-  ClearScreen(machine);
-  SetScreenMode(machine, 0);
+  ClearScreen(machine, sites::kTitleClear);
+  SetScreenMode(machine, 0, sites::kTitleMode);
   const std::string title = "<<<Varnholt>>>";
-  SetColour(machine, 15, 1);
-  MoveCursor(machine, 1, TitleColumn(title.size()));
-  PrintText(machine, title, true);
-  SetColour(machine, 15, 0);
-  MoveCursor(machine, 3, 1);
-  for (const std::string_view row : kWhiteRows) PrintText(machine, row, true);
-  SetColour(machine, 4, 0);
-  for (const std::string_view row : kRedRows) PrintText(machine, row, true);
-  SetColour(machine, 2);
-  PrintText(machine, kGreenRow, true);
+  SetColour(machine, 15, 1, sites::kTitleColour);
+  MoveCursor(machine, 1, TitleColumn(title.size()), sites::kTitleCursor);
+  PrintText(machine, title, true, sites::kTitleText);
+  SetColour(machine, 15, 0, sites::kWhiteColour);
+  MoveCursor(machine, 3, 1, sites::kWhiteCursor);
+  for (const std::string_view row : kWhiteRows) PrintText(machine, row, true, sites::kWhiteRows);
+  SetColour(machine, 4, 0, sites::kRedColour);
+  for (const std::string_view row : kRedRows) PrintText(machine, row, true, sites::kRedRows);
+  SetColour(machine, 2, sites::kGreenColour);
+  PrintText(machine, kGreenRow, true, sites::kGreenRow);
 
   PauseForKey(machine, 5);
 
@@ -65,7 +66,7 @@ void TitleScreen(Machine& machine) {
     if (empty_polls >= 2) machine.host.WaitForEvent();
   }
 
-  ClearScreen(machine);
+  ClearScreen(machine, sites::kTitleLeft);
 }
 
 int TitleColumn(std::size_t length) {

@@ -6,6 +6,7 @@
 
 #include "assets/map_file.h"
 #include "assets/picture_files.h"
+#include "base/call_sites.h"
 #include "console/graphics.h"
 #include "console/text.h"
 #include "engine/engine.h"
@@ -29,12 +30,12 @@ void DrawView(Run& run) {
   if (world.PosY < kMinPosY) world.PosY = kMinPosY;
   if (world.PosX > kMaxPosX) world.PosX = kMaxPosX;
   if (world.PosY > kMaxPosY) world.PosY = kMaxPosY;
-  MoveCursor(machine, 1, 1);
-  PrintText(machine, "X:", false);
-  PrintNumber(machine, world.PosX, true);
-  MoveCursor(machine, 2, 1);
-  PrintText(machine, "Y:", false);
-  PrintNumber(machine, world.PosY, true);
+  MoveCursor(machine, 1, 1, sites::kStatusCursorX);
+  PrintText(machine, "X:", false, sites::kStatusTextX);
+  PrintNumber(machine, world.PosX, true, sites::kStatusNumberX);
+  MoveCursor(machine, 2, 1, sites::kStatusCursorY);
+  PrintText(machine, "Y:", false, sites::kStatusTextY);
+  PrintNumber(machine, world.PosY, true, sites::kStatusNumberY);
 
   // Column by column from the left, each from its top tile down. The short
   // route draws the same tiles as plain copies when every check that
@@ -49,7 +50,8 @@ void DrawView(Run& run) {
       const long ti = static_cast<long>(RoundHalfEven(t));
       const std::int16_t* const TileImages = world.TileImages.get();
       PutImage(machine, 16 * a + world.ManScreenX, 16 * b + world.ManScreenY,
-               ImageSlot(machine, TileImages, kTileSlots, ti), PutAction::Copy);
+               ImageSlot(machine, TileImages, kTileSlots, ti, sites::kTileSlot), PutAction::Copy,
+               sites::kTilePut);
     }
   }
 }
@@ -73,8 +75,10 @@ void DrawMan(Run& run) {
   const float x = run.world.ManScreenX;
   const float y = run.world.ManScreenY;
   const std::int16_t* const ManImages = run.world.ManImages.get();
-  PutImage(machine, x, y, ImageSlot(machine, ManImages, kManSlots, 1), PutAction::And);
-  PutImage(machine, x, y, ImageSlot(machine, ManImages, kManSlots, 0), PutAction::Or);
+  PutImage(machine, x, y, ImageSlot(machine, ManImages, kManSlots, 1, sites::kMaskSlot),
+           PutAction::And, sites::kMaskPut);
+  PutImage(machine, x, y, ImageSlot(machine, ManImages, kManSlots, 0, sites::kFigureSlot),
+           PutAction::Or, sites::kFigurePut);
 }
 
 }  // namespace varnholt

@@ -9,12 +9,9 @@
 // returns false before it draws a tile: the general route draws the tiles
 // up to that cell and stops there with its own error and failing address.
 //
-// The window's short route draws again only the tiles that may differ from
-// what it last drew (World::LastDrawn, engine/drawn_window.h): a spot keeps
-// its tile when its cell value, the tile pictures and the placement are
-// those last drawn and no service has written the plane there since
-// (Machine::Damage). Whenever it returns false, the next window it draws is
-// drawn whole.
+// Where the tiles and the figure land is kept by the run's world
+// (engine/window_placements.h) and worked out again when the figure's
+// place or the clip rectangle changes.
 #pragma once
 
 namespace varnholt {
@@ -23,5 +20,11 @@ struct Run;
 
 bool DrawWindowShort(Run& run);
 bool DrawManShort(Run& run);
+
+#ifdef VARNHOLT_ROUTE_SWITCH
+// Only in the engine that tests/engine/short_route_test.cpp builds: set, the
+// short routes decline and the general ones draw.
+extern bool GeneralRoutesOnly;
+#endif
 
 }  // namespace varnholt

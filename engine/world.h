@@ -6,7 +6,7 @@
 #include <string>
 
 #include "assets/asset_buffers.h"
-#include "engine/drawn_window.h"
+#include "engine/window_placements.h"
 
 namespace varnholt {
 
@@ -17,9 +17,6 @@ struct World : AssetBuffers {
   float ManScreenX = 151.5F;  // screen x of the figure and the middle tile
   float ManScreenY = 91.5F;
   std::string LastKey;
-  // The redraw's memory of what it last drew in the view window, so that a
-  // step redraws only the tiles that changed (engine/drawn_window.h).
-  DrawnWindow LastDrawn;
   // Where the short route puts the window's tiles and the figure.
   WindowPlacements Placements;
 };

@@ -36,7 +36,9 @@ TextPosition PictureScan::At(std::size_t offset) const {
 
 PictureScan ScanPicture(std::span<const std::uint8_t> bytes) {
   PictureScan scan;
-  const void* mark = std::memchr(bytes.data(), kEndOfFileMark, bytes.size());
+  // An empty file may come without storage at all, which memchr must not see.
+  const void* mark =
+      bytes.empty() ? nullptr : std::memchr(bytes.data(), kEndOfFileMark, bytes.size());
   scan.end = mark != nullptr
                  ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - bytes.data())
                  : bytes.size();

@@ -19,6 +19,15 @@ std::string DataPlace::TriedList() const {
   return list;
 }
 
+const BuildTree& ThisBuildTree() {
+#ifdef VARNHOLT_BUILD_TREE
+  static const BuildTree tree{VARNHOLT_SOURCE_TREE, VARNHOLT_BUILD_TREE};
+#else
+  static const BuildTree tree;
+#endif
+  return tree;
+}
+
 fs::path ExecutableDirectory() {
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);

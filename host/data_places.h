@@ -27,11 +27,21 @@ struct DataPlace {
   [[nodiscard]] std::string TriedList() const;
 };
 
+// The source and build trees of this build, the places of a program run from
+// the build tree; both empty in a build made only to be installed (CMake's
+// VARNHOLT_RUN_FROM_BUILD_TREE off), which then looks nowhere but its
+// installation.
+struct BuildTree {
+  std::filesystem::path source;
+  std::filesystem::path build;
+};
+const BuildTree& ThisBuildTree();
+
 // The directory of the running executable; empty when it cannot be told.
 std::filesystem::path ExecutableDirectory();
 
 // The installed place of `relative` (a path below share/varnholt), then, when
-// the executable lies in `build_dir`, each of `in_build_tree`. `want_directory`
+// `build_dir` is not empty and the executable lies in it, each of `in_build_tree`. `want_directory`
 // says whether a directory or a regular file is looked for.
 DataPlace FindData(std::string_view relative, const std::filesystem::path& build_dir,
                    std::initializer_list<std::filesystem::path> in_build_tree,

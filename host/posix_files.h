@@ -14,17 +14,15 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.h"
+#include "host/files.h"
 
 namespace varnholt {
 
-class PosixFiles {
+class PosixFiles final : public Files {
  public:
   // An empty directory means the current directory.
   explicit PosixFiles(std::string directory = {});
-  PosixFiles(const PosixFiles&) = delete;
-  PosixFiles& operator=(const PosixFiles&) = delete;
-  ~PosixFiles();
+  ~PosixFiles() override;
 
   // A descriptor that becomes readable when the program is to end (the
   // signal pipe). A read of a FIFO or a device then waits on it too and
@@ -32,10 +30,10 @@ class PosixFiles {
   // writer that never comes. -1: none.
   void SetEndFd(int fd) { end_fd_ = fd; }
 
-  OpenResult Open(std::string_view name);
-  ReadResult Read(int handle, std::span<std::byte> buffer);
-  void Close(int handle);
-  void CloseAll();
+  OpenResult Open(std::string_view name) override;
+  ReadResult Read(int handle, std::span<std::byte> buffer) override;
+  void Close(int handle) override;
+  void CloseAll() override;
 
  private:
   std::string directory_;

@@ -4,11 +4,18 @@
 #include "host/scripted_host.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
+
+#include "host/posix_files.h"
 
 namespace varnholt {
 
-ScriptedHost::ScriptedHost(std::string directory) : files_(std::move(directory)) {}
+ScriptedHost::ScriptedHost(std::string directory)
+    : files_(std::make_unique<PosixFiles>(std::move(directory))) {}
+
+ScriptedHost::ScriptedHost(MemoryFiles::Entries files)
+    : files_(std::make_unique<MemoryFiles>(std::move(files))) {}
 
 void ScriptedHost::QueueKey(KeyWord key) { buffer_.Put(key); }
 

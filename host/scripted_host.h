@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "host/files.h"
 #include "host/host.h"
-#include "host/posix_files.h"
+#include "host/memory_files.h"
 #include "host/type_ahead.h"
 
 namespace varnholt {
@@ -26,6 +28,8 @@ class ScriptedHost final : public Host {
  public:
   // Files are opened in `directory` (empty: the current directory).
   explicit ScriptedHost(std::string directory = {});
+  // Files are the named buffers in `files`, matched as in a directory.
+  explicit ScriptedHost(MemoryFiles::Entries files);
 
   // --- The script -----------------------------------------------------------
   // A key already waiting in the type-ahead buffer.
@@ -70,12 +74,12 @@ class ScriptedHost final : public Host {
   void WaitForKeyDown(std::optional<std::uint64_t> until_tick) override;
   void Delay(unsigned milliseconds) override { delayed_ms_ += milliseconds; }
   void WaitForPromptKey() override;
-  OpenResult OpenFile(std::string_view name) override { return files_.Open(name); }
+  OpenResult OpenFile(std::string_view name) override { return files_->Open(name); }
   ReadResult ReadFile(int handle, std::span<std::byte> buffer) override {
-    return files_.Read(handle, buffer);
+    return files_->Read(handle, buffer);
   }
-  void CloseFile(int handle) override { files_.Close(handle); }
-  void CloseAllFiles() override { files_.CloseAll(); }
+  void CloseFile(int handle) override { files_->Close(handle); }
+  void CloseAllFiles() override { files_->CloseAll(); }
   void RestoreMachine() override { machine_restored_ = true; }
   [[noreturn]] void Exit(int code) override;
 
@@ -89,7 +93,7 @@ class ScriptedHost final : public Host {
   bool DeliverDue();
   void Deliver(const Event& event);
 
-  PosixFiles files_;
+  std::unique_ptr<Files> files_;
   TypeAheadBuffer buffer_;
   std::deque<Event> events_;
   std::optional<std::string> stdin_;

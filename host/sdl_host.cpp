@@ -132,7 +132,8 @@ bool SdlHost::OpenDisplay(const DisplayMemory& memory) {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
-    refresh_ns_ = kNanosecondsPerSecond / static_cast<unsigned>(mode.refresh_rate);
+    pacing_.SetRefresh(static_cast<std::int64_t>(kNanosecondsPerSecond /
+                                                 static_cast<unsigned>(mode.refresh_rate)));
   }
   const std::uint32_t wake = SDL_RegisterEvents(1);
   {
@@ -174,11 +175,13 @@ void SdlHost::CloseDisplay() {
 void SdlHost::Present() {
   if (memory_ == nullptr || !screen_.Present(*memory_)) return;
   Time([this](auto& hook) { hook.Presented(memory_->mode, memory_->version); });
-  last_present_ns_ = ElapsedNanoseconds();
+  pacing_.Presented(static_cast<std::int64_t>(ElapsedNanoseconds()));
   ++presents_;
 }
 
-bool SdlHost::PresentDue() const { return ElapsedNanoseconds() - last_present_ns_ >= refresh_ns_; }
+bool SdlHost::PresentDue() const {
+  return pacing_.Due(static_cast<std::int64_t>(ElapsedNanoseconds()));
+}
 
 // --- Events ------------------------------------------------------------------
 
@@ -377,13 +380,9 @@ void SdlHost::WaitAndServe(int timeout_ms) {
 
 std::optional<KeyWord> SdlHost::TakeKey() {
   ServeEvents();
-  if (const auto key = buffer_.Take()) {
-    // While keys keep coming, the screen follows at the display's rate.
-    if (PresentDue()) Present();
-    return key;
-  }
-  Present();  // idle: show what the program drew
-  return std::nullopt;
+  return TakeKeyPaced(
+      buffer_, pacing_, [this] { return static_cast<std::int64_t>(ElapsedNanoseconds()); },
+      [this] { Present(); });
 }
 
 void SdlHost::TellWindowProblem(const std::string& line) const {

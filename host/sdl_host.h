@@ -31,6 +31,7 @@
 #include "host/host.h"
 #include "host/pc_keyboard.h"
 #include "host/posix_files.h"
+#include "host/present_pacing.h"
 #include "host/sdl_mailbox.h"
 #include "host/sdl_pad.h"
 #include "host/sdl_screen.h"
@@ -196,9 +197,9 @@ class SdlHost final : public Host {
   const DisplayMemory* memory_ = nullptr;
   SdlScreen screen_;
   bool sdl_started_ = false;
-  std::uint64_t last_present_ns_ = 0;
   std::uint64_t last_serve_ns_ = 0;
-  std::uint64_t refresh_ns_ = 16'666'667;
+  // While keys keep coming, the screen follows at the display's rate.
+  PresentPacing pacing_{16'666'667, 0};
   int presents_ = 0;
 #ifdef VARNHOLT_TIMING_HOOK
   TimingHook* timing_ = nullptr;

@@ -19,12 +19,9 @@ namespace varnholt {
 namespace {
 
 // The changed parts of the plane are found, drawn and sent in squares of
-// this many pixels a side. On our own image, whose parts go packed, smaller
-// squares send fewer pixels (a tile that scrolled differs from its
-// neighbour in part only); SDL's surface sends each rectangle of the
-// window-shaped image on its own, and there the server's cost of more,
-// smaller rectangles outweighs the pixels saved.
-constexpr int kPackedSquare = 4;
+// this many pixels a side. SDL's surface sends each rectangle of the
+// window-shaped image on its own, and the server's cost of more, smaller
+// rectangles outweighs the pixels that smaller squares would save.
 constexpr int kSurfaceSquare = 8;
 
 bool Set(const char* name) {
@@ -109,20 +106,10 @@ bool SdlScreen::OpenSurface() {
   // unless SDL_FRAMEBUFFER_ACCELERATION in the environment says otherwise:
   // a hint set here does not override it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // On X11 our own image, unless the user named SDL's framebuffer.
-  bool own_image = false;
-  if (!Set("SDL_FRAMEBUFFER_ACCELERATION")) {
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    own_image = image_.Open(window_, width, height);
-  }
-  if (!own_image) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr || !TakesArgb(surface)) return false;
-  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || !TakesArgb(surface)) return false;
   route_ = PresentRoute::kSurface;
-  route_name_ = own_image ? "surface_x11" : "surface";
+  route_name_ = "surface";
   uploaded_ = false;
   return true;
 }
@@ -195,7 +182,6 @@ bool SdlScreen::Open(std::string& why) {
 
 void SdlScreen::Close() {
   DestroyRenderer();
-  image_.Close();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   uploaded_ = false;
@@ -282,29 +268,13 @@ bool SdlScreen::PresentRenderer(const DisplayMemory& memory, bool changed) {
 }
 
 bool SdlScreen::PresentSurface(const DisplayMemory& memory, bool changed) {
-  // Our own image on X11, SDL's window surface elsewhere. SDL makes its
-  // surface again after a resize (the old one is gone then); ours is made
-  // again at the window's new size.
-  SDL_Surface* surface = nullptr;
-  bool same_surface = false;
-  Pixels target;
-  if (image_.IsOpen()) {
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    same_surface = width == image_.Width() && height == image_.Height();
-    // Should the image fail at the new size, SDL's surface serves from now on.
-    if (!same_surface && !image_.Open(window_, width, height)) route_name_ = "surface";
-    target = image_.Target();
-  }
-  if (!image_.IsOpen()) {
-    surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr || !TakesArgb(surface)) return false;
-    same_surface =
-        surface == shown_surface_ && surface->w == shown_width_ && surface->h == shown_height_;
-    target = Pixels{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
-                    static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t)};
-  }
+  // SDL makes its surface again after a resize (the old one is gone then).
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || !TakesArgb(surface)) return false;
+  const bool same_surface =
+      surface == shown_surface_ && surface->w == shown_width_ && surface->h == shown_height_;
+  const Pixels target{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                      static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t)};
   const bool plane = memory.mode == 13;
   // The whole window is drawn after exposure or resizing, on a new surface,
   // in text mode and when the palette changed; otherwise only the part of
@@ -315,7 +285,7 @@ bool SdlScreen::PresentSurface(const DisplayMemory& memory, bool changed) {
     // A step of the walk changes a fifth of the plane: only the squares
     // that changed are drawn and sent.
     ChangedRects(shown_plane_.data(), memory.plane.data(), kPlaneWidth, kPlaneHeight,
-                 image_.IsOpen() ? kPackedSquare : kSurfaceSquare, parts_);
+                 kSurfaceSquare, parts_);
     if (parts_.empty()) return true;  // the window shows it already
   } else {
     parts_.assign(1, IndexRect{0, kPlaneWidth, 0, kPlaneHeight});
@@ -324,12 +294,10 @@ bool SdlScreen::PresentSurface(const DisplayMemory& memory, bool changed) {
     picture_.resize(std::size_t{kLogicalWidth} * kLogicalHeight);
     RenderTextPage(memory.text, picture_.data(), kLogicalWidth);
   }
-  if (surface != nullptr && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   const Placement at = PlacementIn(target.width, target.height);
   // The plane is 320 x 200 doubled in the logical picture.
   const int factor = plane ? 2 * at.scale : at.scale;
-  const bool packed = image_.IsOpen() && !whole;
-  std::size_t offset = 0;  // into the packed parts
   rects_.clear();
   if (plane) {
     if (whole) colours_ = MakeColourTable(memory.palette);
@@ -340,19 +308,6 @@ bool SdlScreen::PresentSurface(const DisplayMemory& memory, bool changed) {
       rect.w = std::min(rect.w, target.width - rect.x);
       rect.h = std::min(rect.h, target.height - rect.y);
       if (rect.w <= 0 || rect.h <= 0) continue;
-      if (packed) {
-        // The part alone, its first index at the packed pixels' corner.
-        const IndexRect alone{0, part.end_column - part.first_column, 0,
-                              part.end_row - part.first_row};
-        const std::uint8_t* first = memory.plane.data() +
-                                    static_cast<std::size_t>(part.first_row) * kPlaneWidth +
-                                    static_cast<std::size_t>(part.first_column);
-        ScaleIndexed(first, kPlaneWidth, colours_.data(), alone, factor,
-                     image_.Packed(offset, rect.w, rect.h), 0, 0);
-        image_.PutPacked(offset, rect.x, rect.y, rect.w, rect.h);
-        offset += static_cast<std::size_t>(rect.w) * static_cast<std::size_t>(rect.h);
-        continue;
-      }
       ScaleIndexed(memory.plane.data(), kPlaneWidth, colours_.data(), part, factor, target, at.x,
                    at.y);
       rects_.push_back(rect);
@@ -364,7 +319,7 @@ bool SdlScreen::PresentSurface(const DisplayMemory& memory, bool changed) {
   if (whole) {
     FillLetterbox(target, at.x, at.y, kLogicalWidth * at.scale, kLogicalHeight * at.scale);
   }
-  if (surface != nullptr && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
   plane_shown_ = plane;
   shown_surface_ = surface;
@@ -373,10 +328,6 @@ bool SdlScreen::PresentSurface(const DisplayMemory& memory, bool changed) {
   if (plane) {
     shown_plane_.assign(memory.plane.begin(), memory.plane.end());
     shown_palette_ = memory.palette;
-  }
-  if (image_.IsOpen()) {
-    if (whole) image_.PutWhole();
-    return image_.Finish();
   }
   if (whole) return SDL_UpdateWindowSurface(window_) == 0;
   if (rects_.empty()) return true;
@@ -388,10 +339,6 @@ bool SdlScreen::BarePresent() {
   if (renderer_ != nullptr) {
     SDL_RenderPresent(renderer_);
     return true;
-  }
-  if (image_.IsOpen()) {
-    image_.PutWhole();
-    return image_.Finish();
   }
   return SDL_UpdateWindowSurface(window_) == 0;
 }

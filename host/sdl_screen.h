@@ -19,7 +19,6 @@
 #include "host/host.h"
 #include "host/present_route.h"
 #include "host/window_scale.h"
-#include "host/x11_shm.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -43,17 +42,15 @@ class SdlScreen {
   [[nodiscard]] bool IsOpen() const { return window_ != nullptr; }
   [[nodiscard]] SDL_Window* Window() const { return window_; }
   [[nodiscard]] PresentRoute Route() const { return route_; }
-  // The renderer SDL made ("opengl", ...), or "surface_x11" (our own
-  // shared-memory image), or "surface" (SDL's window surface).
+  // The renderer SDL made ("opengl", ...), or "surface" (SDL's window
+  // surface).
   [[nodiscard]] const std::string& RouteName() const { return route_name_; }
 
   // Shows the memory if it changed since the last upload or the window needs
   // a redraw; true if it presented.
   bool Present(const DisplayMemory& memory);
   // The chosen route's present of the whole window as it stands, without
-  // drawing: the floor of a present, for the benchmarks. On our own X11
-  // image the window may show the packed parts of the last present after
-  // it, until the next whole present.
+  // drawing: the floor of a present, for the benchmarks.
   bool BarePresent();
   // The window was exposed: draw it again.
   void RedrawNeeded() { redraw_needed_ = true; }
@@ -84,8 +81,6 @@ class SdlScreen {
   std::string route_name_;
   // The surface route's text page before scaling, 640 x 400.
   std::vector<std::uint32_t> picture_;
-  // The surface route's own image on X11, when it could be made.
-  X11ShmImage image_;
   // What the surface shows of the plane, so that a present sends only the
   // part that changed: the plane and palette drawn, on which surface.
   std::vector<std::uint8_t> shown_plane_;

@@ -1,6 +1,8 @@
 // The libretro core: the program in a libretro front end such as RetroArch.
-// The content is a world's map file; the other six files are read beside
-// it, names matched as the engine matches them. The front end calls
+// The content is a world's map file, the other six files read beside it,
+// names matched as the engine matches them; or a world folder packed as a
+// .zip, read whole into memory when the game loads (host/libretro/
+// world_archive.h). The front end calls
 // retro_run once a frame; the program runs in its own loop on the host of
 // host/libretro/libretro_host.h, which hands each frame's input to it and
 // takes back the picture it leaves at its next wait.
@@ -15,13 +17,16 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/run.h"
 #include "host/libretro/libretro.h"
 #include "host/libretro/libretro_host.h"
+#include "host/libretro/world_archive.h"
 
 namespace {
 
@@ -42,6 +47,7 @@ std::vector<varnholt::RetroKeyEvent> keys_typed;
 // thread runs; the run goes first, once the program has ended.
 struct Game {
   std::string path;
+  std::optional<varnholt::ArchivedWorld> archive;  // a .zip's world, kept for a reset
   std::unique_ptr<LibretroHost> host;
   std::unique_ptr<varnholt::Run> run;
   const std::uint32_t* last_picture = nullptr;
@@ -65,12 +71,26 @@ void Log(retro_log_level level, const std::string& line) {
   }
 }
 
-std::unique_ptr<Game> StartGame(const std::string& path) {
+bool IsArchive(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  for (char& c : extension) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  return extension == ".zip";
+}
+
+// The program on the world at `path` (a map file, or an archive read
+// before), running on its host from the first frame.
+std::unique_ptr<Game> StartGame(const std::string& path,
+                                std::optional<varnholt::ArchivedWorld> archive) {
   auto started = std::make_unique<Game>();
   started->path = path;
-  const std::filesystem::path file(path);
-  const std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : ".";
-  started->host = std::make_unique<LibretroHost>(directory.string(), file.filename().string());
+  if (archive) {
+    started->host = std::make_unique<LibretroHost>(archive->files, archive->map_name);
+    started->archive = std::move(archive);
+  } else {
+    const std::filesystem::path file(path);
+    const std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : ".";
+    started->host = std::make_unique<LibretroHost>(directory.string(), file.filename().string());
+  }
   started->host->SetLineSink([](const std::string& line) { Log(RETRO_LOG_ERROR, line); });
   started->run = std::make_unique<varnholt::Run>(*started->host);
   varnholt::Run* run = started->run.get();
@@ -120,9 +140,9 @@ void retro_get_system_info(retro_system_info* info) {
   *info = retro_system_info{};
   info->library_name = "Varnholt";
   info->library_version = VARNHOLT_VERSION;
-  info->valid_extensions = "bsv";
+  info->valid_extensions = "bsv|zip";
   info->need_fullpath = true;  // the other six files lie beside the map
-  info->block_extract = false;
+  info->block_extract = true;  // a .zip is a world folder: the core reads it
 }
 
 void retro_get_system_av_info(retro_system_av_info* info) {
@@ -142,6 +162,15 @@ void retro_set_controller_port_device(unsigned /*port*/, unsigned /*device*/) {}
 
 bool retro_load_game(const retro_game_info* info) {
   if (info == nullptr || info->path == nullptr || environment == nullptr) return false;
+  std::optional<varnholt::ArchivedWorld> archive;
+  if (IsArchive(info->path)) {
+    auto read = varnholt::ReadWorldArchive(info->path);
+    if (auto* why = std::get_if<std::string>(&read)) {
+      Log(RETRO_LOG_ERROR, std::string(info->path) + ": " + *why);
+      return false;
+    }
+    archive = std::move(std::get<varnholt::ArchivedWorld>(read));
+  }
   retro_pixel_format format = RETRO_PIXEL_FORMAT_XRGB8888;
   if (!environment(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format)) {
     Log(RETRO_LOG_ERROR, "the front end does not take XRGB8888 pictures");
@@ -163,7 +192,7 @@ bool retro_load_game(const retro_game_info* info) {
   retro_keyboard_callback keyboard{OnKey};
   environment(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
   EndGame();
-  game = StartGame(info->path);
+  game = StartGame(info->path, std::move(archive));
   return true;
 }
 
@@ -178,8 +207,9 @@ void retro_unload_game() { EndGame(); }
 void retro_reset() {
   if (game == nullptr) return;
   const std::string path = game->path;
+  std::optional<varnholt::ArchivedWorld> archive = std::move(game->archive);
   EndGame();
-  game = StartGame(path);
+  game = StartGame(path, std::move(archive));
 }
 
 void retro_run() {

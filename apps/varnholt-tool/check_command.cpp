@@ -68,6 +68,13 @@ std::size_t PrintCheck(const std::string& dir, const CheckReport& report, bool j
   return errors;
 }
 
+void PrintCheckWarnings(const CheckReport& report) {
+  std::fflush(stdout);
+  for (const Finding& f : report.findings) {
+    if (!f.error) std::fprintf(stderr, "%s\n", FindingText(f).c_str());
+  }
+}
+
 void AddCheckCommand(CLI::App& app) {
   auto o = std::make_shared<CheckOptions>();
   auto* cmd = app.add_subcommand(

@@ -22,11 +22,16 @@ void AddPictureCommands(
 void AddMapCommands(CLI::App& app);  // map-to-tiled, map-from-tiled, map-from-png, map-to-png
 // tiled-extension
 void AddTiledExtensionCommand(CLI::App& app);
-void AddWebCommand(CLI::App& app);   // web
-void AddPlayCommand(CLI::App& app);  // play
+void AddWebCommand(CLI::App& app);      // web
+void AddPlayCommand(CLI::App& app);     // play
+void AddPaletteCommand(CLI::App& app);  // palette
+void AddBuildCommand(CLI::App& app);    // build
 
 // check's findings and verdict for the world in `dir` on standard output
 // (`json`: as --json gives them); returns the number of errors.
 std::size_t PrintCheck(const std::string& dir, const CheckReport& report, bool json);
+// check's warnings alone, on standard error, for a command that goes on
+// with the world (render, record, web, play).
+void PrintCheckWarnings(const CheckReport& report);
 
 }  // namespace varnholt::tool

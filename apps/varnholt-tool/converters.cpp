@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -18,9 +19,12 @@
 #include "apps/varnholt-tool/tool_error.h"
 #include "apps/varnholt-tool/world_check.h"
 #include "apps/varnholt-tool/world_files.h"
+#include "apps/varnholt-tool/world_to_be.h"
 #include "format/block_fit.h"
+#include "format/layout.h"
 #include "format/memory_image.h"
 #include "format/picture_file.h"
+#include "format/world_names.h"
 
 namespace varnholt::tool {
 namespace {
@@ -93,8 +97,11 @@ IndexedImage TilesetImage(const fs::path& directory, Warnings& warnings) {
   IndexedImage image{kTileSide * kTilesetTiles, kTileSide,
                      std::vector<std::uint8_t>(kTilePixels * kTilesetTiles)};
   for (int t = 0; t < kTilesetTiles; ++t) {
-    const PicturePixels tile =
-        ReadPicture(FindWorldFile(directory, "t" + std::to_string(t) + ".til", warnings), warnings);
+    const PicturePixels tile = ReadPicture(
+        FindWorldFile(directory,
+                      std::string(kWorldFiles[kFirstTileFile + static_cast<std::size_t>(t)]),
+                      warnings),
+        warnings);
     for (std::size_t y = 0; y < kTileSide; ++y) {
       std::copy_n(tile.begin() + static_cast<std::ptrdiff_t>(y * kTileSide), kTileSide,
                   image.pixels.begin() +
@@ -139,6 +146,19 @@ std::string LowerExtension(const fs::path& path) {
   return text;
 }
 
+std::vector<std::uint8_t> Owned(std::span<const std::uint8_t> bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+// The world file's name that `output` is, or empty.
+std::string WorldFileName(const fs::path& output) {
+  const std::string name = output.filename().string();
+  for (const std::string_view world : kWorldFiles) {
+    if (SameNameIgnoringCase(name, world)) return std::string(world);
+  }
+  return {};
+}
+
 }  // namespace
 
 PicturePixels DecodePictureFile(std::span<const std::uint8_t> bytes, const std::string& name,
@@ -174,6 +194,14 @@ Warnings CellsAboveTilesWarning(std::span<const std::uint8_t> cells, const std::
 }
 
 Warnings PictureFromPng(const fs::path& png, const fs::path& picture, PngReading reading) {
+  // A tile is drawn as it is and the figure over a mask of 0 where its
+  // colours show: black or white by any entry looks the same there. A mask,
+  // or a file of another name, is told.
+  const std::string file = picture.filename().string();
+  reading.shared_matters =
+      !(SameNameIgnoringCase(file, "man.chr") ||
+        (file.size() == 6 && SameNameIgnoringCase(file.substr(0, 1), "t") && file[1] >= '0' &&
+         file[1] <= '3' && SameNameIgnoringCase(file.substr(2), ".til")));
   Outputs outputs;
   outputs.Reads(png);
   OutputStream& out = outputs.Open(picture);
@@ -188,7 +216,11 @@ Warnings PictureFromPng(const fs::path& png, const fs::path& picture, PngReading
                        ") is transparent, which a picture file cannot be: it keeps its colour "
                        "(for a figure and its mask use mask-from-png)");
   }
-  out.Write(EncodePictureFile(PixelsOf(read.image)));
+  const std::vector<std::uint8_t> bytes = Owned(EncodePictureFile(PixelsOf(read.image)));
+  if (const std::string world_name = WorldFileName(picture); !world_name.empty()) {
+    RefuseBrokenWorldFiles(picture.parent_path(), {{world_name, bytes}});
+  }
+  out.Write(bytes);
   outputs.Commit();
   return warnings;
 }
@@ -222,21 +254,16 @@ Warnings PictureToPng(const fs::path& picture, const fs::path& png) {
   return warnings;
 }
 
-Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path& mask,
-                     PngReading reading) {
-  Outputs outputs;
-  outputs.Reads(png);
-  OutputStream& figure_out = outputs.Open(figure);
-  OutputStream& mask_out = outputs.Open(mask);
-  const PngPixels read = ReadPngIndices(png, {kTileSide, kTileSide, "the figure"}, reading);
-  Warnings warnings = read.warnings;
+std::pair<PicturePixels, PicturePixels> FigureAndMaskOfPng(const PngPixels& read,
+                                                           const std::string& name,
+                                                           Warnings& warnings) {
   PicturePixels figure_pixels{};
   PicturePixels mask_pixels{};
   bool any_transparent = false;
   for (std::size_t i = 0; i < kTilePixels; ++i) {
     const std::uint8_t alpha = read.alpha.empty() ? 255 : read.alpha[i];
     if (alpha != 0 && alpha != 255) {
-      throw ToolError{Name(png) + ": pixel (" + std::to_string(i % kTileSide) + ", " +
+      throw ToolError{name + ": pixel (" + std::to_string(i % kTileSide) + ", " +
                       std::to_string(i / kTileSide) + ") is partly transparent (alpha " +
                       std::to_string(alpha) +
                       "); the mask knows only the figure (alpha 255) and the tile (alpha 0)"};
@@ -247,44 +274,85 @@ Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path
     mask_pixels[i] = transparent ? 255 : 0;
   }
   if (!any_transparent) {
-    warnings.push_back(Name(png) +
+    warnings.push_back(name +
                        ": no pixel is transparent, so the figure hides the whole tile under it");
   }
-  figure_out.Write(EncodePictureFile(figure_pixels));
-  mask_out.Write(EncodePictureFile(mask_pixels));
+  return {figure_pixels, mask_pixels};
+}
+
+Warnings MaskFromPng(const fs::path& png, const fs::path& figure, const fs::path& mask,
+                     PngReading reading) {
+  Outputs outputs;
+  outputs.Reads(png);
+  OutputStream& figure_out = outputs.Open(figure);
+  OutputStream& mask_out = outputs.Open(mask);
+  reading.shared_matters = false;  // the figure's pixels show over a mask of 0
+  const PngPixels read = ReadPngIndices(png, {kTileSide, kTileSide, "the figure"}, reading);
+  Warnings warnings = read.warnings;
+  const auto [figure_pixels, mask_pixels] = FigureAndMaskOfPng(read, Name(png), warnings);
+  const std::vector<std::uint8_t> figure_bytes = Owned(EncodePictureFile(figure_pixels));
+  const std::vector<std::uint8_t> mask_bytes = Owned(EncodePictureFile(mask_pixels));
+  if (figure.parent_path() == mask.parent_path()) {
+    std::vector<WorldFileBytes> written;
+    if (const std::string n = WorldFileName(figure); !n.empty()) {
+      written.emplace_back(n, figure_bytes);
+    }
+    if (const std::string n = WorldFileName(mask); !n.empty()) {
+      written.emplace_back(n, mask_bytes);
+    }
+    if (!written.empty()) RefuseBrokenWorldFiles(figure.parent_path(), written);
+  }
+  figure_out.Write(figure_bytes);
+  mask_out.Write(mask_bytes);
   outputs.Commit();
   return warnings;
 }
 
-void FigureToPng(const fs::path& world, const fs::path& png) {
-  Warnings ignored;  // the figure's own file warnings are check's business
-  const fs::path figure_path = FindWorldFile(world, "man.chr", ignored);
-  const fs::path mask_path = FindWorldFile(world, "man.msk", ignored);
-  Outputs outputs;
-  outputs.ReadsWorld(world);
-  OutputStream& out = outputs.Open(png);
-  const PicturePixels figure = ReadPicture(figure_path, ignored);
-  const PicturePixels mask = ReadPicture(mask_path, ignored);
+namespace {
+
+[[noreturn]] void PixelFault(const std::string& file, std::size_t i, std::uint8_t value,
+                             const char* why) {
+  throw ToolError{file + ": pixel (" + std::to_string(i % kTileSide) + ", " +
+                  std::to_string(i / kTileSide) + ") is " + std::to_string(value) + why};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> FigurePng(const PicturePixels& figure, const PicturePixels& mask,
+                                    const std::string& figure_name, const std::string& mask_name) {
   const auto& rgb = DefaultPaletteRgb();
   std::vector<std::uint8_t> rgba(4 * kTilePixels, 0);
   for (std::size_t i = 0; i < kTilePixels; ++i) {
-    const std::string at =
-        "(" + std::to_string(i % kTileSide) + ", " + std::to_string(i / kTileSide) + ")";
     if (mask[i] != 0 && mask[i] != 255) {
-      throw ToolError{Name(mask_path) + ": pixel " + at + " is " + std::to_string(mask[i]) +
-                      ", neither 0 (the figure) nor 255 (the tile), which a transparent PNG "
-                      "cannot hold"};
+      PixelFault(mask_name, i, mask[i],
+                 ", neither 0 (the figure) nor 255 (the tile), which a transparent PNG cannot "
+                 "hold");
     }
     if (mask[i] == 255 && figure[i] != 0) {
-      throw ToolError{Name(figure_path) + ": pixel " + at + " is " + std::to_string(figure[i]) +
-                      " where the mask shows the tile, colour that a transparent PNG cannot hold"};
+      PixelFault(figure_name, i, figure[i],
+                 " where the mask shows the tile, colour that a transparent PNG cannot hold");
     }
     if (mask[i] == 0) {
       std::copy_n(&rgb[3U * figure[i]], 3, &rgba[4 * i]);
       rgba[4 * i + 3] = 255;
     }
   }
-  out.Write(EncodeRgbaPng(kTileSide, kTileSide, rgba));
+  return EncodeRgbaPng(kTileSide, kTileSide, rgba);
+}
+
+void FigureToPng(const fs::path& world, const fs::path& png, bool inverted_mask) {
+  Warnings ignored;  // the figure's own file warnings are check's business
+  const fs::path figure_path = FindWorldFile(world, std::string(kWorldFiles[kFigureFile]), ignored);
+  const fs::path mask_path = FindWorldFile(world, std::string(kWorldFiles[kMaskFile]), ignored);
+  Outputs outputs;
+  outputs.ReadsWorld(world);
+  OutputStream& out = outputs.Open(png);
+  const PicturePixels figure = ReadPicture(figure_path, ignored);
+  PicturePixels mask = ReadPicture(mask_path, ignored);
+  if (inverted_mask) {
+    for (std::uint8_t& m : mask) m = static_cast<std::uint8_t>(255 - m);
+  }
+  out.Write(FigurePng(figure, mask, Name(figure_path), Name(mask_path)));
   outputs.Commit();
 }
 
@@ -298,6 +366,31 @@ Warnings TilesetPng(const fs::path& world, const fs::path& png) {
   return warnings;
 }
 
+std::array<PicturePixels, 4> TilesOfStrip(const IndexedImage& strip) {
+  std::array<PicturePixels, 4> tiles{};
+  for (std::size_t t = 0; t < kTilesetTiles; ++t) {
+    for (std::size_t y = 0; y < kTileSide; ++y) {
+      std::copy_n(strip.pixels.begin() +
+                      static_cast<std::ptrdiff_t>(y * kTileSide * kTilesetTiles + t * kTileSide),
+                  kTileSide, tiles[t].begin() + static_cast<std::ptrdiff_t>(y * kTileSide));
+    }
+  }
+  return tiles;
+}
+
+IndexedImage StripOfTiles(const std::array<PicturePixels, 4>& tiles) {
+  IndexedImage image{kTileSide * kTilesetTiles, kTileSide,
+                     std::vector<std::uint8_t>(kTilePixels * kTilesetTiles)};
+  for (std::size_t t = 0; t < kTilesetTiles; ++t) {
+    for (std::size_t y = 0; y < kTileSide; ++y) {
+      std::copy_n(tiles[t].begin() + static_cast<std::ptrdiff_t>(y * kTileSide), kTileSide,
+                  image.pixels.begin() +
+                      static_cast<std::ptrdiff_t>(y * kTileSide * kTilesetTiles + t * kTileSide));
+    }
+  }
+  return image;
+}
+
 Warnings TilesetFromPng(const fs::path& png, const fs::path& world, PngReading reading) {
   Outputs outputs;
   outputs.Reads(png);
@@ -305,20 +398,20 @@ Warnings TilesetFromPng(const fs::path& png, const fs::path& world, PngReading r
   tiles.reserve(kTilesetTiles);
   for (int t = 0; t < kTilesetTiles; ++t) {
     Warnings ignored;
-    tiles.push_back(&outputs.Open(FindWorldFile(world, "t" + std::to_string(t) + ".til", ignored)));
+    tiles.push_back(&outputs.Open(FindWorldFile(
+        world, std::string(kWorldFiles[kFirstTileFile + static_cast<std::size_t>(t)]), ignored)));
   }
+  reading.shared_matters = false;  // tiles show every black as black
   const PngPixels read = ReadPngIndices(
       png, {kTileSide * kTilesetTiles, kTileSide, "the tileset (four tiles side by side)"},
       reading);
+  std::vector<WorldFileBytes> written;
+  const std::array<PicturePixels, 4> strip = TilesOfStrip(read.image);
   for (std::size_t t = 0; t < kTilesetTiles; ++t) {
-    PicturePixels tile{};
-    for (std::size_t y = 0; y < kTileSide; ++y) {
-      std::copy_n(read.image.pixels.begin() +
-                      static_cast<std::ptrdiff_t>(y * kTileSide * kTilesetTiles + t * kTileSide),
-                  kTileSide, tile.begin() + static_cast<std::ptrdiff_t>(y * kTileSide));
-    }
-    tiles[t]->Write(EncodePictureFile(tile));
+    written.emplace_back("t" + std::to_string(t) + ".til", Owned(EncodePictureFile(strip[t])));
   }
+  RefuseBrokenWorldFiles(world, written);
+  for (std::size_t t = 0; t < kTilesetTiles; ++t) tiles[t]->Write(written[t].second);
   // All four or none.
   outputs.Commit();
   Warnings warnings = read.warnings;
@@ -428,7 +521,10 @@ Warnings MapFromTiled(const fs::path& tiled, const fs::path& map, const std::str
   outputs.Reads(tiled);
   OutputStream& out = outputs.Open(map);
   Warnings warnings;
-  out.Write(EncodeMapFile(ReadTiledMapFile(tiled, layer, &warnings)));
+  const std::vector<std::uint8_t> bytes =
+      Owned(EncodeMapFile(ReadTiledMapFile(tiled, layer, &warnings)));
+  RefuseBrokenWorldFiles(map.parent_path(), {{std::string(kWorldFiles[0]), bytes}});
+  out.Write(bytes);
   outputs.Commit();
   return warnings;
 }
@@ -437,6 +533,7 @@ Warnings MapFromPng(const fs::path& png, const fs::path& map, PngReading reading
   Outputs outputs;
   outputs.Reads(png);
   OutputStream& out = outputs.Open(map);
+  reading.shared_matters = false;  // black is tile 0, the one tile it can be
   const PngPixels read = ReadPngIndices(png, {kMapColumns, kMapRows, "a map"}, reading);
   MapFile result;
   result.segment = 0;
@@ -447,7 +544,9 @@ Warnings MapFromPng(const fs::path& png, const fs::path& map, PngReading reading
   const Warnings above = CellsAboveTilesWarning(result.cells, Name(png),
                                                 "the engine stops if such a cell comes into view");
   warnings.insert(warnings.end(), above.begin(), above.end());
-  out.Write(EncodeMapFile(result));
+  const std::vector<std::uint8_t> bytes = Owned(EncodeMapFile(result));
+  RefuseBrokenWorldFiles(map.parent_path(), {{std::string(kWorldFiles[0]), bytes}});
+  out.Write(bytes);
   outputs.Commit();
   return warnings;
 }

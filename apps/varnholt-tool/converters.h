@@ -5,10 +5,12 @@
 // warnings.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/varnholt-tool/png_io.h"
@@ -50,7 +52,22 @@ Warnings MaskFromPng(const std::filesystem::path& png, const std::filesystem::pa
 // where the mask shows the tile: what MaskFromPng reads back into the same
 // two files. A mask pixel other than 0 and 255, or figure colour where the
 // mask shows the tile, has no such picture and is a ToolError naming it.
-void FigureToPng(const std::filesystem::path& world, const std::filesystem::path& png);
+// `inverted_mask`: the mask is read the other way round (0 where the tile
+// shows, 255 inside the figure), as an editor's inverted mask has it.
+void FigureToPng(const std::filesystem::path& world, const std::filesystem::path& png,
+                 bool inverted_mask = false);
+
+// The same in memory: the RGBA PNG of a figure and its mask (the names are
+// the files', for a message), and a figure PNG's pixels split into the two.
+std::vector<std::uint8_t> FigurePng(const PicturePixels& figure, const PicturePixels& mask,
+                                    const std::string& figure_name, const std::string& mask_name);
+std::pair<PicturePixels, PicturePixels> FigureAndMaskOfPng(const PngPixels& read,
+                                                           const std::string& name,
+                                                           Warnings& warnings);
+
+// Four tiles as one 64 x 16 strip, side by side, and back.
+IndexedImage StripOfTiles(const std::array<PicturePixels, 4>& tiles);
+std::array<PicturePixels, 4> TilesOfStrip(const IndexedImage& strip);
 
 // The world's four tiles side by side, 64 x 16 pixels, and such a picture
 // back into the world's four tile files, all four or none.

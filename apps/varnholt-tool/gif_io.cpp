@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/tool_error.h"
 
 namespace varnholt::tool {
@@ -73,7 +74,10 @@ struct GifRecorder::Encoder {
 };
 
 GifRecorder::GifRecorder(int width, int height, int delay_hundredths, Sink sink)
-    : sink_(std::move(sink)),
+    : sink_([this, to = std::move(sink)](std::span<const std::uint8_t> bytes) {
+        digest_.Add(bytes);
+        to(bytes);
+      }),
       encoder_(std::make_unique<Encoder>()),
       width_(width),
       height_(height),
@@ -141,6 +145,19 @@ void GifRecorder::Add(const IndexedImage& frame) {
 void GifRecorder::Finish() {
   if (frames_ == 0) throw ToolError{"no frames to record"};
   GifFileType* const gif = encoder_->gif;
+  // The tool's mark, a comment just before the trailer: its digest is that
+  // of the whole file with the digits read as 0s, trailer included.
+  std::string comment = std::string(kDigestKeyword) + " " + DigestPlaceholder();
+  DigestHasher whole = digest_;
+  const GifByteType leader[] = {'!', COMMENT_EXT_FUNC_CODE,
+                                static_cast<GifByteType>(comment.size())};
+  whole.Add(std::span(leader));
+  whole.Add(comment);
+  const GifByteType end[] = {0, ';'};
+  whole.Add(std::span(end));
+  comment.replace(comment.size() - 16, 16, DigestDigits(whole.Value()));
+  Check(EGifPutExtension(gif, COMMENT_EXT_FUNC_CODE, static_cast<int>(comment.size()),
+                         comment.data()));
   encoder_->gif = nullptr;
   int error = 0;
   if (EGifCloseFile(gif, &error) == GIF_ERROR) {

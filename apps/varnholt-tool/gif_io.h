@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/png_io.h"
 
 namespace varnholt::tool {
@@ -36,6 +37,7 @@ class GifRecorder {
   struct Encoder;
   void Check(int status);  // GIF_ERROR: the sink's failure, or the encoder's
 
+  DigestHasher digest_;  // of the bytes given to the sink so far
   Sink sink_;
   std::exception_ptr sink_failure_;
   std::unique_ptr<Encoder> encoder_;

@@ -19,6 +19,8 @@ namespace {
 constexpr const char* kFilesFooter =
     "Files: no output may be a file the command reads or a file of a world it reads;\n"
     "outputs go to temporary files beside them and all into place together, or none.\n"
+    "An existing file other than the engine's (.bsv, .til, .chr, .msk) is replaced only\n"
+    "when it is this tool's own output, unchanged since it wrote it, or with --force.\n"
     "Inputs must be regular files (a FIFO or a device is refused, never waited on).\n"
     "Limits: a PNG at most 4096 x 4096 pixels and 64 MiB, its size read from its header;\n"
     "a map from Tiled at most 64 MiB (a TMJ at most 4,000,000 values); record at most\n"
@@ -53,7 +55,8 @@ int Main(int argc, char** argv) {
   CLI::App app{
       "varnholt-tool: check, draw, record and convert varnholt worlds.\n"
       "A world is a directory holding map.bsv, the tiles t0.til to t3.til, the\n"
-      "figure man.chr and its mask man.msk.",
+      "figure man.chr and its mask man.msk, and beside them the sources that\n"
+      "new-world writes and build brings in.",
       "varnholt-tool"};
   app.set_version_flag("--version", std::string("varnholt-tool ") + varnholt::tool::ToolVersion(),
                        "Print the version and exit");
@@ -68,6 +71,8 @@ int Main(int argc, char** argv) {
   varnholt::tool::AddTiledExtensionCommand(app);
   varnholt::tool::AddWebCommand(app);
   varnholt::tool::AddPlayCommand(app);
+  varnholt::tool::AddPaletteCommand(app);
+  varnholt::tool::AddBuildCommand(app);
   for (CLI::App* command : app.get_subcommands({})) {
     if (command->get_name() != "help") command->footer(kFilesFooter);
   }

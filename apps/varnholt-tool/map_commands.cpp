@@ -1,12 +1,39 @@
 // map-to-tiled, map-from-tiled, map-from-png, map-to-png.
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "apps/varnholt-tool/commands.h"
 #include "apps/varnholt-tool/converters.h"
+#include "apps/varnholt-tool/own_output.h"
+#include "apps/varnholt-tool/tool_error.h"
 #include "apps/varnholt-tool/world_files.h"
+#include "apps/varnholt-tool/world_sources.h"
+#include "apps/varnholt-tool/world_to_be.h"
 
 namespace varnholt::tool {
+
+namespace {
+
+// A world whose map is painted in its own Tiled map already: a second one
+// from the world's cells would be an old copy beside it.
+void RefuseAWorldWithSources(const std::string& input) {
+  if (ReplacingMakersFiles()) return;
+  std::error_code error;
+  const std::filesystem::path dir = std::filesystem::is_directory(input, error)
+                                        ? std::filesystem::path(input)
+                                        : std::filesystem::path(input).parent_path();
+  const std::vector<std::filesystem::path> sources = ExistingSources(dir);
+  if (sources.empty()) return;
+  std::string list;
+  for (const auto& source : sources) list += (list.empty() ? "" : ", ") + source.string();
+  const std::string shown = dir.empty() ? "." : dir.string();
+  throw ToolError{shown + ": the world has its sources (" + list +
+                  "): paint those and run varnholt-tool build " + shown +
+                  "; map-to-tiled writes nothing (--force writes the Tiled map all the same)"};
+}
+
+}  // namespace
 
 void AddMapCommands(CLI::App& app) {
   struct Options {
@@ -35,7 +62,11 @@ void AddMapCommands(CLI::App& app) {
                   "The tileset to write, .tsx or .tsj (default: the map's name with .tsx)");
     c->add_option("--tiles-png", o->png,
                   "The tileset's picture to write (default: tiles.png beside the map)");
-    c->callback([o] { PrintWarnings(MapToTiled(o->input, {o->output, o->tsx, o->png})); });
+    AddForceFlag(*c);
+    c->callback([o] {
+      RefuseAWorldWithSources(o->input);
+      PrintWarnings(MapToTiled(o->input, {o->output, o->tsx, o->png}));
+    });
   }
   {
     auto o = std::make_shared<Options>();
@@ -51,6 +82,8 @@ void AddMapCommands(CLI::App& app) {
     c->add_option("map", o->input, "The .tmx or .tmj map")->required();
     c->add_option("-o,--output", o->output, "The map file to write (map.bsv)")->required();
     c->add_option("--layer", o->layer, "The tile layer to read, when the map has several");
+    AddAllowBrokenFlag(*c);
+    AddForceFlag(*c);
     c->callback([o] { PrintWarnings(MapFromTiled(o->input, o->output, o->layer)); });
   }
   {
@@ -67,6 +100,8 @@ void AddMapCommands(CLI::App& app) {
     c->add_flag("--by-index", o->reading.by_index,
                 "Take an indexed PNG's indices as the cells, whatever its palette says");
     AddNearestFlag(*c, o->reading);
+    AddAllowBrokenFlag(*c);
+    AddForceFlag(*c);
     c->callback([o] { PrintWarnings(MapFromPng(o->input, o->output, o->reading)); });
   }
   {
@@ -78,6 +113,7 @@ void AddMapCommands(CLI::App& app) {
     c->add_option("dir", o->input,
                   "The world directory, or its map file (default: the current directory)");
     c->add_option("-o,--output", o->output, "The PNG to write")->required();
+    AddForceFlag(*c);
     c->callback([o] { PrintWarnings(MapToPng(o->input, o->output)); });
   }
 }

@@ -1,6 +1,8 @@
 // new-world: the demo world, as a start for a world of one's own.
 #include <dirent.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -8,9 +10,13 @@
 #include <vector>
 
 #include "apps/varnholt-tool/commands.h"
+#include "apps/varnholt-tool/converters.h"
 #include "apps/varnholt-tool/engine_bridge.h"
 #include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/tool_error.h"
+#include "apps/varnholt-tool/world_sources.h"
+#include "format/layout.h"
 #include "format/world_names.h"
 #include "tools/worldgen/files.h"
 #include "tools/worldgen/pictures.h"
@@ -22,6 +28,7 @@ namespace {
 struct NewWorldOptions {
   std::string dir;
   bool force = false;
+  int fill = -1;  // the demo world's map
 };
 
 // An entry of `dir` that the engine would take for one of the world's
@@ -45,23 +52,44 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// The seven files, by name.
-std::vector<std::pair<std::string, std::string>> DemoWorldFiles() {
+// The seven files and the world's sources (world_sources.h), by name:
+// the demo world, or with `fill` every cell that tile.
+std::vector<std::pair<std::string, std::string>> NewWorldFiles(const std::filesystem::path& dir,
+                                                               int fill) {
   using namespace varnholt::worldgen;
-  const worldgen::World world = GenerateWorld();
+  worldgen::World world = GenerateWorld();
+  if (fill >= 0) std::fill(world.cells.begin(), world.cells.end(), static_cast<std::uint8_t>(fill));
   std::vector<std::pair<std::string, std::string>> files;
-  files.emplace_back("map.bsv", MapFileBytes(world.cells));
+  files.emplace_back(kWorldFiles[kMapFileIndex], MapFileBytes(world.cells));
+  std::array<PicturePixels, kTileSlots> tiles{};
   for (int t = 0; t < static_cast<int>(kTileSlots); ++t) {
-    files.emplace_back("t" + std::to_string(t) + ".til", PictureFileBytes(TilePicture(t)));
+    tiles[static_cast<std::size_t>(t)] = TilePicture(t);
+    files.emplace_back(kWorldFiles[kFirstTileFile + static_cast<std::size_t>(t)],
+                       PictureFileBytes(TilePicture(t)));
   }
-  files.emplace_back("man.chr", PictureFileBytes(ManFigure()));
-  files.emplace_back("man.msk", PictureFileBytes(ManMask()));
-  return files;
+  files.emplace_back(kWorldFiles[kFigureFile], PictureFileBytes(ManFigure()));
+  files.emplace_back(kWorldFiles[kMaskFile], PictureFileBytes(ManMask()));
+  const std::string& map_bytes = files.front().second;
+  const MapFile map = DecodeMapFile(
+      std::span(reinterpret_cast<const std::uint8_t*>(map_bytes.data()), map_bytes.size()),
+      std::string(kWorldFiles[kMapFileIndex]));
+  // The sources first: written before the world files, they are not newer
+  // than them, and build finds nothing to do until one is saved.
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (auto& [name, bytes] : SourceFiles(dir, map, tiles, ManFigure(), ManMask())) {
+    sources.emplace_back(name, std::string(bytes.begin(), bytes.end()));
+  }
+  sources.insert(sources.end(), files.begin(), files.end());
+  return sources;
 }
 
-void SayWritten(const std::string& dir) {
-  std::printf("%s: the demo world's seven files, ready to change (varnholt-tool check %s)\n",
-              dir.c_str(), dir.c_str());
+void SayWritten(const std::string& dir, int fill) {
+  const std::string what = fill < 0 ? std::string("the demo world's seven files")
+                                    : "a world of tile " + std::to_string(fill);
+  std::printf(
+      "%s: %s and its sources, ready to change (paint the .tmx in Tiled and the PNGs in a pixel "
+      "editor, then varnholt-tool build %s)\n",
+      dir.c_str(), what.c_str(), dir.c_str());
 }
 
 void NewWorld(const NewWorldOptions& o) {
@@ -79,11 +107,12 @@ void NewWorld(const NewWorldOptions& o) {
     if (!parent.empty()) std::filesystem::create_directories(parent, error);
     if (error) throw ToolError{o.dir + ": cannot create the directory: " + error.message()};
     NewDirectory made(dir);
-    for (const auto& [name, bytes] : DemoWorldFiles()) made.Put(name, Bytes(bytes));
+    for (const auto& [name, bytes] : NewWorldFiles(dir, o.fill)) made.Put(name, Bytes(bytes));
     made.Commit();
-    SayWritten(o.dir);
+    SayWritten(o.dir, o.fill);
     return;
   }
+  ReplaceMakersFiles(o.force);
   if (!o.force) {
     const std::string existing = ExistingAsset(dir);
     if (!existing.empty()) {
@@ -93,9 +122,11 @@ void NewWorld(const NewWorldOptions& o) {
     }
   }
   Outputs outputs;
-  for (const auto& [name, bytes] : DemoWorldFiles()) outputs.Put(dir / name, Bytes(bytes));
+  for (const auto& [name, bytes] : NewWorldFiles(dir, o.fill)) {
+    outputs.Put(dir / name, Bytes(bytes));
+  }
   outputs.Commit();
-  SayWritten(o.dir);
+  SayWritten(o.dir, o.fill);
 }
 
 }  // namespace
@@ -105,10 +136,20 @@ void AddNewWorldCommand(CLI::App& app) {
   auto* cmd = app.add_subcommand(
       "new-world",
       "Write the demo world (map.bsv, t0.til to t3.til, man.chr, man.msk) into DIR,\n"
-      "made if it is missing, as a start for a world of your own. A directory that\n"
-      "already holds one of these files is left alone unless --force is given.");
+      "made if it is missing, as a start for a world of your own, with its sources\n"
+      "beside it (N is DIR's name): N.tmx, the map for Tiled over the tileset N.tsx and\n"
+      "its picture N-tiles.png, with the start and the walk's range in an object layer;\n"
+      "man.png, the figure and its mask; N.gpl, the palette; N.tiled-project, a Tiled\n"
+      "project that loads the extension. varnholt-tool build DIR brings edited sources\n"
+      "into the world. A directory that already holds one of the world files is left\n"
+      "alone unless --force is given.");
   cmd->add_option("dir", o->dir, "The directory to write the world into")->required();
-  cmd->add_flag("--force", o->force, "Replace the world files that are already there");
+  cmd->add_flag("--force", o->force, "Replace the world files and sources that are already there");
+  auto* blank = cmd->add_flag_callback(
+      "--blank", [o] { o->fill = 0; }, "A blank world: every cell tile 0");
+  cmd->add_option("--fill", o->fill, "A world of one tile: every cell tile N (0 to 3)")
+      ->check(CLI::Range(0, 3))
+      ->excludes(blank);
   cmd->callback([o] { NewWorld(*o); });
 }
 

@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "apps/varnholt-tool/engine_bridge.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/tool_error.h"
 #include "format/world_names.h"
 
@@ -424,6 +425,7 @@ OutputStream& Outputs::Open(const fs::path& output) {
     if (S_ISDIR(target.st_mode)) throw ToolError{output.string() + ": is a directory"};
     if (!S_ISREG(target.st_mode)) throw ToolError{output.string() + ": is not a regular file"};
     mode = static_cast<mode_t>(target.st_mode & 07777);
+    GuardMakersFile(output);
   } else if (errno != ENOENT) {
     Fail(output, "cannot write", errno);
   }

@@ -4,7 +4,9 @@
 
 #include "apps/varnholt-tool/commands.h"
 #include "apps/varnholt-tool/converters.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/world_files.h"
+#include "apps/varnholt-tool/world_to_be.h"
 
 namespace varnholt::tool {
 
@@ -20,6 +22,7 @@ void AddPictureCommands(CLI::App& app) {
     std::string output;
     std::string mask;
     PngReading reading;
+    bool inverted_mask = false;
   };
   {
     auto o = std::make_shared<Options>();
@@ -32,6 +35,8 @@ void AddPictureCommands(CLI::App& app) {
     c->add_option("png", o->input, "The 16 x 16 PNG")->required();
     c->add_option("-o,--output", o->output, "The picture file to write")->required();
     AddNearestFlag(*c, o->reading);
+    AddAllowBrokenFlag(*c);
+    AddForceFlag(*c);
     c->callback([o] { PrintWarnings(PictureFromPng(o->input, o->output, o->reading)); });
   }
   {
@@ -40,6 +45,7 @@ void AddPictureCommands(CLI::App& app) {
         "picture-to-png", "Draw a picture file as a 16 x 16 indexed PNG in the default palette.");
     c->add_option("picture", o->input, "The picture file (t0.til, man.chr, ...)")->required();
     c->add_option("-o,--output", o->output, "The PNG to write")->required();
+    AddForceFlag(*c);
     c->callback([o] { PrintWarnings(PictureToPng(o->input, o->output)); });
   }
   {
@@ -52,6 +58,8 @@ void AddPictureCommands(CLI::App& app) {
     c->add_option("-o,--output", o->output, "The figure file to write (man.chr)")->required();
     c->add_option("--mask", o->mask, "The mask file to write (man.msk)")->required();
     AddNearestFlag(*c, o->reading);
+    AddAllowBrokenFlag(*c);
+    AddForceFlag(*c);
     c->callback([o] { PrintWarnings(MaskFromPng(o->input, o->output, o->mask, o->reading)); });
   }
   {
@@ -61,6 +69,7 @@ void AddPictureCommands(CLI::App& app) {
         "tileset-png", "Draw the world's four tiles side by side (64 x 16 pixels, indexed).");
     c->add_option("dir", o->input, "The world directory (default: the current one)");
     c->add_option("-o,--output", o->output, "The PNG to write")->required();
+    AddForceFlag(*c);
     c->callback([o] { PrintWarnings(TilesetPng(o->input, o->output)); });
   }
   {
@@ -74,6 +83,8 @@ void AddPictureCommands(CLI::App& app) {
     c->add_option("png", o->input, "The 64 x 16 PNG")->required();
     c->add_option("-o,--output", o->output, "The world directory (default: the current one)");
     AddNearestFlag(*c, o->reading);
+    AddAllowBrokenFlag(*c);
+    AddForceFlag(*c);
     c->callback([o] { PrintWarnings(TilesetFromPng(o->input, o->output, o->reading)); });
   }
   {
@@ -85,7 +96,11 @@ void AddPictureCommands(CLI::App& app) {
         "the mask shows the tile: edit it and bring it back with mask-from-png.");
     c->add_option("dir", o->input, "The world directory (default: the current one)");
     c->add_option("-o,--output", o->output, "The PNG to write (man.png)")->required();
-    c->callback([o] { FigureToPng(o->input, o->output); });
+    c->add_flag("--inverted-mask", o->inverted_mask,
+                "Read the mask the other way round (0 where the tile shows, 255 inside the\n"
+                "figure), for a mask that check says looks inverted");
+    AddForceFlag(*c);
+    c->callback([o] { FigureToPng(o->input, o->output, o->inverted_mask); });
   }
 }
 

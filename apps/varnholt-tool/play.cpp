@@ -21,6 +21,7 @@
 #include "apps/varnholt-tool/keys.h"
 #include "apps/varnholt-tool/tool_error.h"
 #include "apps/varnholt-tool/world_check.h"
+#include "apps/varnholt-tool/world_sources.h"
 #include "apps/varnholt-tool/world_watch.h"
 #include "console/ending.h"
 #include "console/text.h"
@@ -115,6 +116,15 @@ class Preview {
   // The world as saved now, if the checker finds nothing that would stop
   // the engine; otherwise its verdict waits for the saves that follow.
   bool Reload(World& world) {
+    // A saved source is built into the world first (its files then reload
+    // as any save of them does).
+    try {
+      BuildWorldForPlay(dir_);
+    } catch (const ToolError& e) {
+      std::fprintf(stderr, "varnholt-tool: play: %s; keeping the last world that loaded\n",
+                   e.message.c_str());
+      return false;
+    }
     LoadedWorld loaded;
     CheckReport report;
     try {
@@ -196,15 +206,22 @@ int Play(const PlayOptions& o, Host& host, const std::function<void()>& wake,
          const std::function<void(const std::string&)>& title) {
   std::optional<std::pair<int, int>> at;
   if (!o.at.empty()) at = ParsePosition(o.at);
-  const LoadedWorld first = LoadWorld(o.dir);
+  // check's findings once, before the window: what a world in the making
+  // should tell its author.
+  LoadedWorld first;
+  std::error_code error;
+  if (std::filesystem::is_directory(o.dir, error)) {
+    PrintFindings(CheckWorld(o.dir, &first));
+  } else {
+    first = LoadWorld(o.dir);
+  }
   if (first.stop) {
-    PrintFindings(CheckWorld(o.dir));
     throw ToolError{o.dir + ": the engine stops while loading: " + first.stop->report};
   }
   ReportWatch watched(host);
   const auto run = std::make_unique<Run>(watched);
   std::unique_ptr<WorldWatch> watch;
-  if (o.watch) watch = std::make_unique<WorldWatch>(o.dir, wake);
+  if (o.watch) watch = std::make_unique<WorldWatch>(o.dir, wake, SourceNames(o.dir));
   Preview preview(host, watch.get(), o.dir, title);
   int code = 0;
   try {

@@ -80,7 +80,7 @@ std::string Place(std::size_t i, int width) {
 
 std::vector<std::uint8_t> EntriesOfColours(std::span<const Rgb24> colours,
                                            std::span<const std::uint8_t> alpha, int width,
-                                           const std::string& name, bool nearest,
+                                           const std::string& name, bool nearest, bool warn_shared,
                                            std::vector<std::string>& warnings) {
   const auto& table = EntriesByColour();
   std::vector<std::uint8_t> out(colours.size());
@@ -110,13 +110,25 @@ std::vector<std::uint8_t> EntriesOfColours(std::span<const Rgb24> colours,
     out[i] = entry->second;
     if (moved++ == 0) first_moved = i;
   }
-  for (const auto& [colour, count] : shared) {
+  if (warn_shared && shared.size() == 1) {
+    const auto& [colour, count] = *shared.begin();
     const auto& entries = table.at(colour);
     warnings.push_back(name + ": colour " + Hex(colour) + " is entries " + EntryList(entries) +
                        " of the default palette; its " + std::to_string(count) +
                        (count == 1 ? " pixel takes" : " pixels take") + " entry " +
                        std::to_string(entries.front()) +
                        " (an indexed PNG in the default palette keeps its entries)");
+  } else if (warn_shared && !shared.empty()) {
+    std::size_t total = 0;
+    std::string each;
+    for (const auto& [colour, count] : shared) {
+      total += count;
+      each += (each.empty() ? "" : "; ") + Hex(colour) + ", entries " +
+              EntryList(table.at(colour)) + ": " + std::to_string(count);
+    }
+    warnings.push_back(name + ": " + std::to_string(total) + " pixels have colours that several " +
+                       "entries of the default palette share and take the lowest of them (" + each +
+                       "; an indexed PNG in the default palette keeps its entries)");
   }
   if (moved > 0) {
     const std::uint8_t entry = out[first_moved];

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/png_colours.h"
 #include "apps/varnholt-tool/tool_error.h"
 #include "base/palette.h"
@@ -67,6 +68,7 @@ void TakeText(png_structp png, png_infop info, PngText& text) {
   png_textp chunks = nullptr;
   const int count = png_get_text(png, info, &chunks, nullptr);
   for (int i = 0; i < count; ++i) {
+    if (chunks[i].key == kDigestKeyword) continue;  // the tool's mark, not the picture's
     text.emplace_back(chunks[i].key, std::string(chunks[i].text, chunks[i].text_length));
   }
 }
@@ -196,6 +198,16 @@ void AppendTextChunk(std::vector<std::uint8_t>& out, const std::string& key,
   put(crc);
 }
 
+// The tool's mark, in a text chunk of its own before IEND, the last 12
+// bytes of the file.
+void MarkAsOurs(std::vector<std::uint8_t>& png) {
+  constexpr std::size_t kEndChunk = 12;
+  std::vector<std::uint8_t> chunk;
+  AppendTextChunk(chunk, std::string(kDigestKeyword), DigestPlaceholder());
+  png.insert(png.end() - static_cast<long>(kEndChunk), chunk.begin(), chunk.end());
+  StampDigest(png);
+}
+
 }  // namespace
 
 const std::vector<std::uint8_t>& DefaultPaletteRgb() {
@@ -240,6 +252,7 @@ std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image, const PngT
     for (const auto& [key, value] : text) AppendTextChunk(chunks, key, value);
     out.insert(out.begin() + static_cast<long>(kAfterHeader), chunks.begin(), chunks.end());
   }
+  MarkAsOurs(out);
   return out;
 }
 
@@ -262,6 +275,7 @@ std::vector<std::uint8_t> EncodeRgbaPng(int width, int height, std::span<const s
     throw ToolError{std::string("cannot encode the PNG: ") + png.message};
   }
   out.resize(size);
+  MarkAsOurs(out);
   return out;
 }
 
@@ -310,8 +324,8 @@ PngPixels DecodePngIndices(std::span<const std::uint8_t> bytes, const std::strin
     alpha.clear();
   }
   if (out.image.pixels.empty()) {
-    out.image.pixels =
-        EntriesOfColours(colours, alpha, out.image.width, name, reading.nearest, out.warnings);
+    out.image.pixels = EntriesOfColours(colours, alpha, out.image.width, name, reading.nearest,
+                                        reading.shared_matters, out.warnings);
   }
   out.alpha = std::move(alpha);
   return out;

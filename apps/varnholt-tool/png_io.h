@@ -51,6 +51,11 @@ struct PngShape {
 struct PngReading {
   bool nearest = false;   // a colour not in the default palette takes the nearest entry
   bool by_index = false;  // an indexed PNG keeps its indices, whatever its palette says
+  // A colour that several entries share (black, white) is warned of: the
+  // entry it takes changes what the engine shows (a mask's black is 0 or
+  // 255). Not so for a tile, a figure or a map, where the lowest entry
+  // shows the same colour or is the only tile.
+  bool shared_matters = true;
 };
 
 // Reads a PNG as palette indices. An indexed PNG whose palette gives every

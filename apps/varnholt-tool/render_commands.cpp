@@ -11,8 +11,10 @@
 #include "apps/varnholt-tool/gif_io.h"
 #include "apps/varnholt-tool/keys.h"
 #include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/png_io.h"
 #include "apps/varnholt-tool/tool_error.h"
+#include "apps/varnholt-tool/world_check.h"
 #include "apps/varnholt-tool/world_files.h"
 #include "apps/varnholt-tool/world_image.h"
 
@@ -27,7 +29,13 @@ constexpr std::size_t kMostRecordedKeys = 20000;
 // The world loaded as the engine loads it; a world the engine would not
 // load is an error carrying the engine's own report.
 LoadedWorld LoadOrFail(const std::string& dir) {
-  LoadedWorld world = LoadWorld(dir);
+  LoadedWorld world;
+  std::error_code error;
+  if (std::filesystem::is_directory(dir, error)) {
+    PrintCheckWarnings(CheckWorld(dir, &world));  // what the author should know, once
+  } else {
+    world = LoadWorld(dir);  // the engine's own report of the missing path
+  }
   if (world.stop) {
     throw ToolError{dir + ": the engine stops while loading: " + world.stop->report +
                     " (varnholt-tool check " + dir + " tells where)"};
@@ -166,6 +174,7 @@ void AddRenderCommands(CLI::App& app) {
     cmd->add_flag("--stop-before-error", o->stop_before_error,
                   "When the keys reach an error, write nothing (by default the PNG is the\n"
                   "screen with the engine's report, and the status 1)");
+    AddForceFlag(*cmd);
     cmd->callback([o] { Render(*o); });
   }
   {
@@ -190,6 +199,7 @@ void AddRenderCommands(CLI::App& app) {
         ->check(CLI::Range(10, 655350));
     cmd->add_flag("--stop-before-error", o->stop_before_error,
                   "When the walk reaches an error, write nothing");
+    AddForceFlag(*cmd);
     cmd->callback([o] { Record(*o); });
   }
   {
@@ -203,6 +213,7 @@ void AddRenderCommands(CLI::App& app) {
     cmd->add_flag("--cells", o->cells,
                   "One pixel per cell (320 x 200) in its tile's average colour: the palette "
                   "entry nearest to the mean red, green and blue of the tile's 256 pixels");
+    AddForceFlag(*cmd);
     cmd->callback([o] { WorldPng(*o); });
   }
 }

@@ -10,8 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSource = VARNHOLT_SOURCE_DIR;
-const fs::path kBuild = VARNHOLT_BINARY_DIR;
+const fs::path& kSource = ThisBuildTree().source;
+const fs::path& kBuild = ThisBuildTree().build;
 
 std::string Line(std::string_view what, const DataPlace& place) {
   std::string line = "  " + std::string(what) + ": ";

@@ -15,6 +15,7 @@
 
 #include "apps/varnholt-tool/commands.h"
 #include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/shipped_files.h"
 #include "apps/varnholt-tool/tool_error.h"
 
@@ -54,6 +55,9 @@ void Install(const fs::path& extension) {
                     (error ? ": " + error.message() : std::string(": a file has that name"))};
   }
   const fs::path target = folder / kTiledExtensionName;
+  // The extensions folder's varnholt-map.js is the extension's by its
+  // place: an older copy, or one changed there, is replaced.
+  ReplaceMakersFiles(true);
   Outputs outputs;
   outputs.Reads(extension);
   outputs.Put(target, ReadCappedFile(extension, kMostInputBytes));

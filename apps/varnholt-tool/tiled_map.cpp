@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -15,6 +12,7 @@
 
 #include "apps/varnholt-tool/layer_data.h"
 #include "apps/varnholt-tool/markup.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/tiled_looks.h"
 #include "apps/varnholt-tool/tool_error.h"
 
@@ -482,9 +480,6 @@ class TmxReader {
       {
         const char* q = p;
         std::size_t n = count;
-#if defined(__SSE2__)
-        n = CsvDigitRun(q, end, n, mapper, out);
-#endif
         while (end - q >= 2 && q[1] == ',' && static_cast<unsigned char>(*q - '0') < 10 &&
                n != kMapCells) {
           out[n] = mapper.Tile(static_cast<std::uint32_t>(*q - '0'), n, place);
@@ -542,39 +537,6 @@ class TmxReader {
                       " numbers; 320 x 200 cells take 64000"};
     }
   }
-
-#if defined(__SSE2__)
-  // Sixteen bytes of "d,d,d,d,d,d,d,d," at a time, while every digit is an
-  // engine tile's id (or 0, an empty cell): the cells they give, stored
-  // from `n` on. Stops before anything else, which the caller reads.
-  static std::size_t CsvDigitRun(const char*& q, const char* end, std::size_t n,
-                                 const GidMapper& mapper, std::uint8_t* out) {
-    if (mapper.count() == 0 || mapper.first() + mapper.count() - 1 > 9) return n;
-    const __m128i comma_lanes = _mm_set1_epi16(static_cast<short>(0xFF00));
-    const __m128i commas = _mm_set1_epi16(static_cast<short>(',' << 8));
-    const __m128i digit_lanes = _mm_set1_epi16(0x00FF);
-    const __m128i first = _mm_set1_epi16(static_cast<short>('0' + mapper.first()));
-    const __m128i none = _mm_set1_epi16(-1);
-    const __m128i count = _mm_set1_epi16(static_cast<short>(mapper.count()));
-    const __m128i zero = _mm_set1_epi16('0');
-    while (end - q >= 16 && n + 8 <= kMapCells) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-      const __m128i has_comma = _mm_cmpeq_epi16(_mm_and_si128(bytes, comma_lanes), commas);
-      const __m128i digit = _mm_and_si128(bytes, digit_lanes);
-      const __m128i local = _mm_sub_epi16(digit, first);
-      const __m128i is_tile =
-          _mm_and_si128(_mm_cmpgt_epi16(local, none), _mm_cmplt_epi16(local, count));
-      const __m128i is_empty = _mm_cmpeq_epi16(digit, zero);
-      const __m128i good = _mm_and_si128(has_comma, _mm_or_si128(is_tile, is_empty));
-      if (_mm_movemask_epi8(good) != 0xFFFF) break;
-      const __m128i tile = _mm_andnot_si128(is_empty, local);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(tile, tile));
-      q += 16;
-      n += 8;
-    }
-    return n;
-  }
-#endif
 
   [[noreturn]] void CsvFail(std::string_view text, std::size_t text_offset, const char* at,
                             const std::string& label, std::size_t cell,
@@ -980,6 +942,12 @@ std::string CsvLayerData(const MapFile& map) {
   return data;
 }
 
+// The tool's mark in a TMX or TSX: a comment after the root element, which
+// Tiled drops when it saves the file (it is then an editor's).
+std::string DigestComment() {
+  return "<!-- " + std::string(kDigestKeyword) + " " + DigestPlaceholder() + " -->\n";
+}
+
 }  // namespace
 
 std::string EncodeTmx(const MapFile& map, const std::string& tileset_source) {
@@ -1003,6 +971,8 @@ std::string EncodeTmx(const MapFile& map, const std::string& tileset_source) {
   out += " <layer id=\"1\" name=\"map\" width=\"320\" height=\"200\">\n  <data encoding=\"csv\">\n";
   out += CsvLayerData(map);
   out += "</data>\n </layer>\n</map>\n";
+  out += DigestComment();
+  StampDigest(out);
   return out;
 }
 
@@ -1015,6 +985,8 @@ std::string EncodeTmj(const MapFile& map, const std::string& tileset_source) {
   if (map.id != kMemoryImageId) property(kIdProperty, map.id);
   property(kOffsetProperty, map.offset);
   property(kSegmentProperty, map.segment);
+  properties.push_back(
+      {{"name", kDigestKeyword}, {"type", "string"}, {"value", DigestPlaceholder()}});
   const std::string data = CsvLayerData(map);
   // The layer's 64,000 ids are spliced in as text, one map row to a line.
   const json head = {{"type", "map"},
@@ -1045,26 +1017,45 @@ std::string EncodeTmj(const MapFile& map, const std::string& tileset_source) {
   const std::size_t at = out.find("\"@\"");
   out.replace(at, 3, "[\n" + data + "]");
   out += '\n';
+  StampDigest(out);
   return out;
 }
 
 std::string EncodeTsj(const std::string& name, const std::string& image_source) {
-  const nlohmann::json tileset = {{"type", "tileset"},     {"version", "1.8"}, {"name", name},
-                                  {"tilewidth", 16},       {"tileheight", 16}, {"tilecount", 4},
-                                  {"columns", 4},          {"margin", 0},      {"spacing", 0},
-                                  {"image", image_source}, {"imagewidth", 64}, {"imageheight", 16}};
-  return tileset.dump(1) + "\n";
+  const nlohmann::json tileset = {
+      {"type", "tileset"},
+      {"version", "1.8"},
+      {"name", name},
+      {"tilewidth", 16},
+      {"tileheight", 16},
+      {"tilecount", 4},
+      {"columns", 4},
+      {"margin", 0},
+      {"spacing", 0},
+      {"image", image_source},
+      {"imagewidth", 64},
+      {"imageheight", 16},
+      {"properties",
+       nlohmann::json::array(
+           {{{"name", kDigestKeyword}, {"type", "string"}, {"value", DigestPlaceholder()}}})}};
+  std::string out = tileset.dump(1) + "\n";
+  StampDigest(out);
+  return out;
 }
 
 std::string EncodeTsx(const std::string& name, const std::string& image_source) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         R"(<tileset version="1.8" name=")" +
-         EscapeMarkup(name) +
-         "\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\" columns=\"4\">\n"
-         R"( <image source=")" +
-         EscapeMarkup(image_source) +
-         "\" width=\"64\" height=\"16\"/>\n"
-         "</tileset>\n";
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      R"(<tileset version="1.8" name=")" +
+      EscapeMarkup(name) +
+      "\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\" columns=\"4\">\n"
+      R"( <image source=")" +
+      EscapeMarkup(image_source) +
+      "\" width=\"64\" height=\"16\"/>\n"
+      "</tileset>\n" +
+      DigestComment();
+  StampDigest(out);
+  return out;
 }
 
 }  // namespace varnholt::tool

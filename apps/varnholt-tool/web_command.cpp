@@ -7,6 +7,7 @@
 #include "apps/varnholt-tool/commands.h"
 #include "apps/varnholt-tool/engine_bridge.h"
 #include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/png_io.h"
 #include "apps/varnholt-tool/shipped_files.h"
 #include "apps/varnholt-tool/tool_error.h"
@@ -73,6 +74,7 @@ void AddWebCommand(CLI::App& app) {
                   "engines and link previews");
   web->add_flag("--allow-broken", options->allow_broken,
                 "Write the page even when check finds that the engine would stop");
+  AddForceFlag(*web);
   web->callback([options] {
     std::filesystem::path page = options->page;
     if (page.empty()) {
@@ -90,6 +92,7 @@ void AddWebCommand(CLI::App& app) {
     // findings, and no page, unless asked for.
     const std::vector<WorldFile> files = ReadWorldFiles(options->directory);
     const CheckReport report = CheckWorld(options->directory);
+    if (report.Errors() == 0) PrintCheckWarnings(report);
     if (report.Errors() != 0) {
       PrintCheck(options->directory, report, false);
       if (!options->allow_broken) {
@@ -104,11 +107,12 @@ void AddWebCommand(CLI::App& app) {
     const std::vector<std::uint8_t> template_bytes = ReadCappedFile(page, kMostInputBytes);
     const std::string title =
         options->title.empty() ? FolderName(options->directory) : options->title;
-    const std::string html = EmbedWorld(
+    std::string html = EmbedWorld(
         SetPageHead(std::string_view(reinterpret_cast<const char*>(template_bytes.data()),
                                      template_bytes.size()),
                     title, options->description, FigureIcon(options->directory)),
         files);
+    StampDigest(html);
     out.Write(std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size()));
     outputs.Commit();
     // Standard output may be the page itself.

@@ -6,6 +6,7 @@
 
 #include "apps/varnholt-tool/markup.h"
 #include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/tool_error.h"
 #include "format/world_names.h"
 
@@ -120,11 +121,13 @@ std::string SetPageHead(std::string_view page, std::string_view title, std::stri
       page.find(kBuiltTitle, at + kBuiltTitle.size()) != std::string_view::npos) {
     throw ToolError{"the page template is not the varnholt web page (no single title)"};
   }
-  // The title and the description for the browser, search engines and
+  // The tool's mark first, so that it is the page's first; web fills it in.
+  // Then the title and the description for the browser, search engines and
   // link previews (Open Graph, the summary card); the icon for the tab and
   // for a phone's home screen.
   const std::string shown_title = EscapeMarkup(title);
-  std::string head = "<title>" + shown_title + "</title>";
+  std::string head = R"(<meta name="generator" content=")" + std::string(kDigestKeyword) + " " +
+                     DigestPlaceholder() + "\">\n<title>" + shown_title + "</title>";
   head += "\n<meta property=\"og:title\" content=\"" + shown_title + "\">";
   head += "\n<meta name=\"twitter:title\" content=\"" + shown_title + "\">";
   if (!description.empty()) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "apps/varnholt-tool/check_hints.h"
 #include "apps/varnholt-tool/output_file.h"
 #include "apps/varnholt-tool/tool_error.h"
 #include "base/error_numbers.h"
@@ -20,6 +21,9 @@
 
 namespace varnholt::tool {
 namespace {
+
+// Where a memory image's length field starts: bytes 5 and 6 of the header.
+constexpr std::size_t kLengthFieldOffset = 5;
 
 // Cells above 3 in view are listed one by one up to this many.
 constexpr std::size_t kMostCellsListed = 20;
@@ -224,10 +228,10 @@ bool Better(const Position& p, const std::optional<Position>& best) {
 // The position nearest the start (fewest key presses) from which cell
 // (x, y) is drawn at a window place where `fit` fails.
 std::optional<Position> FirstFailingPosition(int x, int y, const WindowFit& fit) {
-  const int lo_x = std::max(kMinPosX, x - 6);
-  const int hi_x = std::min(kMaxPosX, x + 6);
-  const int lo_y = std::max(kMinPosY, y - 5);
-  const int hi_y = std::min(kMaxPosY, y + 5);
+  const int lo_x = std::max(kMinPosX, x - kWindowHalfColumns);
+  const int hi_x = std::min(kMaxPosX, x + kWindowHalfColumns);
+  const int lo_y = std::max(kMinPosY, y - kWindowHalfRows);
+  const int hi_y = std::min(kMaxPosY, y + kWindowHalfRows);
   if (lo_x > hi_x || lo_y > hi_y) return std::nullopt;  // never in view
   std::optional<Position> best;
   if (fit.everywhere) return Position{lo_x, lo_y};
@@ -332,6 +336,12 @@ class Checker {
         } else if (probe.error == kFileNotFound) {
           detail = "there is no " + std::string(kWorldFiles[k]) +
                    " (names are matched without regard to case)";
+          if (const std::string near = NearName(dir_, kWorldFiles[k]); !near.empty()) {
+            detail += "; did you mean " + near + "?";
+          } else if (HoldsNoWorldFile(dir_)) {
+            detail += "; the folder holds no world: varnholt-tool new-world " + dir_.string() +
+                      " makes one";
+          }
         } else {
           detail = "the engine cannot open it";
           std::error_code ignored;
@@ -406,21 +416,21 @@ class Checker {
   }
   // The item that holds pixel i of a 16 x 16 block.
   static TextPosition PixelItem(const PictureResult& p, std::size_t i) {
-    return p.scan.At(p.scan.items[3 + 2 + i / 2].offset);
+    return p.scan.At(p.scan.items[kLeadingItems + 2 + i / 2].offset);
   }
 
   void CheckFigureAndMask() {
-    const PictureResult& figure = pictures_[4];
-    const PictureResult& mask = pictures_[5];
+    const PictureResult& figure = pictures_[kFigureFile - 1];
+    const PictureResult& mask = pictures_[kMaskFile - 1];
     if (Is16By16(mask)) {
       std::size_t count = 0;
       std::size_t first = 0;
-      for (std::size_t i = 0; i < 256; ++i) {
+      for (std::size_t i = 0; i < kTilePixels; ++i) {
         const std::uint8_t m = Pixel(mask, i);
         if (m != 0 && m != 255 && count++ == 0) first = i;
       }
       if (count != 0) {
-        Add(false, 6, 0,
+        Add(false, kMaskFile, 0,
             "mask pixels that are neither 0 nor 255: " + std::to_string(count) + "; the first, (" +
                 std::to_string(first % 16) + ", " + std::to_string(first / 16) + "), is " +
                 std::to_string(Pixel(mask, first)) +
@@ -428,14 +438,27 @@ class Checker {
             .at = PixelItem(mask, first);
       }
     }
+    if (Is16By16(mask) && Is16By16(figure) &&
+        MaskLooksInverted([&](std::size_t i) { return Pixel(figure, i); },
+                          [&](std::size_t i) { return Pixel(mask, i); })) {
+      Add(false, 6, 0,
+          "the mask looks inverted: it is 255 under the figure's colours and 0 around them, "
+          "where the engine takes 0 for the figure and 255 for the tile; varnholt-tool "
+          "figure-to-png " +
+              dir_.string() +
+              " --inverted-mask -o man.png draws the figure as meant, and mask-from-png man.png "
+              "-o man.chr --mask man.msk writes it back the right way round")
+          .at = PixelItem(mask, 0);
+      return;
+    }
     if (Is16By16(mask) && Is16By16(figure)) {
       std::size_t count = 0;
       std::size_t first = 0;
-      for (std::size_t i = 0; i < 256; ++i) {
+      for (std::size_t i = 0; i < kTilePixels; ++i) {
         if (Pixel(mask, i) != 0 && Pixel(figure, i) != 0 && count++ == 0) first = i;
       }
       if (count != 0) {
-        Add(false, 5, 0,
+        Add(false, kFigureFile, 0,
             "figure pixels with colour where the mask lets the tile show: " +
                 std::to_string(count) + "; the first, (" + std::to_string(first % 16) + ", " +
                 std::to_string(first / 16) + "), is " + std::to_string(Pixel(figure, first)) +
@@ -574,15 +597,15 @@ class Checker {
       if (p.words_ok) {
         std::copy(p.words.begin(), p.words.end(), block);
       } else {
-        block[0] = 128;
-        block[1] = 16;
+        block[0] = 8 * kTileSide;  // width in bits
+        block[1] = kTileSide;
       }
     };
     probe.tiles.assign(kBlockWords * kTileSlots, 0);
-    probe.man.assign(kBlockWords * 2, 0);
-    for (std::size_t t = 0; t < kTileSlots; ++t) put(probe.tiles, t, 1 + t);
-    put(probe.man, 0, 5);
-    put(probe.man, 1, 6);
+    probe.man.assign(kBlockWords * kManSlots, 0);
+    for (std::size_t t = 0; t < kTileSlots; ++t) put(probe.tiles, t, kFirstTileFile + t);
+    put(probe.man, 0, kFigureFile);
+    put(probe.man, 1, kMaskFile);
     return probe;
   }
 
@@ -600,7 +623,7 @@ class Checker {
 
   void AtHeader(Finding& f, std::size_t k) const {
     const PictureResult& p = pictures_[k - 1];
-    if (p.words_ok) f.at = p.scan.At(p.scan.items[3].offset);
+    if (p.words_ok) f.at = p.scan.At(p.scan.items[kLeadingItems].offset);
   }
 
   // The engine's loaders stopped: the first error in the order of the
@@ -658,12 +681,12 @@ std::vector<Finding> CheckMapFile(const std::string& name, std::span<const std::
         MakeFinding(name, true, image.failure->error,
                     "the length field says " + std::to_string(length) + " data bytes, but only " +
                         std::to_string(bytes.size() - kMemoryImageHeaderBytes) + " follow"));
-    findings.back().offset = 5;
+    findings.back().offset = kLengthFieldOffset;
     return findings;
   }
   // The engine ignores the first byte; Tiled's extension, which opens only
   // memory-image files, refuses a map without FDh there.
-  if (!bytes.empty() && bytes[0] != 0xFD) {
+  if (!bytes.empty() && bytes[0] != kMemoryImageId) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%02Xh", bytes[0]);
     findings.push_back(MakeFinding(
@@ -686,7 +709,7 @@ std::vector<Finding> CheckMapFile(const std::string& name, std::span<const std::
       }
     }
     findings.push_back(MakeFinding(name, false, 0, detail));
-    findings.back().offset = 5;
+    findings.back().offset = kLengthFieldOffset;
   }
   // Before a short length the bytes that follow are the cells it leaves out.
   // What was not read of the file counts too, however large it is.

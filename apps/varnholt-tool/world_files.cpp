@@ -5,6 +5,7 @@
 
 #include "apps/varnholt-tool/tool_error.h"
 #include "apps/varnholt-tool/world_check.h"
+#include "format/layout.h"
 #include "format/world_names.h"
 
 namespace varnholt::tool {
@@ -36,7 +37,7 @@ std::filesystem::path FindWorldFile(const std::filesystem::path& directory, cons
 std::filesystem::path MapFileOf(const std::filesystem::path& argument, Warnings& warnings) {
   std::error_code error;
   if (argument.empty() || std::filesystem::is_directory(argument, error)) {
-    return FindWorldFile(argument, "map.bsv", warnings);
+    return FindWorldFile(argument, std::string(kWorldFiles[kMapFileIndex]), warnings);
   }
   return argument;
 }

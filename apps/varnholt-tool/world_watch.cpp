@@ -28,8 +28,11 @@ constexpr std::uint32_t kNameEvents = IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | 
 
 }  // namespace
 
-WorldWatch::WorldWatch(const std::filesystem::path& dir, std::function<void()> on_change)
-    : on_change_(std::move(on_change)), shown_(dir.empty() ? std::string(".") : dir.string()) {
+WorldWatch::WorldWatch(const std::filesystem::path& dir, std::function<void()> on_change,
+                       std::vector<std::string> also)
+    : on_change_(std::move(on_change)),
+      also_(std::move(also)),
+      shown_(dir.empty() ? std::string(".") : dir.string()) {
   std::error_code error;
   const std::filesystem::path absolute =
       std::filesystem::absolute(shown_, error).lexically_normal();
@@ -68,9 +71,11 @@ void WorldWatch::OnEvents(std::span<const InotifyThread::Event> events) {
     if (event.watch != folder_) continue;  // a folder no longer watched
     if ((event.mask & (IN_MOVE_SELF | IN_DELETE_SELF)) != 0) moved = true;
     named = named ||
-            std::any_of(kWorldFiles.begin(), kWorldFiles.end(), [&event](std::string_view file) {
-              return SameNameIgnoringCase(event.name, file);
-            });
+            std::any_of(kWorldFiles.begin(), kWorldFiles.end(),
+                        [&event](std::string_view file) {
+                          return SameNameIgnoringCase(event.name, file);
+                        }) ||
+            std::find(also_.begin(), also_.end(), event.name) != also_.end();
   }
   if (moved) {
     // The folder that had the name is no longer watched, the one that has

@@ -11,6 +11,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/inotify_thread.h"
 
@@ -20,7 +21,9 @@ class WorldWatch {
  public:
   // `on_change` runs on the watch's thread after each notification that
   // names a world file; a ToolError when the directory cannot be watched.
-  WorldWatch(const std::filesystem::path& dir, std::function<void()> on_change);
+  // `also`: other names in the directory to follow (a world's sources).
+  WorldWatch(const std::filesystem::path& dir, std::function<void()> on_change,
+             std::vector<std::string> also = {});
   WorldWatch(const WorldWatch&) = delete;
   WorldWatch& operator=(const WorldWatch&) = delete;
   ~WorldWatch() = default;
@@ -32,6 +35,7 @@ class WorldWatch {
   void OnEvents(std::span<const InotifyThread::Event> events);
 
   std::function<void()> on_change_;
+  std::vector<std::string> also_;
   std::atomic<bool> changed_{false};
   std::string shown_;  // the directory as named
   std::string name_;   // its last component

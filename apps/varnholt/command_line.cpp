@@ -16,8 +16,8 @@ namespace {
 constexpr const char* kUsage = "usage: varnholt [--help] [--version] [--keyboard] [DIR]";
 
 DataPlace DemoWorld() {
-  return FindData("world", VARNHOLT_BINARY_DIR, {std::string(VARNHOLT_SOURCE_DIR) + "/world"},
-                  true);
+  const BuildTree& tree = ThisBuildTree();
+  return FindData("world", tree.build, {tree.source / "world"}, true);
 }
 
 void PrintHelp() {

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "console/machine.h"
-#include "console/plane_damage.h"
 #include "engine/engine.h"
 #include "engine/run.h"
 #include "host/web/web_host.h"
@@ -72,14 +71,10 @@ EMSCRIPTEN_KEEPALIVE double varnholt_pad_next_ms() {
 // For the page's benchmark (bench/web_bench.mjs): `count` whole redraws of
 // the graphics screen, DrawView then DrawMan as the main loop makes them, in
 // nanoseconds each. Only while the program idles on the graphics screen.
-// The whole plane is recorded as written before each, so that every tile is
-// drawn, as in the native BM_RedrawWhole.
 EMSCRIPTEN_KEEPALIVE double varnholt_bench_redraw(int count) {
   if (web_run == nullptr || web_host->DisplayMode() != 13 || count <= 0) return -1;
-  varnholt::PlaneDamage& damage = web_run->machine.Damage;
   const double start = emscripten_get_now();
   for (int i = 0; i < count; ++i) {
-    damage.Add(varnholt::kWholePlane);
     varnholt::DrawView(*web_run);
     varnholt::DrawMan(*web_run);
   }

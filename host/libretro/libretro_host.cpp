@@ -4,10 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
+#include "format/layout.h"
+#include "format/world_names.h"
 #include "host/libretro/retro_keys.h"
+#include "host/posix_files.h"
 #include "host/timer.h"
 
 namespace varnholt {
@@ -16,42 +21,49 @@ namespace {
 constexpr std::uint64_t kNsPerMs = 1'000'000;
 
 bool IsMapName(std::string_view name) {
-  constexpr std::string_view kMap = "map.bsv";
-  return std::equal(name.begin(), name.end(), kMap.begin(), kMap.end(), [](char a, char b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(a) == lower(b);
-  });
+  return SameNameIgnoringCase(name, kWorldFiles[kMapFileIndex]);
 }
 
 }  // namespace
 
 void ConvertPlaneDoubled(std::span<const std::uint8_t, DisplayMemory::kPlaneBytes> plane,
                          const ColourTable& colours, std::uint32_t* out) {
-  // Each plane row once through the table into two pixels apiece, then the
-  // row copied below itself.
-  const std::uint8_t* __restrict in = plane.data();
-  const std::uint32_t* __restrict table = colours.data();
+  // Each plane row once through the table into its 640 pixels, each colour
+  // stored twice over as one 64-bit word; then the finished line copied
+  // below itself for the second scan line. The indices are read eight at a
+  // time: one load instead of eight leaves the load ports to the table.
+  std::array<std::uint64_t, 256> doubled{};
+  for (std::size_t i = 0; i < doubled.size(); ++i) doubled[i] = colours[i] * 0x1'0000'0001ULL;
   constexpr auto kWidth = static_cast<std::size_t>(kLogicalWidth);
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  const std::uint8_t* in = plane.data();
   for (int y = 0; y < kPlaneHeight; ++y) {
-    std::uint32_t* __restrict row = out;
+    for (std::size_t x = 0; x < kPlaneWidth; x += 8) {
+      std::uint64_t eight = 0;  // the indices of pixels x to x + 7
+      std::memcpy(&eight, in + x, sizeof eight);
 #pragma GCC unroll 8
-    for (int x = 0; x < kPlaneWidth; ++x) {
-      const std::uint32_t colour = table[in[x]];
-      row[2 * x] = colour;
-      row[2 * x + 1] = colour;
+      for (unsigned k = 0; k < 8; ++k) {
+        const unsigned shift = kLittle ? 8 * k : 56 - 8 * k;
+        std::memcpy(out + 2 * (x + k), &doubled[(eight >> shift) & 0xFF], sizeof(std::uint64_t));
+      }
     }
-    std::memcpy(row + kWidth, row, kWidth * sizeof(std::uint32_t));
+    std::memcpy(out + kWidth, out, kWidth * sizeof(std::uint32_t));
     in += kPlaneWidth;
     out += 2 * kWidth;
   }
 }
 
 LibretroHost::LibretroHost(std::string directory, std::string map_name)
-    : files_(std::move(directory)),
-      map_name_(std::move(map_name)),
-      end_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  files_.SetEndFd(end_fd_);
+    : map_name_(std::move(map_name)), end_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  auto files = std::make_unique<PosixFiles>(std::move(directory));
+  files->SetEndFd(end_fd_);
+  files_ = std::move(files);
 }
+
+LibretroHost::LibretroHost(MemoryFiles::Entries files, std::string map_name)
+    : files_(std::make_unique<MemoryFiles>(std::move(files))),
+      map_name_(std::move(map_name)),
+      end_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 LibretroHost::~LibretroHost() {
   Close();
@@ -224,12 +236,12 @@ void LibretroHost::WaitForPromptKey() {
 
 OpenResult LibretroHost::OpenFile(std::string_view name) {
   CheckEndRequest();
-  return files_.Open(IsMapName(name) && !map_name_.empty() ? std::string_view(map_name_) : name);
+  return files_->Open(IsMapName(name) && !map_name_.empty() ? std::string_view(map_name_) : name);
 }
 
 ReadResult LibretroHost::ReadFile(int handle, std::span<std::byte> buffer) {
   CheckEndRequest();
-  const ReadResult got = files_.Read(handle, buffer);
+  const ReadResult got = files_->Read(handle, buffer);
   CheckEndRequest();
   return got;
 }

@@ -25,17 +25,19 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/dos_screen.h"
+#include "host/files.h"
 #include "host/frame.h"
 #include "host/host.h"
 #include "host/libretro/retro_pad.h"
 #include "host/libretro/turns.h"
+#include "host/memory_files.h"
 #include "host/pc_keyboard.h"
-#include "host/posix_files.h"
 #include "host/type_ahead.h"
 
 namespace varnholt {
@@ -68,6 +70,9 @@ class LibretroHost final : public Host {
   // `map_name` there (the content the user chose, whatever its name), the
   // other files are matched as the engine matches them.
   LibretroHost(std::string directory, std::string map_name);
+  // Files are read from `files` in memory (a world unpacked from an
+  // archive); the map file is `map_name` among them.
+  LibretroHost(MemoryFiles::Entries files, std::string map_name);
   LibretroHost(const LibretroHost&) = delete;
   LibretroHost& operator=(const LibretroHost&) = delete;
   // Ends the program if it still runs (Close).
@@ -112,8 +117,8 @@ class LibretroHost final : public Host {
   void WaitForPromptKey() override;
   OpenResult OpenFile(std::string_view name) override;
   ReadResult ReadFile(int handle, std::span<std::byte> buffer) override;
-  void CloseFile(int handle) override { files_.Close(handle); }
-  void CloseAllFiles() override { files_.CloseAll(); }
+  void CloseFile(int handle) override { files_->Close(handle); }
+  void CloseAllFiles() override { files_->CloseAll(); }
   void RestoreMachine() override {}
   [[noreturn]] void Exit(int code) override;
 
@@ -130,7 +135,7 @@ class LibretroHost final : public Host {
   void UpdatePicture();
 
   Turns turns_;
-  PosixFiles files_;
+  std::unique_ptr<Files> files_;
   const std::string map_name_;
   DosScreen dos_;
   std::string transcript_;

@@ -23,8 +23,6 @@ namespace varnholt {
 namespace {
 
 constexpr std::size_t kFramePixels = std::size_t{kLogicalWidth} * kLogicalHeight;
-// While keys keep coming, the screen follows at about the display's rate.
-constexpr double kRefreshMs = 1000.0 / 60.0;
 
 // ARGB (frame.h) to RGBA bytes in memory, which ImageData takes.
 constexpr std::uint32_t RgbaOf(std::uint32_t argb) {
@@ -133,25 +131,23 @@ void WebHost::Present() {
   framed_display_ = display;
   framed_version_ = version;
   framed_mode_ = mode;
-  last_present_ms_ = ElapsedMilliseconds();
+  pacing_.Presented(NowNs());
   ++presents_;
   const bool plane = frame_width_ == kPlaneWidth;
   varnholt_show(FrameRgba(), frame_width_, plane ? kPlaneHeight : kLogicalHeight);
 }
 
-bool WebHost::PresentDue() const { return ElapsedMilliseconds() - last_present_ms_ >= kRefreshMs; }
+std::int64_t WebHost::NowNs() const {
+  return static_cast<std::int64_t>(ElapsedMilliseconds() * 1e6);
+}
 
 // --- Keyboard and waits --------------------------------------------------------
 
 void WebHost::Wait(double timeout_ms, bool any_key) { varnholt_wait(timeout_ms, any_key ? 1 : 0); }
 
 std::optional<KeyWord> WebHost::TakeKey() {
-  if (const auto key = buffer_.Take()) {
-    if (PresentDue()) Present();
-    return key;
-  }
-  Present();  // idle: show what the program drew
-  return std::nullopt;
+  return TakeKeyPaced(
+      buffer_, pacing_, [this] { return NowNs(); }, [this] { Present(); });
 }
 
 void WebHost::WaitForEvent() {

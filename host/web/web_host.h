@@ -20,6 +20,7 @@
 #include "host/pad_model.h"
 #include "host/pc_keyboard.h"
 #include "host/posix_files.h"
+#include "host/present_pacing.h"
 #include "host/type_ahead.h"
 
 namespace varnholt {
@@ -99,7 +100,7 @@ class WebHost final : public Host {
   // any key at all (the title page, the prompt), which a tap on the screen
   // may give.
   void Wait(double timeout_ms, bool any_key = false);
-  bool PresentDue() const;
+  std::int64_t NowNs() const;
   std::uint64_t ElapsedNanoseconds() const;
   int TypePadKeys(const std::vector<PadKey>& keys);
 
@@ -121,7 +122,9 @@ class WebHost final : public Host {
   bool framed_display_ = false;
   std::int16_t framed_mode_ = -1;
   std::uint64_t framed_version_ = ~std::uint64_t{0};
-  double last_present_ms_ = -1e9;
+  // While keys keep coming, the screen follows at about the display's rate;
+  // the first present is due at once.
+  PresentPacing pacing_{16'666'667, -1'000'000'000'000'000};
   std::uint64_t presents_ = 0;
 };
 

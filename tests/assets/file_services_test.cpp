@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,9 @@ struct FailureCase {
   ErrorNumber error;
   std::function<void(Machine&)> action;
 };
+
+// The case's name, so that the test's name is the same in every build.
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class FileServiceFailures : public FileServicesTest,
                             public ::testing::WithParamInterface<FailureCase> {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ struct ImageCase {
   std::string trailing;  // after the data, never read
 };
 
+// The case's name, so that the test's name is the same in every build.
+void PrintTo(const ImageCase& c, std::ostream* out) { *out << c.name; }
+
 class MemoryImageLoads : public MapFileTest, public ::testing::WithParamInterface<ImageCase> {};
 
 TEST_P(MemoryImageLoads, CopiesTheDataToTheStartOfTheDestination) {
@@ -123,6 +127,9 @@ struct BadImageCase {
   std::string name;
   std::string bytes;
 };
+
+// The case's name, so that the test's name is the same in every build.
+void PrintTo(const BadImageCase& c, std::ostream* out) { *out << c.name; }
 
 class MemoryImageRejects : public MapFileTest,
                            public ::testing::WithParamInterface<BadImageCase> {};

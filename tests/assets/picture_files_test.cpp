@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,9 @@ struct LengthCase {
   std::string text;
   ErrorNumber error;  // 0: loads
 };
+
+// The case's name, so that the test's name is the same in every build.
+void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.name; }
 
 class PictureLengths : public PictureFilesTest, public ::testing::WithParamInterface<LengthCase> {};
 

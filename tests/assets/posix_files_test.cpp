@@ -64,6 +64,11 @@ struct MatchCase {
   std::string opened;
 };
 
+// The case's name, so that the test's name is the same in every build.
+void PrintTo(const MatchCase& c, std::ostream* out) {
+  *out << c.asked << " among " << ::testing::PrintToString(c.entries);
+}
+
 class NameMatching : public PosixFilesTest, public ::testing::WithParamInterface<MatchCase> {};
 
 TEST_P(NameMatching, ExactNameWinsOtherwiseTheFirstByteWise) {

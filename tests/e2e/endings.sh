@@ -16,13 +16,13 @@ readonly prompt="Hit any key to return to system"
 
 # --- The table ---------------------------------------------------------------
 # name | ending | spoiled world | message of the report | failing call site
-# The call site is FILE@TEXT: the one line of the source file holding TEXT.
-map_site='assets/map_file.cpp@LoadMemoryImage(machine, assets.MapFileName'
-tile_open_site='assets/picture_files.cpp@OpenForInput(machine, "t"'
-tile_word_site='assets/picture_files.cpp@ReadNumber(machine, kPictureFile, slot[w])'
-figure_word_site='assets/picture_files.cpp@ReadNumber(machine, kPictureFile, figure[w])'
-mask_word_site='assets/picture_files.cpp@ReadNumber(machine, kPictureFile, mask[w])'
-view_site='engine/view.cpp@ImageSlot(machine, TileImages, kTileSlots, ti)'
+# The call site is the name of its constant in base/call_sites.h.
+map_site=kMapFile
+tile_open_site=kTileOpen
+tile_word_site=kTileWords
+figure_word_site=kFigureWords
+mask_word_site=kMaskWords
+view_site=kTileSlot
 
 cases=(
   "esc_in_main_loop            | esc           | -              |                        |"
@@ -74,16 +74,8 @@ spoil_cell_4() {
 }
 
 # --- The failing address -------------------------------------------------------
-# The code unit the file declares (#define VARNHOLT_CODE_UNIT 0x....) and
-# the line of the call.
-address_of() {  # FILE@TEXT
-  local file=${1%%@*} text=${1#*@} unit lines
-  unit=$(sed -n 's/^#define VARNHOLT_CODE_UNIT 0x\([0-9A-F]\{4\}\)$/\1/p' "$src/$file")
-  [ -n "$unit" ] || fail "no code unit for $file"
-  lines=$(grep -nF -- "$text" "$src/$file" | cut -d: -f1)
-  [ "$(wc -w <<<"$lines")" = 1 ] || fail "'$text' is not on exactly one line of $file"
-  printf '%s:%04X' "$unit" "$lines"
-}
+# The call's constant in base/call_sites.h (tests/e2e/lib.bash).
+address_of() { site_address "$1"; }  # NAME
 
 # --- Running one case --------------------------------------------------------
 poll_until() {  # seconds description command...

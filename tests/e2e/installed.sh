@@ -13,7 +13,7 @@
 # dummy driver (the frames it saves equal those of the build tree's program),
 # `varnholt-tool web` of the installed demo world opening in headless
 # Chromium, `tiled-extension --install` into a fresh config folder, both
-# manual pages, the desktop entry and the AppStream file; in a DESTDIR, the
+# manual pages, the documents, the desktop entry and the AppStream file; in a DESTDIR, the
 # tool's message for a page or an extension that is not there.
 build=$1
 src=$2
@@ -167,6 +167,11 @@ _varnholt
 [ "${COMPREPLY[*]}" = --keyboard ] || fail "varnholt's completion of --k: ${COMPREPLY[*]}"
 popd >/dev/null
 
+# The users' documents, compressed in the package as Debian's policy asks.
+for doc in README.md tiled.md demo-world.md CHANGELOG.md copyright; do
+  ls "$prefix/share/doc/varnholt/$doc"* >/dev/null 2>&1 || fail "no $doc in $prefix/share/doc/varnholt"
+done
+
 desktop-file-validate "$prefix/share/applications/org.varnholt.Varnholt.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.varnholt.Varnholt.metainfo.xml" >/dev/null ||
   fail "appstreamcli: $(appstreamcli validate --no-net "$prefix/share/metainfo/org.varnholt.Varnholt.metainfo.xml")"
@@ -201,9 +206,11 @@ export -f keys
 
 # The page written out of reach of the checkout, opened in the browser with
 # the tests' driver from the checkout.
-# Testing the package (PREFIX given), the browser test must run.
+# VARNHOLT_REQUIRE_BROWSER=1 (CI's run of the package's autopkgtest) makes it
+# a failure when the browser test cannot run.
 if [ -f "$work/page.html" ] && [ ! -d "$src/tests/web/node_modules/puppeteer-core" ]; then
-  [ "$staged" = 1 ] || fail "puppeteer-core is not installed (scripts/web --test installs it)"
+  [ "${VARNHOLT_REQUIRE_BROWSER:-0}" != 1 ] ||
+    fail "puppeteer-core is not installed (scripts/web --test installs it)"
   echo "installed: puppeteer-core is not installed: the page is not opened in Chromium"
 elif [ -f "$work/page.html" ]; then
   VARNHOLT_BUILD=$build node "$src/tests/e2e/installed_page.mjs" "$work/page.html" "$src/world" ||

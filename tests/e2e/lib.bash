@@ -213,14 +213,12 @@ x.XCloseDisplay(display)
 EOF
 }
 
-# The failing address of a call site as the report prints it: the code unit
-# the file declares (#define VARNHOLT_CODE_UNIT 0x....) and the line of the
-# call.
-site_address() {  # FILE@TEXT [LINES_AFTER]
-  local file=${1%%@*} text=${1#*@} after=${2:-0} unit lines
-  unit=$(sed -n 's/^#define VARNHOLT_CODE_UNIT 0x\([0-9A-F]\{4\}\)$/\1/p' "$src/$file")
-  [ -n "$unit" ] || fail "no code unit for $file"
-  lines=$(grep -nF -- "$text" "$src/$file" | cut -d: -f1)
-  [ "$(wc -w <<<"$lines")" = 1 ] || fail "'$text' is not on exactly one line of $file"
-  printf '%s:%04X' "$unit" "$((lines + after))"
+# The failing address of a call site as the report prints it, from its
+# constant in base/call_sites.h (kName = CallSite::At(0xUUUU, 0xNNNN)).
+site_address() {  # NAME
+  local address
+  address=$(sed -n "s/.* $1 = CallSite::At(0x\([0-9A-F]\{4\}\), 0x\([0-9A-F]\{4\}\));.*/\1:\2/p" \
+    "$src/base/call_sites.h")
+  [ "$(wc -w <<<"$address")" = 1 ] || fail "no constant $1 in base/call_sites.h"
+  printf '%s' "$address"
 }

@@ -10,7 +10,7 @@ src=$2
 source "$src/tests/e2e/lib.bash"
 
 make_world
-site=$(site_address 'engine/title_screen.cpp@void TitleScreen(Machine& machine) {' 1)  # its first line
+site=$(site_address kTitleClear)  # the title page's first call
 printf '\r\nIllegal function call in module VARNHOLT at address %s\r\n' "$site" >"$work/expected"
 
 no_display() {  # extra environment... -> $work/out, $work/err, $status

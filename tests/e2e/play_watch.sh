@@ -3,7 +3,9 @@
 # title page, follows the walk, and redraws in place when a tile and then the
 # map are saved; a save that breaks the world prints check's findings and
 # leaves the last good world on the screen, says so in the window's title,
-# and a burst of saves gives one verdict. Each screenshot is compared with
+# and a burst of saves gives one verdict; a save of the world's Tiled map
+# or tileset picture is built into the world and shown, a broken one named.
+# Each screenshot is compared with
 # the frame the scripted host draws for the world as it then is.
 build=$1
 src=$2
@@ -101,6 +103,51 @@ sleep 1
 [ "$(verdicts)" = "$((before + 1))" ] ||
   fail "a burst ending broken gave $(( $(verdicts) - before )) verdicts: $(cat "$work/terminal.out")"
 expect_title "varnholt-tool play: $work/world: save refused: t0.til:3:1 Overflow"
+cp "$work/good.copy" "$work/world/t0.til"
+expect_screen "$id" fixed
+
+# The world's sources (world.tmx, world-tiles.png): a save of either is
+# built into the world and shown, as build makes it (here in a copy).
+mkdir "$work/expect"
+cp "$work/world"/* "$work/expect/"
+"$tool" map-to-tiled "$work/world" -o "$work/world/world.tmx" \
+  --tiles-png "$work/world/world-tiles.png" --force
+python3 - "$work/world/world.tmx" <<'PY'
+import os, re, sys
+path = sys.argv[1]
+text = open(path).read()
+start = text.index('<data encoding="csv">') + len('<data encoding="csv">')
+end = text.index("</data>")
+rows = ",\n".join(",".join(str(2 + (x // 7 + y // 5) % 2) for x in range(320)) for y in range(200))
+# Saved as Tiled saves: a temporary renamed into place.
+with open(path + ".new", "w") as f:
+    f.write(text[:start] + "\n" + rows + "\n" + text[end:])
+os.rename(path + ".new", path)
+PY
+"$tool" map-from-tiled "$work/world/world.tmx" -o "$work/expect/map.bsv"
+"$build/tools/framedump/framedump" "$work/expect" "$work/tmx.expected.ppm" 666
+! cmp -s "$work/fixed.expected.ppm" "$work/tmx.expected.ppm" || fail "the painted map looks the same"
+expect_screen "$id" tmx
+
+convert "$work/world/world-tiles.png" -fill '#aa0000' -draw 'rectangle 16,0 31,7' \
+  "$work/painted.png"
+mv "$work/painted.png" "$work/world/world-tiles.png"
+"$tool" tileset-from-png "$work/world/world-tiles.png" -o "$work/expect"
+"$build/tools/framedump/framedump" "$work/expect" "$work/tiles.expected.ppm" 666
+! cmp -s "$work/tmx.expected.ppm" "$work/tiles.expected.ppm" || fail "the painted tile is not in view"
+expect_screen "$id" tiles
+
+# A broken source: named with its place, and the world stays as it was.
+printf '<map width="3"' >"$work/world/world.tmx.new"
+mv "$work/world/world.tmx.new" "$work/world/world.tmx"
+for _ in $(seq 100); do
+  grep -q 'world.tmx: line 1: .*keeping the last world that loaded' "$work/terminal.out" && break
+  sleep 0.1
+done
+grep -q 'world.tmx: line 1: .*keeping the last world that loaded' "$work/terminal.out" ||
+  fail "no word of the broken map: $(cat "$work/terminal.out")"
+cmp -s "$work/world/map.bsv" "$work/expect/map.bsv" || fail "the broken source changed map.bsv"
+expect_screen "$id" tiles
 
 press Escape
 wait_engine

@@ -4,7 +4,8 @@
 # scaling at 1x, no smoothing): it loads the demo world, shows the title
 # page, walks with the RetroPad (keyboard binds, sent as real X key events)
 # and with the keyboard through the core's PC keyboard, each screen equal to
-# framedump's frame, and RetroArch ends when Start ends the program.
+# framedump's frame, and RetroArch ends when Start ends the program; then
+# the same world as a .zip.
 build=$1
 src=$2
 if [ "${3:-}" = --sanitized ]; then
@@ -61,20 +62,38 @@ input_player1_select = "nul"
 CFG
 
 # Bounded: a RetroArch that does not end is killed after a minute (and at
-# once by the cleanup when a check fails).
-HOME=$work/home XDG_CONFIG_HOME=$work/home timeout 60 retroarch --verbose \
-  --config="$work/retroarch.cfg" -L "$core" "$work/world/map.bsv" >"$work/retroarch.log" 2>&1 &
-engine_pid=$!
+# once by the cleanup when a check fails). Sets id to its window.
+start_retroarch() {  # content log
+  HOME=$work/home XDG_CONFIG_HOME=$work/home timeout 60 retroarch --verbose \
+    --config="$work/retroarch.cfg" -L "$core" "$1" >"$2" 2>&1 &
+  engine_pid=$!
+  id=
+  for _ in $(seq 300); do
+    id=$(xdotool search --onlyvisible --class retroarch 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "no RetroArch window: $(tail -5 "$2")"
+  grep -q 'Loading dynamic libretro core from: "'"$core"'"' "$2" ||
+    fail "RetroArch did not load the core: $(tail -5 "$2")"
+}
 
-id=
-for _ in $(seq 300); do
-  id=$(xdotool search --onlyvisible --class retroarch 2>/dev/null | head -n1 || true)
-  [ -n "$id" ] && break
-  sleep 0.1
-done
-[ -n "$id" ] || fail "no RetroArch window: $(tail -5 "$work/retroarch.log")"
-grep -q 'Loading dynamic libretro core from: "'"$core"'"' "$work/retroarch.log" ||
-  fail "RetroArch did not load the core: $(tail -5 "$work/retroarch.log")"
+# Start ends the program, and the core ends RetroArch.
+end_on_start() {  # log
+  hold Return
+  for _ in $(seq 100); do
+    kill -0 "$engine_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  ! kill -0 "$engine_pid" 2>/dev/null || fail "RetroArch did not end after Start"
+  status=0
+  wait "$engine_pid" || status=$?
+  engine_pid=
+  [ "$status" = 0 ] || fail "RetroArch ended with status $status: $(tail -5 "$1")"
+  grep -q 'SHUTDOWN' "$1" || fail "the core did not ask to shut down"
+}
+
+start_retroarch "$work/world/map.bsv" "$work/retroarch.log"
 
 # A key held for a tenth of a second: longer than a frame, so the RetroPad's
 # poll sees it, shorter than the half second after which it repeats.
@@ -97,15 +116,19 @@ set_numlock on
 hold 85           # the keypad's 6 with NumLock on: a digit
 expect_screen "$id" keypad
 
-hold Return       # Start: Esc ends the program, and the core ends RetroArch
-for _ in $(seq 100); do
-  kill -0 "$engine_pid" 2>/dev/null || break
-  sleep 0.1
-done
-! kill -0 "$engine_pid" 2>/dev/null || fail "RetroArch did not end after Start"
-status=0
-wait "$engine_pid" || status=$?
-engine_pid=
-[ "$status" = 0 ] || fail "RetroArch ended with status $status: $(tail -5 "$work/retroarch.log")"
-grep -q 'SHUTDOWN' "$work/retroarch.log" || fail "the core did not ask to shut down"
+end_on_start "$work/retroarch.log"
+
+# The same world packed as a .zip, in a folder of the archive: RetroArch
+# hands the archive itself to the core, which reads it.
+python3 - "$work/world" "$work/world.zip" <<'PY'
+import os, sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as archive:
+    for name in sorted(os.listdir(sys.argv[1])):
+        archive.write(os.path.join(sys.argv[1], name), "world/" + name)
+PY
+start_retroarch "$work/world.zip" "$work/retroarch-zip.log"
+expect_screen "$id" title
+hold x
+expect_screen "$id" start
+end_on_start "$work/retroarch-zip.log"
 echo "retroarch: passed"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -23,6 +24,9 @@ struct BadWorld {
   const char* message;
   bool in_main_loop = false;  // failing on the graphics screen
 };
+
+// The case's name, so that the test's name is the same in every build.
+void PrintTo(const BadWorld& c, std::ostream* out) { *out << c.name; }
 
 std::string ReportLine(const std::string& out) {
   const std::regex line("\r\n(.*) in module VARNHOLT at address ([0-9A-F]{4}):([0-9A-F]{4})\r\n");

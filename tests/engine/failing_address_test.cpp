@@ -1,13 +1,12 @@
-// The failing address a user sees is the code unit and the source line of
-// the call that failed, so moving a call moves its address. This table pins
-// the address of every call site that a world, a file or the display can make
-// fail; a moved line fails the test, which then prints the whole table as it
-// now is, ready to paste after review.
+// The failing address a user sees is the code unit and the number of the
+// call that failed, from the table of base/call_sites.h. This list pins the
+// address of every failure that a world, a file or the display can cause;
+// a changed address fails the test, which then prints the list as it now is.
 //
-// The call sites no input can reach are listed apart (kUnreachable) with the
-// reason. Both lists are checked against the sources: every call of a
-// service that can stop the program, in the program's own files, is in one of
-// them, and each pinned row names the file and line that hold its call.
+// The table is checked against the sources: every call of a service that can
+// stop the program, in the program's own files, passes one of its constants,
+// each constant is passed by one call, in the file of its unit, and no two
+// constants share an address.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "base/call_sites.h"
 #include "console/ending.h"
 #include "tests/engine/world_fixture.h"
 
@@ -31,79 +31,48 @@ namespace {
 struct PinnedSite {
   const char* failure;  // how the test makes the call fail (Failures())
   int error;            // the error number reported
-  const char* file;     // the file of the failing call
-  int line;             // its line
-  const char* call;     // the call's start on that line: the service's name and more
-  const char* address;  // the address in the report, "UUUU:LLLL"
+  CallSite site;        // the call's constant
+  const char* address;  // the address in the report, "UUUU:NNNN"
 };
 
 // clang-format off
 const PinnedSite kPinned[] = {
-    {"map.bsv: missing",               53, "assets/map_file.cpp",      11, "LoadMemoryImage(",                         "0011:000B"},
-    {"map.bsv: a directory",           75, "assets/map_file.cpp",      11, "LoadMemoryImage(",                         "0011:000B"},
-    {"map.bsv: six bytes",             54, "assets/map_file.cpp",      11, "LoadMemoryImage(",                         "0011:000B"},
-    {"map.bsv: data short",            54, "assets/map_file.cpp",      11, "LoadMemoryImage(",                         "0011:000B"},
-    {"t0.til: missing",                53, "assets/picture_files.cpp", 40, "OpenForInput(",                            "0012:0028"},
-    {"t0.til: two items",              62, "assets/picture_files.cpp", 41, "ReadNumber(machine, kPictureFile, assets.Scratch)", "0012:0029"},
-    {"t0.til: three items",            62, "assets/picture_files.cpp", 42, "ReadNumber(machine, kPictureFile, slot[w])", "0012:002A"},
-    {"t0.til: a directory",            75, "assets/picture_files.cpp", 40, "OpenForInput(",                            "0012:0028"},
-    {"t0.til: leading 1E+40",           6, "assets/picture_files.cpp", 41, "ReadNumber(machine, kPictureFile, assets.Scratch)", "0012:0029"},
-    {"t1.til: missing",                53, "assets/picture_files.cpp", 40, "OpenForInput(",                            "0012:0028"},
-    {"t1.til: two items",              62, "assets/picture_files.cpp", 41, "ReadNumber(machine, kPictureFile, assets.Scratch)", "0012:0029"},
-    {"t1.til: three items",            62, "assets/picture_files.cpp", 42, "ReadNumber(machine, kPictureFile, slot[w])", "0012:002A"},
-    {"t1.til: last word missing",      62, "assets/picture_files.cpp", 42, "ReadNumber(machine, kPictureFile, slot[w])", "0012:002A"},
-    {"t2.til: missing",                53, "assets/picture_files.cpp", 40, "OpenForInput(",                            "0012:0028"},
-    {"t2.til: two items",              62, "assets/picture_files.cpp", 41, "ReadNumber(machine, kPictureFile, assets.Scratch)", "0012:0029"},
-    {"t2.til: three items",            62, "assets/picture_files.cpp", 42, "ReadNumber(machine, kPictureFile, slot[w])", "0012:002A"},
-    {"t3.til: missing",                53, "assets/picture_files.cpp", 40, "OpenForInput(",                            "0012:0028"},
-    {"t3.til: two items",              62, "assets/picture_files.cpp", 41, "ReadNumber(machine, kPictureFile, assets.Scratch)", "0012:0029"},
-    {"t3.til: three items",            62, "assets/picture_files.cpp", 42, "ReadNumber(machine, kPictureFile, slot[w])", "0012:002A"},
-    {"t3.til: word 32768",              6, "assets/picture_files.cpp", 42, "ReadNumber(machine, kPictureFile, slot[w])", "0012:002A"},
-    {"t3.til: word 1.5%",              13, "assets/picture_files.cpp", 42, "ReadNumber(machine, kPictureFile, slot[w])", "0012:002A"},
-    {"man.chr: missing",               53, "assets/picture_files.cpp", 50, "OpenForInput(machine, \"man.chr\"", "0012:0032"},
-    {"man.chr: two items",             62, "assets/picture_files.cpp", 51, "ReadNumber(machine, kPictureFile, assets.Scratch)", "0012:0033"},
-    {"man.chr: three items",           62, "assets/picture_files.cpp", 52, "ReadNumber(machine, kPictureFile, figure[w])", "0012:0034"},
-    {"man.msk: missing",               53, "assets/picture_files.cpp", 56, "OpenForInput(machine, \"man.msk\"", "0012:0038"},
-    {"man.msk: two items",             62, "assets/picture_files.cpp", 57, "ReadNumber(machine, kPictureFile, assets.Scratch)", "0012:0039"},
-    {"man.msk: three items",           62, "assets/picture_files.cpp", 58, "ReadNumber(machine, kPictureFile, mask[w])", "0012:003A"},
-    {"man.msk: byte 26 before last",   62, "assets/picture_files.cpp", 58, "ReadNumber(machine, kPictureFile, mask[w])", "0012:003A"},
-    {"display unavailable",             5, "engine/title_screen.cpp",  48, "ClearScreen(machine)",                     "0004:0030"},
-    {"cell 4 at the first tile",        9, "engine/view.cpp",          52, "ImageSlot(machine, TileImages",            "0002:0034"},
-    {"cell 4 at a middle tile",         9, "engine/view.cpp",          52, "ImageSlot(machine, TileImages",            "0002:0034"},
-    {"cell 255 at the last tile",       9, "engine/view.cpp",          52, "ImageSlot(machine, TileImages",            "0002:0034"},
-    {"tile taller than the plane",      5, "engine/view.cpp",          51, "PutImage(machine, 16 * a",                 "0002:0033"},
-    {"tile larger than its array",      5, "engine/view.cpp",          51, "PutImage(machine, 16 * a",                 "0002:0033"},
-    {"mask taller than the plane",      5, "engine/view.cpp",          76, "PutImage(",                                "0002:004C"},
-    {"figure taller than the plane",    5, "engine/view.cpp",          77, "PutImage(",                                "0002:004D"},
-};
-// clang-format on
-
-// Calls that can stop the program in principle but that no world, file or
-// display can make fail, each with the reason. A row stands for the calls of
-// the file whose line holds its text, which starts with the service's name:
-// every such call, or only the n-th of them.
-struct UnreachableSite {
-  const char* file;
-  const char* call;
-  int occurrence;  // 0: every one
-  const char* reason;
-};
-
-// clang-format off
-const UnreachableSite kUnreachable[] = {
-    {"engine/driver.cpp",        "StopWithError(machine, kOutOfMemory)",  0, "allocating the three arrays (64 KB at most) does not fail on a host that runs the program"},
-    {"engine/driver.cpp",        "ClearScreen(machine)",         0, "the title page has opened the display"},
-    {"engine/driver.cpp",        "SetScreenMode(machine, 13)",   0, "a valid mode, the display open"},
-    {"engine/title_screen.cpp",  "SetScreenMode(machine, 0)",    0, "a valid mode; the display opened by the first ClearScreen"},
-    {"engine/title_screen.cpp",  "SetColour(",                   0, "colours in range for the text mode"},
-    {"engine/title_screen.cpp",  "MoveCursor(",                  0, "rows and columns on the page"},
-    {"engine/title_screen.cpp",  "PrintText(",                   0, "printing cannot fail once the display is open"},
-    {"engine/title_screen.cpp",  "ClearScreen(machine)",         2, "the second ClearScreen: the display open"},
-    {"engine/view.cpp",          "MoveCursor(",                  0, "rows 1 and 2, column 1 of the graphics mode"},
-    {"engine/view.cpp",          "PrintText(",                   0, "printing cannot fail once the display is open"},
-    {"engine/view.cpp",          "PrintNumber(",                 0, "printing cannot fail once the display is open"},
-    {"engine/view.cpp",          "ImageSlot(machine, ManImages", 0, "slots 0 and 1 of two"},
-    {"assets/picture_files.cpp", "CloseFile(machine, kPictureFile)", 0, "file number 1, in range"},
+    {"map.bsv: missing",               53, sites::kMapFile,       "0011:000B"},
+    {"map.bsv: a directory",           75, sites::kMapFile,       "0011:000B"},
+    {"map.bsv: six bytes",             54, sites::kMapFile,       "0011:000B"},
+    {"map.bsv: data short",            54, sites::kMapFile,       "0011:000B"},
+    {"t0.til: missing",                53, sites::kTileOpen,      "0012:0028"},
+    {"t0.til: two items",              62, sites::kTileLeading,   "0012:0029"},
+    {"t0.til: three items",            62, sites::kTileWords,     "0012:002A"},
+    {"t0.til: a directory",            75, sites::kTileOpen,      "0012:0028"},
+    {"t0.til: leading 1E+40",          6, sites::kTileLeading,   "0012:0029"},
+    {"t1.til: missing",                53, sites::kTileOpen,      "0012:0028"},
+    {"t1.til: two items",              62, sites::kTileLeading,   "0012:0029"},
+    {"t1.til: three items",            62, sites::kTileWords,     "0012:002A"},
+    {"t1.til: last word missing",      62, sites::kTileWords,     "0012:002A"},
+    {"t2.til: missing",                53, sites::kTileOpen,      "0012:0028"},
+    {"t2.til: two items",              62, sites::kTileLeading,   "0012:0029"},
+    {"t2.til: three items",            62, sites::kTileWords,     "0012:002A"},
+    {"t3.til: missing",                53, sites::kTileOpen,      "0012:0028"},
+    {"t3.til: two items",              62, sites::kTileLeading,   "0012:0029"},
+    {"t3.til: three items",            62, sites::kTileWords,     "0012:002A"},
+    {"t3.til: word 32768",             6, sites::kTileWords,     "0012:002A"},
+    {"t3.til: word 1.5%",              13, sites::kTileWords,     "0012:002A"},
+    {"man.chr: missing",               53, sites::kFigureOpen,    "0012:0032"},
+    {"man.chr: two items",             62, sites::kFigureLeading, "0012:0033"},
+    {"man.chr: three items",           62, sites::kFigureWords,   "0012:0034"},
+    {"man.msk: missing",               53, sites::kMaskOpen,      "0012:0038"},
+    {"man.msk: two items",             62, sites::kMaskLeading,   "0012:0039"},
+    {"man.msk: three items",           62, sites::kMaskWords,     "0012:003A"},
+    {"man.msk: byte 26 before last",   62, sites::kMaskWords,     "0012:003A"},
+    {"display unavailable",            5, sites::kTitleClear,    "0004:0030"},
+    {"cell 4 at the first tile",       9, sites::kTileSlot,      "0002:0034"},
+    {"cell 4 at a middle tile",        9, sites::kTileSlot,      "0002:0034"},
+    {"cell 255 at the last tile",      9, sites::kTileSlot,      "0002:0034"},
+    {"tile taller than the plane",     5, sites::kTilePut,       "0002:0033"},
+    {"tile larger than its array",     5, sites::kTilePut,       "0002:0033"},
+    {"mask taller than the plane",     5, sites::kMaskPut,       "0002:004C"},
+    {"figure taller than the plane",   5, sites::kFigurePut,     "0002:004D"},
 };
 // clang-format on
 
@@ -224,13 +193,6 @@ std::string ReadSource(const std::string& file) {
   return text.str();
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
-  return lines;
-}
-
 // Comments and the insides of string and character literals become spaces,
 // line ends stay, so positions and line numbers are kept.
 std::string CodeOnly(const std::string& text) {
@@ -311,7 +273,8 @@ std::vector<std::string> Arguments(const std::string& code, std::size_t open) {
 // An argument that passes a place on (a variable named for it, or a
 // CallSite made or declared there) rather than leaving it to the default.
 bool NamesASite(const std::string& argument) {
-  static const std::regex site(R"(\s*((const\s+)?CallSite\b.*|\w*([Ww]here|[Ss]ite)\w*)\s*)");
+  static const std::regex site(
+      R"(\s*((const\s+)?CallSite\b.*|\w*([Ww]here|[Ss]ite)\w*|sites::k\w+)\s*)");
   return std::regex_match(argument, site);
 }
 
@@ -337,12 +300,6 @@ std::vector<CallSiteInSource> DefaultedCalls() {
   return calls;
 }
 
-std::string SourceLine(const std::string& file, int line) {
-  const std::vector<std::string> lines = Lines(ReadSource(file));
-  if (line < 1 || static_cast<std::size_t>(line) > lines.size()) return {};
-  return lines[static_cast<std::size_t>(line - 1)];
-}
-
 // The unit each program file declares, by its number.
 std::map<int, std::string> FilesByUnit() {
   std::map<int, std::string> files;
@@ -355,49 +312,51 @@ std::map<int, std::string> FilesByUnit() {
   return files;
 }
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
+std::string AddressText(const CallSite& site) {
+  char address[16];
+  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(site.unit()),
+                site.line());
+  return address;
 }
 
-// One row of kPinned as it is written above.
-std::string RowText(const std::string& failure, int error, const std::string& file, int line,
-                    const std::string& call, const std::string& address) {
-  char text[512];
-  std::snprintf(text, sizeof text, "    {%-33s %2d, %-27s %2d, %-43s %s},\n",
-                (Quoted(failure) + ",").c_str(), error, (Quoted(file) + ",").c_str(), line,
-                (Quoted(call) + ",").c_str(), Quoted(address).c_str());
-  return text;
+struct TableEntry {
+  std::string name;
+  int unit = 0;
+  int number = 0;
+};
+
+// The constants of base/call_sites.h as written there.
+std::vector<TableEntry> Table() {
+  std::vector<TableEntry> entries;
+  const std::string code = CodeOnly(ReadSource("base/call_sites.h"));
+  const std::regex entry(
+      R"(constexpr\s+CallSite\s+(k\w+)\s*=\s*CallSite::At\(0x([0-9A-Fa-f]{4}),\s*0x([0-9A-Fa-f]{4})\))");
+  for (std::sregex_iterator it(code.begin(), code.end(), entry), end; it != end; ++it) {
+    entries.push_back({(*it)[1].str(), std::stoi((*it)[2].str(), nullptr, 16),
+                       std::stoi((*it)[3].str(), nullptr, 16)});
+  }
+  return entries;
 }
 
 // --- The checks --------------------------------------------------------------
 
-TEST(FailingAddresses, EveryPinnedCallSiteReportsItsAddress) {
+TEST(FailingAddresses, EveryPinnedFailureReportsItsCallsAddress) {
   const std::map<std::string, Spoil> failures = Failures();
-  const std::map<int, std::string> files = FilesByUnit();
   bool all_match = true;
-  std::string actual_table;
+  std::string actual;
   for (const PinnedSite& row : kPinned) {
     SCOPED_TRACE(row.failure);
+    EXPECT_EQ(AddressText(row.site), row.address) << "the constant's own address";
     const auto failure = failures.find(row.failure);
     ASSERT_NE(failure, failures.end()) << "no way to make it fail";
     const Reported got = RunFailure(failure->second);
     EXPECT_EQ(got.error, row.error);
     EXPECT_EQ(got.address, row.address);
     all_match = all_match && got.error == row.error && got.address == row.address;
-
-    unsigned unit = 0;
-    unsigned line = 0;
-    if (std::sscanf(got.address.c_str(), "%4x:%4x", &unit, &line) != 2) unit = line = 0;
-    const auto file = files.find(static_cast<int>(unit));
-    actual_table += RowText(row.failure, got.error, file == files.end() ? "?" : file->second,
-                            static_cast<int>(line), row.call, got.address);
+    actual += std::string("    ") + row.failure + ": error " + std::to_string(got.error) + " at " +
+              got.address + "\n";
   }
-  if (!all_match) ADD_FAILURE() << "The addresses reported now, as kPinned:\n" << actual_table;
+  if (!all_match) ADD_FAILURE() << "The failures reported now:\n" << actual;
 
   std::set<std::string> pinned;
   for (const PinnedSite& row : kPinned) pinned.insert(row.failure);
@@ -406,52 +365,35 @@ TEST(FailingAddresses, EveryPinnedCallSiteReportsItsAddress) {
   }
 }
 
-TEST(FailingAddresses, EachPinnedRowNamesTheLineOfItsCall) {
-  const std::map<int, std::string> files = FilesByUnit();
-  for (const PinnedSite& row : kPinned) {
-    SCOPED_TRACE(row.failure);
-    char address[16];
-    const auto unit = std::find_if(files.begin(), files.end(),
-                                   [&](const auto& entry) { return entry.second == row.file; });
-    ASSERT_NE(unit, files.end()) << row.file << " declares no code unit";
-    std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(unit->first),
-                  static_cast<unsigned>(row.line));
-    EXPECT_EQ(std::string(address), row.address);
-    EXPECT_NE(SourceLine(row.file, row.line).find(row.call), std::string::npos)
-        << row.file << ":" << row.line << " is: " << SourceLine(row.file, row.line);
+// A call added to the program takes a constant of its own; a constant
+// belongs to the file of its unit, and an address to one call.
+TEST(FailingAddresses, EveryCallThatCanFailPassesAConstantOfItsOwnFromTheTable) {
+  ASSERT_GT(FailingServices().size(), 10U) << "the scan of the headers found too few services";
+  const std::vector<CallSiteInSource> defaulted = DefaultedCalls();
+  for (const CallSiteInSource& call : defaulted) {
+    ADD_FAILURE() << call.file << ":" << call.line << " " << call.service
+                  << " leaves its address to the line: pass a constant of base/call_sites.h";
   }
-}
 
-// A call added to the program, moved to another file, or reached by a new
-// failure must be pinned or listed as unreachable; an unreachable one must
-// not be one that the table shows failing.
-TEST(FailingAddresses, EveryCallThatCanFailIsPinnedOrListedAsUnreachable) {
-  const std::vector<CallSiteInSource> calls = DefaultedCalls();
-  ASSERT_GT(calls.size(), 20U) << "the scan of the sources found too few calls";
-  const auto names = [](const std::string& call, const CallSiteInSource& site) {
-    return call.starts_with(site.service + "(") &&
-           SourceLine(site.file, site.line).find(call) != std::string::npos;
-  };
-  std::map<const UnreachableSite*, int> seen;  // calls matched so far, per row
-  std::set<const UnreachableSite*> used;
-  for (const CallSiteInSource& call : calls) {
-    const std::string where = call.file + ":" + std::to_string(call.line) + " " + call.service;
-    const bool is_pinned = std::any_of(std::begin(kPinned), std::end(kPinned), [&](const auto& r) {
-      return r.file == call.file && r.line == call.line && names(r.call, call);
-    });
-    bool listed = false;
-    for (const UnreachableSite& entry : kUnreachable) {
-      if (entry.file != call.file || !names(entry.call, call)) continue;
-      const int nth = ++seen[&entry];
-      if (entry.occurrence != 0 && entry.occurrence != nth) continue;
-      listed = true;
-      used.insert(&entry);
+  const std::vector<TableEntry> table = Table();
+  ASSERT_GT(table.size(), 30U) << "the scan of the table found too few constants";
+  const std::map<int, std::string> files = FilesByUnit();
+  std::set<std::pair<int, int>> addresses;
+  for (const TableEntry& entry : table) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_TRUE(addresses.insert({entry.unit, entry.number}).second) << "an address used twice";
+    const auto file = files.find(entry.unit);
+    ASSERT_NE(file, files.end()) << "no program file declares unit " << entry.unit;
+    int uses = 0;
+    for (const std::string& source : ProgramSources()) {
+      const std::string code = CodeOnly(ReadSource(source));
+      const std::regex use("sites::" + entry.name + "\\b");
+      const auto count = std::distance(std::sregex_iterator(code.begin(), code.end(), use),
+                                       std::sregex_iterator());
+      EXPECT_TRUE(count == 0 || source == file->second) << "passed in " << source;
+      uses += static_cast<int>(count);
     }
-    EXPECT_TRUE(is_pinned || listed) << where << " can fail but is neither pinned nor listed";
-    EXPECT_FALSE(is_pinned && listed) << where << " is pinned and listed as unreachable";
-  }
-  for (const UnreachableSite& entry : kUnreachable) {
-    EXPECT_EQ(used.count(&entry), 1U) << entry.file << ": no call matches " << entry.call;
+    EXPECT_EQ(uses, 1) << "passed by " << uses << " calls";
   }
 }
 

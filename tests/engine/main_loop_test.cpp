@@ -2,6 +2,7 @@
 // moves and their limits, the quit rule and redirected input.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct MoveCase {
   int x;
   int y;
 };
+
+// The case's name, so that the test's name is the same in every build.
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
 class Moves : public ::testing::TestWithParam<MoveCase> {};
 

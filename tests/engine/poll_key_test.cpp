@@ -1,6 +1,7 @@
 // PollKey: BIOS key words into key strings.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct PollCase {
   std::vector<KeyWord> pending;
   std::vector<std::string> polls;  // the results of successive polls
 };
+
+// The case's name, so that the test's name is the same in every build.
+void PrintTo(const PollCase& c, std::ostream* out) { *out << c.name; }
 
 class Poll : public ::testing::TestWithParam<PollCase> {};
 

@@ -1,9 +1,9 @@
-// The redraw's short route (plain 16 x 16 copies, the figure in one pass,
-// glyph rows eight pixels at a time, whole numbers as integer digits) against
-// the general route of PutImage calls, side by side on the same worlds and
-// keys. Every frame the program shows, the console and graphics state with
-// it, the error report with its address, and the screen at the prompt must
-// be the same on both.
+// The redraw's short route (plain 16 x 16 copies, the figure in one pass)
+// against the general route of PutImage calls, side by side on the same
+// worlds and keys, in an engine built with the switch between them. Every
+// frame the program shows, the console and graphics state with it, the
+// error report with its address, and the screen at the prompt must be the
+// same on both.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,9 +21,9 @@
 #include "console/text.h"
 #include "engine/engine.h"
 #include "engine/run.h"
+#include "engine/view_short.h"
 #include "engine/world.h"
 #include "host/forwarding_host.h"
-#include "tests/console/damage_queries.h"
 #include "tests/engine/world_fixture.h"
 
 namespace varnholt::testing {
@@ -116,7 +116,10 @@ Outcome RunScenario(const Scenario& scenario, const TestWorld& world, bool gener
   for (const KeyWord key : scenario.keys) host.Script().QueueKey(key);
   if (scenario.stdin_bytes) host.Script().SetStdin(" " + *scenario.stdin_bytes);
   Run run(host);
-  run.machine.GeneralRoutesOnly = general_only;
+  GeneralRoutesOnly = general_only;
+  struct Reset {
+    ~Reset() { GeneralRoutesOnly = false; }
+  } reset;
   host.run = &run;
   bool idle = false;
   try {
@@ -485,14 +488,6 @@ TEST(ShortRoute, WritesBetweenRedrawsAreDrawnOverAsByTheGeneralRoute) {
              [](varnholt::Run& run) { Put(run.machine, 152, 92, 16, 16, PutAction::Invert); },
              Both([](varnholt::Run& run) { Put(run.machine, 200, 150, 3, 3); }, kRight),
              [](varnholt::Run& run) { Put(run.machine, 248, 172, 16, 16, PutAction::Or); }}),
-      Steps("single pixels all over the window, more than the record keeps apart",
-            {[](varnholt::Run& run) {
-               for (int i = 0; i < 14; ++i) {
-                 Put(run.machine, static_cast<float>(57 + 15 * i), static_cast<float>(13 + 13 * i),
-                     1, 1);
-               }
-             },
-             kNothing, kLeft}),
       Steps("a picture beside the window",
             {[](varnholt::Run& run) { Put(run.machine, 0, 120, 40, 40); }, kNothing, kRight}),
       Steps("text inside the window",
@@ -544,24 +539,6 @@ TEST(ShortRoute, WritesBetweenRedrawsAreDrawnOverAsByTheGeneralRoute) {
       Steps("a clip rectangle that still holds the window, and the whole plane again",
             {[](varnholt::Run& run) { run.machine.Graphics.clip_min_x = 50; },
              [](varnholt::Run& run) { run.machine.Graphics.clip_min_x = 0; }}),
-      Steps(
-          "one redraw by the general route between two by the short", {kNothing,
-                                                                       [](varnholt::Run& run) {
-                                                                         const bool was =
-                                                                             run.machine
-                                                                                 .GeneralRoutesOnly;
-                                                                         run.machine
-                                                                             .GeneralRoutesOnly =
-                                                                             true;
-                                                                         kRight(run);
-                                                                         DrawView(run);
-                                                                         DrawMan(run);
-                                                                         kLeft(run);
-                                                                         run.machine
-                                                                             .GeneralRoutesOnly =
-                                                                             was;
-                                                                       },
-                                                                       kNothing}),
   };
   for (const Scenario& scenario : scenarios) {
     const Agreed agreed = ExpectSameOnBothRoutes(scenario);
@@ -583,58 +560,6 @@ TEST(ShortRoute, WritesBetweenRedrawsAreDrawnOverAsByTheGeneralRoute) {
              kLeft}));
   EXPECT_NE(stopped.stdout_text.find("Subscript out of range"), std::string::npos)
       << stopped.stdout_text;
-}
-
-// The short route leaves a tile alone when nothing has written over it since
-// it drew it, and draws it again when a service has.
-TEST(ShortRoute, OnlyTilesWrittenOverSinceTheLastRedrawAreDrawnAgain) {
-  const GraphicsRun graphics;
-  varnholt::Run& run = graphics.run();
-  DrawView(run);
-  DrawMan(run);
-  const Plane drawn = graphics.world.ExpectedPlane(7, 6);
-  ASSERT_TRUE(run.machine.Video.plane == drawn);
-
-  // A pixel changed behind the console's back in the tile at (72, 28)
-  // stays; one that a service wrote goes.
-  auto& plane = run.machine.Video.plane;
-  plane[72 + 320 * 28] ^= 0xFF;
-  DrawView(run);
-  DrawMan(run);
-  EXPECT_NE(plane[72 + 320 * 28], drawn[72 + 320 * 28]);
-  run.machine.Damage.Add({72, 28, 72, 28});
-  DrawView(run);
-  DrawMan(run);
-  EXPECT_TRUE(plane == drawn);
-}
-
-// The figure's pass, by either route, records where it drew, as the console
-// services do (tests/console/plane_damage_test.cpp): every pixel it changes
-// lies in the damage.
-TEST(ShortRoute, TheFigureRecordsWhereItDrew) {
-  for (const bool general : {false, true}) {
-    SCOPED_TRACE(general ? "general route" : "short route");
-    const GraphicsRun graphics;
-    varnholt::Run& run = graphics.run();
-    DrawView(run);
-    run.machine.Damage.Clear();
-    const auto before = run.machine.Video.plane;
-    run.machine.GeneralRoutesOnly = general;
-    DrawMan(run);
-    run.machine.GeneralRoutesOnly = false;
-    int changed = 0;
-    int outside = 0;
-    for (int i = 0; i < 320 * 200; ++i) {
-      if (run.machine.Video.plane[static_cast<std::size_t>(i)] ==
-          before[static_cast<std::size_t>(i)]) {
-        continue;
-      }
-      ++changed;
-      if (!Holds(run.machine.Damage, i % 320, i / 320)) ++outside;
-    }
-    EXPECT_GT(changed, 0);
-    EXPECT_EQ(outside, 0);
-  }
 }
 
 }  // namespace

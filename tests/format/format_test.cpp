@@ -121,6 +121,7 @@ TEST(PictureScan, ReadsAsTheLoaderReads) {
       {"a leading number beyond single precision", "1E39", kOverflow, 0},
       {"a suffix not met", "1,2,3,1.5%", kTypeMismatch, 3},
       {"bare LF line ends join the items", "16\n16\n1\n128\n", kInputPastEnd, 1},
+      {"an empty file", "", kInputPastEnd, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

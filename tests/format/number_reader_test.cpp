@@ -178,6 +178,9 @@ struct WordCase {
   ErrorNumber error = 0;
 };
 
+// The case's name, so that the test's name is the same in every build.
+void PrintTo(const WordCase& c, std::ostream* out) { *out << ::testing::PrintToString(c.value); }
+
 class StoreWordTest : public ::testing::TestWithParam<WordCase> {};
 
 TEST_P(StoreWordTest, TakesTheNearestIntegerHalvesToEven) {

@@ -242,7 +242,7 @@ TEST_F(SdlWindow, EveryRouteShowsTheMemoryLetterboxed) {
     const char* name;  // when the host chooses
   };
   const Route routes[] = {
-      {nullptr, nullptr, "surface_x11"}, {nullptr, "0", "surface"}, {"opengl", nullptr, "opengl"}};
+      {nullptr, nullptr, "surface"}, {nullptr, "0", "surface"}, {"opengl", nullptr, "opengl"}};
   for (const Route& route : routes) {
     SCOPED_TRACE(std::string("SDL_RENDER_DRIVER=") +
                  (route.render_driver ? route.render_driver : "") +
@@ -375,7 +375,7 @@ TEST_F(SdlWindow, LoneModifierIsAKeyDownWithoutAKey) {
   const std::uint64_t before = SdlHostProbe::KeyDowns(*host_);
   std::thread presser([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::system("xdotool key shift");
+    EXPECT_EQ(std::system("xdotool key shift"), 0);
   });
   const std::uint64_t give_up = host_->TickCount() + 90;
   host_->WaitForKeyDown(give_up);
@@ -408,7 +408,7 @@ TEST_F(SdlWindow, PromptDiscardsTypeAheadAndTakesTheNextKey) {
   while (SdlHostProbe::KeyDowns(*host_) == before) host_->WaitForKeyDown(host_->TickCount() + 2);
   std::thread presser([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::system("xdotool key b c");
+    EXPECT_EQ(std::system("xdotool key b c"), 0);
   });
   host_->WaitForPromptKey();
   presser.join();

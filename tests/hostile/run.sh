@@ -47,6 +47,7 @@ fixture=$work/fixture
 mkdir -p "$fixture"
 cd "$fixture"
 "$tool" new-world w >/dev/null
+rm w/w.* w/w-tiles.png w/man.png # the seven files alone, a world without sources
 "$tool" picture-to-png w/man.chr -o fig.png
 "$tool" map-to-tiled w -o ok.tmx 2>/dev/null
 mkdir d m m/dir
@@ -205,9 +206,9 @@ SETUP='make_full full 72' EXPECT='[ -z "$(ls -A full)" ]' \
 SETUP='make_full full 72; mkdir full/world' EXPECT='[ -z "$(ls -A full/world)" ]' \
   run new-world-into-an-empty-directory-on-a-full-disk 1 20 200 "No space left on device" -- $t new-world full/world
 SETUP='make_full full 40; cp old.gif full/old.gif' EXPECT='[ "$(ls -A full)" = old.gif ]' \
-  run record-onto-a-full-disk 1 60 400 "full/old.gif: cannot write: No space left on device" -- $t record w --keys '6*40' --scale 4 -o full/old.gif
+  run record-onto-a-full-disk 1 60 400 "full/old.gif: cannot write: No space left on device" -- $t record w --keys '6*40' --scale 4 -o full/old.gif --force
 # A directory named with a trailing slash is made whole, not left empty.
-CHANGES='./nw' EXPECT='[ "$(ls nw | wc -l)" = 7 ]' \
+CHANGES='./nw' EXPECT='[ "$(ls nw | wc -l)" = 13 ]' \
   run new-world-with-a-trailing-slash 0 20 200 "" -- $t new-world nw/
 # PNG headers that promise 900 million pixels fail before any is allocated.
 run header-bomb-picture 1 10 100 "bomb.png: the picture is 30000 x 30000 pixels; a picture is 16 x 16" -- $t picture-from-png bomb.png -o out.til
@@ -236,7 +237,7 @@ SETUP="python3 -c 'import sys; sys.stdout.write(\"[\" * (20 << 20))' >brackets.t
 is_png() { [ "$(head -c 4 "$1" | tail -c 3)" = PNG ]; }
 SETUP='mkdir site sl; echo old >site/map.png; ln -s ../site/map.png sl/map.png' \
 CHANGES='./site/map.png' EXPECT='[ -L sl/map.png ] && is_png site/map.png' \
-  run write-through-a-link 0 10 200 "" -- $t map-to-png w -o sl/map.png
+  run write-through-a-link 0 10 200 "" -- $t map-to-png w -o sl/map.png --force
 SETUP='ln -s made.png dangling' CHANGES='./made.png' EXPECT='[ -L dangling ] && is_png made.png' \
   run write-through-a-dangling-link 0 10 200 "" -- $t map-to-png w -o dangling
 SETUP='ln -s nowhere/x.png dangling' \
@@ -313,7 +314,7 @@ CHANGES='./w' \
   run watch-a-renamed-folder 0 30 0 "" -- bash "$src/tests/hostile/watch_renamed.sh" "$t"
 
 # SIGTERM during a long recording: the old target whole, no temporary left.
-run sigterm-during-record 143 5 0 "" 1 -- $t record w --keys '6*4000' --scale 16 -o old.gif
+run sigterm-during-record 143 5 0 "" 1 -- $t record w --keys '6*4000' --scale 16 -o old.gif --force
 # Stale temporary files of an earlier run, older than a day, are removed.
 SETUP='touch -d "2 days ago" .out.png.varnholt-tmp-AbC123; touch .fresh.png.varnholt-tmp-XyZ789' \
 CHANGES='out.png' EXPECT='[ -f out.png ] && [ ! -e .out.png.varnholt-tmp-AbC123 ] && [ -e .fresh.png.varnholt-tmp-XyZ789 ]' \

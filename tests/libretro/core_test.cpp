@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/libretro/libretro.h"
@@ -39,8 +42,19 @@ struct FrontEnd {
   bool no_game = true;
   int shutdowns = 0;
   std::vector<std::string> descriptions;
+  std::string log;  // what the core wrote to the front end's log
 };
 FrontEnd* front = nullptr;
+
+__attribute__((format(printf, 2, 3))) void LogLine(retro_log_level /*level*/, const char* format,
+                                                   ...) {
+  std::va_list args;
+  va_start(args, format);
+  char line[1024];
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  front->log += line;
+}
 
 bool Environment(unsigned cmd, void* data) {
   switch (cmd) {
@@ -61,6 +75,9 @@ bool Environment(unsigned cmd, void* data) {
       return true;
     case RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK:
       front->keyboard = static_cast<const retro_keyboard_callback*>(data)->callback;
+      return true;
+    case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
+      static_cast<retro_log_callback*>(data)->log = LogLine;
       return true;
     case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME:
       front->no_game = *static_cast<const bool*>(data);
@@ -261,7 +278,7 @@ TEST_F(Core, DescribesItselfAsAFrontEndNeedsIt) {
   retro_system_info info{};
   system_info_(&info);
   EXPECT_STREQ(info.library_name, "Varnholt");
-  EXPECT_STREQ(info.valid_extensions, "bsv");
+  EXPECT_STREQ(info.valid_extensions, "bsv|zip");
   EXPECT_TRUE(info.need_fullpath);
   retro_system_av_info av{};
   av_info_(&av);
@@ -412,6 +429,151 @@ TEST_F(Core, ReadsTheChosenMapAndItsSiblings) {
   Frames(1);
   Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));
   EXPECT_TRUE(Same(Showing(), Framedump(world_, "")));
+}
+
+// An archive of named entries (a name ending in '/' is a folder's own
+// entry), written with libzip as an archiver would.
+void WriteZip(const fs::path& path,
+              const std::vector<std::pair<std::string, std::string>>& entries) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(archive, nullptr) << error;
+  for (const auto& [name, bytes] : entries) {
+    if (name.back() == '/') {
+      ASSERT_GE(zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8), 0);
+      continue;
+    }
+    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
+  }
+  ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {(std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()};
+}
+
+const char* const kWorldFiles[] = {"map.bsv", "t0.til",  "t1.til", "t2.til",
+                                   "t3.til",  "man.chr", "man.msk"};
+
+// A world folder packed as a .zip plays as the folder does, its map at the
+// archive's top or in a folder of it, found by the engine's rule; what
+// lies beside the folder or below it is left alone.
+TEST_F(Core, PlaysAWorldFolderPackedAsAZip) {
+  struct Case {
+    const char* what;
+    std::string folder;  // where the world's files lie
+    bool upper;          // their names in upper case
+  };
+  for (const Case& c : {Case{"at the top", "", false}, Case{"in a folder", "Mine/", true}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::string, std::string>> entries = {{"README.md", "a world"}};
+    if (!c.folder.empty()) entries.emplace_back(c.folder, "");
+    for (const char* name : kWorldFiles) {
+      std::string stored = name;
+      if (c.upper) {
+        for (char& ch : stored) {
+          ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        }
+      }
+      entries.emplace_back(c.folder + stored, ReadAll(world_ / name));
+    }
+    // A tile of another world, deeper down, and another folder without a map.
+    entries.emplace_back(c.folder + "old/t0.til", "0,0,0");
+    entries.emplace_back("Other/t0.til", "0,0,0");
+    const ScratchDir scratch;
+    const fs::path zip = scratch.Path() / "Mine.ZIP";
+    WriteZip(zip, entries);
+    state_ = FrontEnd{};
+    ASSERT_TRUE(Load(zip)) << state_.log;
+    Frames(1);
+    EXPECT_TRUE(Same(Showing(), Framedump(world_, "--title")));
+    Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));
+    Type(Sym('6'), U'6');
+    Type(Sym('2'), U'2');
+    EXPECT_TRUE(Same(Showing(), Framedump(world_, "62")));
+    reset_();  // the same world again, from the bytes read at the load
+    Frames(1);
+    Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));
+    EXPECT_TRUE(Same(Showing(), Framedump(world_, "")));
+    unload_();
+    loaded_ = false;
+  }
+}
+
+// An archive the core cannot serve fails the load with one line in the
+// front end's log, and unpacks nothing it need not: an entry or a folder
+// too big to hold, too many entries, no world or several.
+TEST_F(Core, RefusesAZipItCannotServe) {
+  const std::string map = ReadAll(world_ / "map.bsv");
+  const std::string zeros(std::size_t{17} << 20U, '\0');  // deflates to 17 KiB
+  const std::string fifteen(std::size_t{15} << 20U, '\0');
+  std::vector<std::pair<std::string, std::string>> many;
+  for (int i = 0; i <= 4096; ++i) many.emplace_back("f" + std::to_string(i), "");
+  std::vector<std::pair<std::string, std::string>> big_folder = {{"map.bsv", map}};
+  for (int i = 0; i < 5; ++i) big_folder.emplace_back("t" + std::to_string(i) + ".til", fifteen);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> entries;
+    const char* logged;
+  };
+  const std::vector<Case> cases = {
+      {"no map", {{"w/t0.til", "1"}, {"w/a/map.bsv", map}}, "no map.bsv at its top or in a folder"},
+      {"a bomb", {{"w/map.bsv", map}, {"w/t0.til", zeros}}, "w/t0.til unpacks to more than 16 MiB"},
+      {"a folder too big", big_folder, "the world's files unpack to more than 64 MiB"},
+      {"too many entries", many, "more than 4096 entries"},
+      {"two worlds", {{"a/map.bsv", map}, {"b/MAP.BSV", map}}, "several worlds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScratchDir scratch;
+    const fs::path zip = scratch.Path() / "w.zip";
+    WriteZip(zip, c.entries);
+    state_ = FrontEnd{};
+    EXPECT_FALSE(Load(zip));
+    EXPECT_NE(state_.log.find(zip.string() + ": "), std::string::npos) << state_.log;
+    EXPECT_NE(state_.log.find(c.logged), std::string::npos) << state_.log;
+    Frames(1);  // nothing runs
+    EXPECT_EQ(PicturesGiven(), 0);
+  }
+  // A bomb that lies: an entry that says it holds 1,000 bytes and unpacks
+  // to 17 MiB (its sizes patched in the local header and the directory).
+  {
+    const ScratchDir scratch;
+    const fs::path zip = scratch.Path() / "lies.zip";
+    WriteZip(zip, {{"map.bsv", map}, {"t0.til", zeros}});
+    std::string bytes = ReadAll(zip);
+    const auto patch = [&bytes](std::string_view signature, std::size_t size_at) {
+      for (std::size_t at = bytes.find(signature); at != std::string::npos;
+           at = bytes.find(signature, at + 1)) {
+        if (bytes.compare(at + size_at + 4 + 4, 6, "t0.til") == 0 ||       // local: name at 30
+            bytes.compare(at + 46, 6, "t0.til") == 0) {                    // directory: name at 46
+          bytes.replace(at + size_at, 4, std::string("\xE8\x03\0\0", 4));  // 1,000
+        }
+      }
+    };
+    patch(std::string_view("PK\x03\x04", 4), 22);  // a local header's unpacked size
+    patch(std::string_view("PK\x01\x02", 4), 24);  // the directory's
+    std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytes;
+    state_ = FrontEnd{};
+    EXPECT_FALSE(Load(zip));
+    EXPECT_NE(state_.log.find("t0.til does not unpack to its stored size"), std::string::npos)
+        << state_.log;
+  }
+  // Not an archive at all, and a file too big to be a world's archive (a
+  // sparse one: nothing of it is read).
+  const ScratchDir scratch;
+  std::ofstream(scratch.Path() / "map.zip", std::ios::binary) << map;
+  state_ = FrontEnd{};
+  EXPECT_FALSE(Load(scratch.Path() / "map.zip"));
+  EXPECT_NE(state_.log.find("cannot read the archive"), std::string::npos) << state_.log;
+  std::ofstream(scratch.Path() / "huge.zip", std::ios::binary) << map;
+  fs::resize_file(scratch.Path() / "huge.zip", std::uintmax_t{257} << 20U);
+  state_ = FrontEnd{};
+  EXPECT_FALSE(Load(scratch.Path() / "huge.zip"));
+  EXPECT_NE(state_.log.find("the archive is larger than 256 MiB"), std::string::npos) << state_.log;
 }
 
 // Unloading in any wait ends the program at once; a reset starts it again.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Instruction counts of one redraw on a walk, of one redraw that draws every
-# tile, and of one plane conversion under callgrind, against the figures
+# Instruction counts of one redraw on a walk (every tile drawn) and of one
+# plane conversion under callgrind, against the figures
 # recorded in bench/callgrind_baseline.txt. Fails when any has grown by more
 # than 10 %.
 #
@@ -63,10 +63,8 @@ per_call() {  # function small large
 }
 
 redraw=$(per_call count_redraws $small_r $large_r)
-whole_redraw=$(per_call count_whole_redraws $small_r $large_r)
 convert=$(per_call count_conversions $small_c $large_c)
 echo "instructions per redraw:       $redraw"
-echo "instructions per whole redraw: $whole_redraw"
 echo "instructions per conversion:   $convert"
 
 if [ "$mode" = --record ]; then
@@ -76,7 +74,6 @@ if [ "$mode" = --record ]; then
 # The figures hold for this build type and compiler only.
 build $build_type $compiler
 redraw $redraw
-whole_redraw $whole_redraw
 convert $convert
 RECORD
   echo "recorded in $baseline"
@@ -85,7 +82,7 @@ fi
 
 
 status=0
-for name in redraw whole_redraw convert; do
+for name in redraw convert; do
   recorded=$(awk -v n="$name" '$1 == n { print $2 }' "$baseline")
   [ -n "$recorded" ] || { echo "FAIL: no figure for $name in $baseline"; status=1; continue; }
   measured=${!name}

@@ -98,7 +98,7 @@ grep -q '^Illegal function call in module VARNHOLT at address' <<<"$out" || fail
 # check: 0 for a world that runs, 1 for one that stops; JSON one object a line.
 status 0 "$tool" check "$src/world"
 status 0 "$tool" new-world "$work/w"
-[ "$out" = "$work/w: the demo world's seven files, ready to change (varnholt-tool check $work/w)" ] ||
+[ "$out" = "$work/w: the demo world's seven files and its sources, ready to change (paint the .tmx in Tiled and the PNGs in a pixel editor, then varnholt-tool build $work/w)" ] ||
   fail "new-world says: $out"
 printf '16,16,1\r\n128,16\r\n40000\r\n' >"$work/w/t1.til"
 pushd "$work/w" >/dev/null

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/varnholt-tool/converters.h"
 #include "apps/varnholt-tool/png_io.h"
 #include "apps/varnholt-tool/tiled_map.h"
 #include "format/picture_file.h"
@@ -69,7 +70,8 @@ TEST(ConvertCli, BadInputsGiveOneMessageStatusOneAndLeaveTheOutputAlone) {
   };
   for (const auto& c : cases) {
     WriteText(dir / "out", "old contents");
-    const testing::ToolRun run = RunTool(c.arguments, dir.path());
+    // --force: the output is in the way by design; the input's fault is told.
+    const testing::ToolRun run = RunTool(c.arguments + " --force", dir.path());
     EXPECT_EQ(run.status, 1) << c.arguments;
     const std::string expected = "varnholt-tool: " + c.message;
     EXPECT_EQ(run.err.substr(0, expected.size()), expected) << c.arguments;
@@ -121,6 +123,73 @@ TEST(ConvertCli, WarningsAndUsage) {
     EXPECT_EQ(RunTool(std::string(command) + " --help", dir.path()).status, 0) << command;
     EXPECT_EQ(RunTool("help " + std::string(command), dir.path()).status, 0) << command;
   }
+}
+
+TEST(ConvertCli, AWorldFileCheckCallsBrokenIsWrittenOnlyWithAllowBroken) {
+  ScratchDir dir;
+  const std::string d = dir.path().string();
+  std::filesystem::create_directory(dir / "w");
+  testing::MakeWorld(dir / "w");
+  const auto map_png = [&dir](int x, int y, std::uint8_t value) {
+    std::vector<std::uint8_t> cells(64000, 1);
+    cells[static_cast<std::size_t>(x + 320 * y)] = value;
+    WriteBytes(dir / "cells.png", EncodeIndexedPng({320, 200, cells}));
+  };
+  const std::vector<std::uint8_t> before = ReadBytes(dir / "w" / "map.bsv");
+
+  // A cell above 3 that comes into view: check's finding, nothing written.
+  map_png(40, 3, 7);
+  testing::ToolRun run =
+      RunTool("map-from-png " + d + "/cells.png -o " + d + "/w/map.bsv", dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(d + "/w/map.bsv: offset 1007, cell (40, 3): error: Subscript out of range "
+                             "(9): the cell holds 7"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("nothing is written (--allow-broken writes it all the same)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadBytes(dir / "w" / "map.bsv"), before);
+  // Into a folder without a world the map is checked on its own.
+  run = RunTool("map-from-png " + d + "/cells.png -o " + d + "/lone.bsv", dir.path());
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "lone.bsv"));
+
+  run =
+      RunTool("map-from-png " + d + "/cells.png -o " + d + "/w/map.bsv --allow-broken", dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ReadBytes(dir / "w" / "map.bsv"), before);
+
+  // A border cell never shows: the engine runs, and so does the converter.
+  map_png(0, 100, 7);
+  run = RunTool("map-from-png " + d + "/cells.png -o " + d + "/w/map.bsv", dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+TEST(ConvertCli, ASharedColourIsToldOnlyWhereItsEntryChangesTheScreen) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "w");
+  testing::MakeWorld(dir / "w");
+  // An RGB picture with black (entries 0, 16, 248 to 255) and white (15, 31).
+  std::vector<std::uint8_t> rgba(4 * 64 * 16, 255);
+  for (std::size_t i = 0; i < 64 * 16; i += 3) rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = 0;
+  WriteBytes(dir / "strip.png", EncodeRgbaPng(64, 16, rgba));
+  std::vector<std::uint8_t> tile(rgba.begin(), rgba.begin() + 4 * 16 * 16);
+  WriteBytes(dir / "tile.png", EncodeRgbaPng(16, 16, tile));
+
+  // Tiles and a figure show black and white whatever entry they take.
+  EXPECT_TRUE(TilesetFromPng(dir / "strip.png", dir / "w").empty());
+  EXPECT_TRUE(PictureFromPng(dir / "tile.png", dir / "w" / "T2.TIL").empty());
+  EXPECT_TRUE(PictureFromPng(dir / "tile.png", dir / "w" / "man.chr").empty());
+  // A mask's black is the figure (0) or the tile (255): one warning for
+  // the file, with the count.
+  const Warnings mask = PictureFromPng(dir / "tile.png", dir / "w" / "man.msk");
+  ASSERT_EQ(mask.size(), 1U);
+  EXPECT_EQ(mask[0], (dir / "tile.png").string() +
+                         ": 256 pixels have colours that several entries of the default palette "
+                         "share and take the lowest of them (#000000, entries 0, 16 and 248 to "
+                         "255: 86; #FFFFFF, entries 15 and 31: 170; an indexed PNG in the default "
+                         "palette keeps its entries)");
 }
 
 }  // namespace

@@ -27,13 +27,13 @@ mode_t ModeOf(const std::filesystem::path& path) {
 TEST(OutputFile, NewFilesGetTheUmasksModeReplacedFilesKeepTheirs) {
   ScratchDir dir;
   const mode_t old_mask = ::umask(022);
-  WriteFileAtomically(dir / "a.png", Bytes("first"));
+  WriteFileAtomically(dir / "a.til", Bytes("first"));
   ::umask(old_mask);
-  EXPECT_EQ(ModeOf(dir / "a.png"), 0644U);
-  ::chmod((dir / "a.png").c_str(), 0600);
-  WriteFileAtomically(dir / "a.png", Bytes("second"));
-  EXPECT_EQ(ModeOf(dir / "a.png"), 0600U);
-  EXPECT_EQ(testing::ReadBytes(dir / "a.png"),
+  EXPECT_EQ(ModeOf(dir / "a.til"), 0644U);
+  ::chmod((dir / "a.til").c_str(), 0600);
+  WriteFileAtomically(dir / "a.til", Bytes("second"));
+  EXPECT_EQ(ModeOf(dir / "a.til"), 0600U);
+  EXPECT_EQ(testing::ReadBytes(dir / "a.til"),
             (std::vector<std::uint8_t>{'s', 'e', 'c', 'o', 'n', 'd'}));
   // Nothing but the target is left in the directory.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -64,22 +64,22 @@ TEST(OutputFile, FailuresLeaveNoFileBehindAndTheTargetUntouched) {
 
 TEST(OutputFile, AFailedRenameGivesTheTargetsDoneBeforeItTheirOldFiles) {
   ScratchDir dir;
-  testing::WriteText(dir / "a.png", "old a");
+  testing::WriteText(dir / "a.til", "old a");
   std::filesystem::create_directory(dir / "sub");
   try {
     Outputs outputs;
-    outputs.Put(dir / "a.png", Bytes("new a"));
-    outputs.Put(dir / "new.png", Bytes("new file"));
-    outputs.Put(dir / "sub" / "b.png", Bytes("new b"));
+    outputs.Put(dir / "a.til", Bytes("new a"));
+    outputs.Put(dir / "new.til", Bytes("new file"));
+    outputs.Put(dir / "sub" / "b.til", Bytes("new b"));
     // The last target's directory goes away with its temporary file.
     std::filesystem::remove_all(dir / "sub");
     outputs.Commit();
     ADD_FAILURE() << "the commit succeeded";
   } catch (const ToolError& e) {
     EXPECT_EQ(e.message,
-              (dir / "sub" / "b.png").string() + ": cannot write: No such file or directory");
+              (dir / "sub" / "b.til").string() + ": cannot write: No such file or directory");
   }
-  EXPECT_EQ(testing::ReadBytes(dir / "a.png"),
+  EXPECT_EQ(testing::ReadBytes(dir / "a.til"),
             (std::vector<std::uint8_t>{'o', 'l', 'd', ' ', 'a'}));
   // Nothing else: no new file, no temporary one.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);

@@ -227,14 +227,10 @@ TEST(PictureConverters, MaskFromPngSplitsFigureAndMaskByTransparency) {
   bytes.resize(size);
   WriteBytes(dir / "fig.png", bytes);
 
-  // Black is entries 0, 16 and 248 to 255; by colour it is 0, and the
-  // warning says so.
+  // Black is entries 0, 16 and 248 to 255; by colour it is 0, and nothing
+  // is said: over the mask's 0 every black of the figure shows black.
   const Warnings figure_warnings = MaskFromPng(dir / "fig.png", dir / "man.chr", dir / "man.msk");
-  ASSERT_EQ(figure_warnings.size(), 1U);
-  EXPECT_EQ(figure_warnings[0], (dir / "fig.png").string() +
-                                    ": colour #000000 is entries 0, 16 and 248 to 255 of the "
-                                    "default palette; its 1 pixel takes entry 0 (an indexed PNG in "
-                                    "the default palette keeps its entries)");
+  EXPECT_TRUE(figure_warnings.empty()) << figure_warnings[0];
   const PicturePixels figure = DecodePictureFile(ReadBytes(dir / "man.chr"), "man.chr");
   const PicturePixels mask = DecodePictureFile(ReadBytes(dir / "man.msk"), "man.msk");
   for (std::size_t i = 0; i < 256; ++i) {
@@ -243,11 +239,15 @@ TEST(PictureConverters, MaskFromPngSplitsFigureAndMaskByTransparency) {
     EXPECT_EQ(figure[i], i == 3 ? 12 : 0) << i;
   }
 
-  // As a tile, the same PNG keeps its colours and warns of the first
-  // transparent pixel.
+  // As a picture of a name the engine does not read, the same PNG keeps its
+  // colours, says which entry its black took (a mask's black may mean
+  // either) and warns of the first transparent pixel.
   const Warnings tile_warnings = PictureFromPng(dir / "fig.png", dir / "tile.til");
   ASSERT_EQ(tile_warnings.size(), 2U);
-  EXPECT_EQ(tile_warnings[0], figure_warnings[0]);
+  EXPECT_EQ(tile_warnings[0], (dir / "fig.png").string() +
+                                  ": colour #000000 is entries 0, 16 and 248 to 255 of the "
+                                  "default palette; its 1 pixel takes entry 0 (an indexed PNG in "
+                                  "the default palette keeps its entries)");
   EXPECT_NE(tile_warnings[1].find("pixel (0, 0) is transparent"), std::string::npos)
       << tile_warnings[1];
   EXPECT_EQ(DecodePictureFile(ReadBytes(dir / "tile.til"), "tile.til")[3], 12);

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 
 #include "apps/varnholt-tool/converters.h"
@@ -154,6 +155,9 @@ struct Encoding {
   const char* name;
   const char* compression;  // "" for none
 };
+
+// The encoding's name, so that the test's name is the same in every build.
+void PrintTo(const Encoding& e, std::ostream* out) { *out << e.name; }
 
 class TiledEncoding : public TiledClient, public ::testing::WithParamInterface<Encoding> {};
 

@@ -12,6 +12,7 @@
 
 #include "apps/varnholt-tool/converters.h"
 #include "apps/varnholt-tool/output_file.h"
+#include "apps/varnholt-tool/own_output.h"
 #include "apps/varnholt-tool/png_io.h"
 #include "apps/varnholt-tool/tool_error.h"
 
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: make_icons FIGURE MASK PNG SVG\n", stderr);
     return 2;
   }
+  // The icons are the build's to replace, whatever stands there.
+  varnholt::tool::ReplaceMakersFiles(true);
   try {
     const PicturePixels figure = ReadPicture(argv[1]);
     const PicturePixels mask = ReadPicture(argv[2]);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "format/layout.h"
 #include "tools/worldgen/files.h"
 #include "tools/worldgen/pictures.h"
 #include "tools/worldgen/preview.h"
@@ -18,6 +19,12 @@
 namespace {
 
 using namespace varnholt::worldgen;
+using varnholt::kFigureFile;
+using varnholt::kFirstTileFile;
+using varnholt::kMapFileIndex;
+using varnholt::kMaskFile;
+using varnholt::kTileSlots;
+using varnholt::kWorldFiles;
 
 int Usage() {
   std::fputs("usage: worldgen OUTDIR [--preview FILE.ppm] [--view FILE.ppm [X Y]]\n", stderr);
@@ -59,14 +66,17 @@ int main(int argc, char** argv) {
 
   const World world = GenerateWorld();
   bool ok = true;
-  const std::string map_path = out_dir + "/map.bsv";
+  const std::string map_path = out_dir + "/" + std::string(kWorldFiles[kMapFileIndex]);
   if (!WriteMapFile(map_path, world.cells)) ok = Fail(map_path);
-  for (int t = 0; t < 4; ++t) {
-    const std::string path = out_dir + "/t" + std::to_string(t) + ".til";
+  for (int t = 0; t < static_cast<int>(kTileSlots); ++t) {
+    const std::string path =
+        out_dir + "/" + std::string(kWorldFiles[kFirstTileFile + static_cast<std::size_t>(t)]);
     if (!WritePictureFile(path, TilePicture(t))) ok = Fail(path);
   }
-  if (!WritePictureFile(out_dir + "/man.chr", ManFigure())) ok = Fail(out_dir + "/man.chr");
-  if (!WritePictureFile(out_dir + "/man.msk", ManMask())) ok = Fail(out_dir + "/man.msk");
+  const std::string figure_path = out_dir + "/" + std::string(kWorldFiles[kFigureFile]);
+  const std::string mask_path = out_dir + "/" + std::string(kWorldFiles[kMaskFile]);
+  if (!WritePictureFile(figure_path, ManFigure())) ok = Fail(figure_path);
+  if (!WritePictureFile(mask_path, ManMask())) ok = Fail(mask_path);
   if (!preview_path.empty() && !WriteMapPreview(preview_path, world)) ok = Fail(preview_path);
   if (!view_path.empty() && !WriteViewPreview(view_path, world, view_x, view_y)) {
     ok = Fail(view_path);

@@ -1,17 +1,12 @@
-// The view window's redraw keeps, per run, what it last drew: with it the
-// short route (engine/view_short.h) draws again only the tiles that may now
-// differ on the plane.
+// Where the view window's tiles and the figure land on the plane, kept per
+// run so that the short route (engine/view_short.h) works them out again
+// only when what they depend on changes.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
-#include "assets/asset_buffers.h"
-
 namespace varnholt {
-
-struct Machine;
 
 inline constexpr int kWindowColumns = 13;  // column offsets -6 to 6
 inline constexpr int kWindowRows = 11;     // row offsets -5 to 5
@@ -49,22 +44,6 @@ struct WindowPlacements {
   bool man_inside = false;
   int man_x = 0;
   int man_y = 0;
-};
-
-// The redraw's memory of what it last drew: valid only after a window drawn
-// whole by the short route, on this machine, and until a redraw does not
-// complete that way. A tile at a spot may be left as it is when the spot
-// shows the same cell value with the same tile pixels at the same place,
-// and nothing has written the plane there since (Machine::Damage).
-struct DrawnWindow {
-  bool valid = false;
-  const Machine* machine = nullptr;
-  WindowPlace place;  // where it drew
-  // The cell value drawn at each spot, row by row from the top, each row
-  // from the left: 13 bytes used of 16, so that a row compares as two words.
-  std::array<std::array<std::uint8_t, 16>, kWindowRows> cells{};
-  // The four tile slots, header and pixels, as they were drawn.
-  std::array<std::int16_t, kTileSlots * kBlockWords> tiles{};
 };
 
 }  // namespace varnholt
