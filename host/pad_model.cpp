@@ -1,8 +1,5 @@
 #include "host/pad_model.h"
 
-#include <array>
-#include <cstddef>
-
 namespace varnholt {
 namespace {
 
@@ -12,7 +9,7 @@ struct WalkKey {
 };
 
 // The keys of the walk: 8, 2, 4, 6 of the main row, Space and Esc.
-constexpr std::array<WalkKey, 6> kKeys{{
+constexpr std::array<WalkKey, kPadWalkKeys> kKeys{{
     {{0x09, false}, PadBit(kPadUp)},
     {{0x03, false}, PadBit(kPadDown)},
     {{0x05, false}, PadBit(kPadLeft)},
@@ -38,42 +35,70 @@ std::uint8_t KeysOf(const PadState& state) {
 
 }  // namespace
 
-std::vector<PadKey> PadModel::Update(std::int32_t pad, const PadState& state,
-                                     std::uint64_t now_ns) {
-  std::vector<PadKey> out;
+PadKeyList PadModel::Update(std::int32_t pad, const PadState& state, std::uint64_t now_ns) {
+  PadKeyList out;
   const std::uint8_t keys = KeysOf(state);
-  std::uint8_t& held = held_[pad];
+  // The pad's slot, else a free one for a pad that starts holding keys.
+  Slot* slot = nullptr;
+  Slot* free = nullptr;
+  for (Slot& s : slots_) {
+    if (s.held == 0) {
+      if (free == nullptr) free = &s;
+    } else if (s.pad == pad) {
+      slot = &s;
+    }
+  }
+  if (slot == nullptr) {
+    if (keys == 0 || free == nullptr) return out;
+    slot = free;
+    slot->pad = pad;
+  }
   // Releases first: the side a stick leaves lets go before the side it
   // reaches.
   for (const bool down : {false, true}) {
     for (std::size_t k = 0; k < kKeys.size(); ++k) {
       const auto bit = static_cast<std::uint8_t>(1U << k);
       const bool is = (keys & bit) != 0;
-      if (is == ((held & bit) != 0) || is != down) continue;
-      const auto id = std::make_pair(pad, static_cast<int>(k));
-      if (is) {
-        repeat_.Press(id, now_ns);
-      } else {
-        repeat_.Release(id);
-      }
-      out.push_back(PadKey{kKeys[k].key, is, false});
+      if (is == ((slot->held & bit) != 0) || is != down) continue;
+      if (is) slot->repeat_ns[k] = now_ns + kRepeatDelayNs;
+      out.Add(PadKey{kKeys[k].key, is, false});
     }
   }
-  held = keys;
-  if (held == 0) held_.erase(pad);
+  slot->held = keys;  // a slot that holds nothing is free again
   return out;
 }
 
-std::vector<PadKey> PadModel::Remove(std::int32_t pad) {
-  return Update(pad, PadState{}, 0);  // a pad that holds nothing is forgotten
+PadKeyList PadModel::Remove(std::int32_t pad) { return Update(pad, PadState{}, 0); }
+
+PadKeyList PadModel::DueRepeats(std::uint64_t now_ns) {
+  PadKeyList out;
+  for (Slot& slot : slots_) {
+    for (std::size_t k = 0; k < kKeys.size(); ++k) {
+      if ((slot.held & (1U << k)) == 0 || slot.repeat_ns[k] > now_ns) continue;
+      out.Add(PadKey{kKeys[k].key, true, true});
+      slot.repeat_ns[k] = Typematic<int>::NextAfter(slot.repeat_ns[k], now_ns);
+    }
+  }
+  return out;
 }
 
-std::vector<PadKey> PadModel::DueRepeats(std::uint64_t now_ns) {
-  std::vector<PadKey> out;
-  repeat_.Due(now_ns, [&out](const auto& id) {
-    out.push_back(PadKey{kKeys[static_cast<std::size_t>(id.second)].key, true, true});
-  });
-  return out;
+std::optional<std::uint64_t> PadModel::NextRepeatNs() const {
+  std::optional<std::uint64_t> next;
+  for (const Slot& slot : slots_) {
+    for (std::size_t k = 0; k < kKeys.size(); ++k) {
+      if ((slot.held & (1U << k)) != 0 && (!next || slot.repeat_ns[k] < *next)) {
+        next = slot.repeat_ns[k];
+      }
+    }
+  }
+  return next;
+}
+
+bool PadModel::AnyHeld() const {
+  for (const Slot& slot : slots_) {
+    if (slot.held != 0) return true;
+  }
+  return false;
 }
 
 }  // namespace varnholt

@@ -8,15 +8,15 @@
 // 8, 2, 4 and 6 of the main row (a diagonal holds both of its keys); the
 // south button as Space; Start or Back as Esc; a key held by the d-pad and
 // the stick at once goes up when both let go; the repeat after about 500 ms
-// at about 10 a second; a pad gone lets go of its keys. Lacks: the right
-// stick, the triggers, rumble.
+// at about 10 a second; a pad gone lets go of its keys; up to kMaxPads pads
+// holding keys at once (a further pad's readings are no keys until one of
+// them lets go of all of its). Lacks: the right stick, the triggers, rumble.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <utility>
-#include <vector>
 
 #include "host/pc_keyboard.h"
 #include "host/typematic.h"
@@ -63,6 +63,29 @@ struct PadKey {
   friend bool operator==(const PadKey&, const PadKey&) = default;
 };
 
+// The walk's keys a pad can hold: 8, 2, 4, 6, Space, Esc.
+inline constexpr std::size_t kPadWalkKeys = 6;
+// The pads that may hold keys at the same time. The browser's Gamepad API
+// has a handful of places for pads; no desk has more players than this.
+inline constexpr std::size_t kMaxPads = 8;
+
+// The keys of one call, in order; never more than all pads' walk keys.
+class PadKeyList {
+ public:
+  static constexpr std::size_t kCapacity = kMaxPads * kPadWalkKeys;
+  void Add(const PadKey& key) {
+    if (size_ < kCapacity) keys_[size_++] = key;
+  }
+  [[nodiscard]] const PadKey* begin() const { return keys_.data(); }
+  [[nodiscard]] const PadKey* end() const { return keys_.data() + size_; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+
+ private:
+  std::array<PadKey, kCapacity> keys_{};
+  std::size_t size_ = 0;
+};
+
 class PadModel {
  public:
   static constexpr std::uint64_t kRepeatDelayNs = Typematic<int>::kDelayNs;
@@ -71,20 +94,25 @@ class PadModel {
   static constexpr float kDeadZone = 0.5F;
 
   // Pad `pad` reads `state` at `now_ns`: the keys that went up, then those
-  // that went down, each in the order 8, 2, 4, 6, Space, Esc.
-  std::vector<PadKey> Update(std::int32_t pad, const PadState& state, std::uint64_t now_ns);
+  // that went down, each in the order 8, 2, 4, 6, Space, Esc. With kMaxPads
+  // other pads holding keys, a new pad's reading gives none.
+  PadKeyList Update(std::int32_t pad, const PadState& state, std::uint64_t now_ns);
   // Pad `pad` is gone: the keys it held go up.
-  std::vector<PadKey> Remove(std::int32_t pad);
+  PadKeyList Remove(std::int32_t pad);
   // The repeats due by `now_ns`, each held key's at most once a call.
-  std::vector<PadKey> DueRepeats(std::uint64_t now_ns);
+  PadKeyList DueRepeats(std::uint64_t now_ns);
   // When the next repeat falls due; nullopt while nothing is held.
-  [[nodiscard]] std::optional<std::uint64_t> NextRepeatNs() const { return repeat_.NextDueNs(); }
-  [[nodiscard]] bool AnyHeld() const { return repeat_.AnyHeld(); }
+  [[nodiscard]] std::optional<std::uint64_t> NextRepeatNs() const;
+  [[nodiscard]] bool AnyHeld() const;
 
  private:
-  // By pad: bit k for the k-th of the walk's keys.
-  std::map<std::int32_t, std::uint8_t> held_;
-  Typematic<std::pair<std::int32_t, int>> repeat_;
+  // A pad that holds keys; a slot holding none is free.
+  struct Slot {
+    std::int32_t pad = 0;
+    std::uint8_t held = 0;                                // bit k for the k-th of the walk's keys
+    std::array<std::uint64_t, kPadWalkKeys> repeat_ns{};  // each held key's next repeat
+  };
+  std::array<Slot, kMaxPads> slots_{};
 };
 
 }  // namespace varnholt

@@ -19,6 +19,8 @@ static_assert(std::size(kButtons) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1);
 // SDL's axes run from -32768 to 32767: half way is exactly 0.5 either side.
 constexpr float kAxisScale = 1.0F / 32768.0F;
 
+std::vector<PadKey> Listed(const PadKeyList& keys) { return {keys.begin(), keys.end()}; }
+
 }  // namespace
 
 std::vector<PadKey> PadKeys::Take(const SDL_Event& event, std::uint64_t now_ns) {
@@ -30,18 +32,18 @@ std::vector<PadKey> PadKeys::Take(const SDL_Event& event, std::uint64_t now_ns) 
       const std::uint32_t bit = PadBit(kButtons[event.cbutton.button]);
       state.buttons =
           event.type == SDL_CONTROLLERBUTTONDOWN ? state.buttons | bit : state.buttons & ~bit;
-      return model_.Update(event.cbutton.which, state, now_ns);
+      return Listed(model_.Update(event.cbutton.which, state, now_ns));
     }
     case SDL_CONTROLLERAXISMOTION: {
       const bool x = event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
       if (!x && event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) return {};
       PadState& state = states_[event.caxis.which];
       (x ? state.x : state.y) = static_cast<float>(event.caxis.value) * kAxisScale;
-      return model_.Update(event.caxis.which, state, now_ns);
+      return Listed(model_.Update(event.caxis.which, state, now_ns));
     }
     case SDL_CONTROLLERDEVICEREMOVED:
       states_.erase(event.cdevice.which);
-      return model_.Remove(event.cdevice.which);
+      return Listed(model_.Remove(event.cdevice.which));
     default:
       return {};
   }
@@ -50,6 +52,10 @@ std::vector<PadKey> PadKeys::Take(const SDL_Event& event, std::uint64_t now_ns) 
 void PadReading::DevicesChanged(std::uint64_t now_ns) {
   changed_ns_ = now_ns;
   look_now_ = true;
+}
+
+std::vector<PadKey> PadKeys::DueRepeats(std::uint64_t now_ns) {
+  return Listed(model_.DueRepeats(now_ns));
 }
 
 std::optional<std::uint64_t> PadReading::NextReadNs() const {

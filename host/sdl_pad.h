@@ -5,7 +5,9 @@
 //
 // Implements: the buttons of SDL's layout as the standard layout's, the
 // left stick's axes from SDL's range, a pad removed; when the host reads the
-// controllers (PadReading). Lacks: the right stick, the triggers, rumble.
+// controllers (PadReading); as many controllers as SDL opens, of which the
+// model's kMaxPads may hold keys at once. Lacks: the right stick, the
+// triggers, rumble.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +30,7 @@ class PadKeys {
   // axis or removal events; anything else gives none).
   std::vector<PadKey> Take(const SDL_Event& event, std::uint64_t now_ns);
   // The repeats due by `now_ns`, each held key's at most once a call.
-  std::vector<PadKey> DueRepeats(std::uint64_t now_ns) { return model_.DueRepeats(now_ns); }
+  std::vector<PadKey> DueRepeats(std::uint64_t now_ns);
   // When the next repeat falls due; nullopt while nothing is held.
   [[nodiscard]] std::optional<std::uint64_t> NextRepeatNs() const { return model_.NextRepeatNs(); }
   [[nodiscard]] bool AnyHeld() const { return model_.AnyHeld(); }

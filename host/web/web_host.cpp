@@ -55,7 +55,7 @@ std::uint64_t WebHost::ElapsedNanoseconds() const {
   return static_cast<std::uint64_t>(std::max(0.0, ElapsedMilliseconds()) * 1e6);
 }
 
-int WebHost::TypePadKeys(const std::vector<PadKey>& keys) {
+int WebHost::TypePadKeys(const PadKeyList& keys) {
   const PcShiftState plain{};
   int downs = 0;
   for (const PadKey& key : keys) {

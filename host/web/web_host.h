@@ -102,7 +102,7 @@ class WebHost final : public Host {
   void Wait(double timeout_ms, bool any_key = false);
   std::int64_t NowNs() const;
   std::uint64_t ElapsedNanoseconds() const;
-  int TypePadKeys(const std::vector<PadKey>& keys);
+  int TypePadKeys(const PadKeyList& keys);
 
   PosixFiles files_;
   DosScreen dos_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,7 +14,8 @@ namespace {
 constexpr std::uint64_t kMs = 1'000'000;
 
 // "+09" a key going down (make code 09h), "r09" its repeat, "-09" up.
-std::string Text(const std::vector<PadKey>& keys) {
+template <typename Keys>
+std::string Text(const Keys& keys) {
   std::string text;
   for (const PadKey& key : keys) {
     char part[8];
@@ -70,7 +73,7 @@ TEST(PadModel, ReadingsAreTheWalksKeys) {
     PadModel model;
     std::vector<PadKey> keys;
     for (const PadState& reading : c.readings) {
-      const std::vector<PadKey> more = model.Update(7, reading, 0);
+      const PadKeyList more = model.Update(7, reading, 0);
       keys.insert(keys.end(), more.begin(), more.end());
     }
     EXPECT_EQ(Text(keys), c.want) << c.what;
@@ -86,6 +89,27 @@ TEST(PadModel, PadsHoldKeysApartAndAPadGoneLetsGoOnce) {
   EXPECT_EQ(Text(model.Remove(2)), "");
   EXPECT_FALSE(model.AnyHeld());
   EXPECT_EQ(Text(model.Update(2, Buttons(0), 0)), "") << "a gone pad's release is no key";
+}
+
+TEST(PadModel, AsManyPadsHoldKeysAsThereAreSlotsAndAFreedSlotServesTheNext) {
+  PadModel model;
+  for (std::size_t pad = 0; pad < kMaxPads; ++pad) {
+    EXPECT_EQ(Text(model.Update(static_cast<std::int32_t>(100 + pad), Stick(1, 0), 0)), "+07 ")
+        << "pad " << pad;
+  }
+  constexpr std::int32_t kOneMore = 100 + static_cast<std::int32_t>(kMaxPads);
+  EXPECT_EQ(Text(model.Update(kOneMore, Buttons(PadBit(kPadSouth)), 0)), "")
+      << "every slot holds keys";
+  EXPECT_EQ(Text(model.Update(kOneMore, Buttons(0), 0)), "");
+  // Every held key repeats: the list holds all of the pads' keys at once.
+  for (std::int32_t pad = 100; pad < kOneMore; ++pad) {
+    model.Update(pad, PadState{~std::uint32_t{0}, 1, 1}, 0);
+  }
+  EXPECT_EQ(model.DueRepeats(PadModel::kRepeatDelayNs).size(), kMaxPads * kPadWalkKeys);
+  EXPECT_EQ(Text(model.Update(103, Buttons(0), 0)), "-09 -03 -05 -07 -39 -01 ");
+  EXPECT_EQ(Text(model.Update(kOneMore, Buttons(PadBit(kPadSouth)), 0)), "+39 ")
+      << "a pad that let go of all its keys leaves its slot to the next";
+  EXPECT_EQ(Text(model.Update(103, Buttons(PadBit(kPadSouth)), 0)), "");
 }
 
 TEST(PadModel, AHeldKeyRepeatsAtTheTypematicRate) {
