@@ -33,6 +33,15 @@ std::uint8_t KeysOf(const PadState& state) {
   return keys;
 }
 
+// Calls `each(k)` for each bit k of `keys`, the lowest first. A loop as
+// long as the bits, which the compiler leaves a loop: the page stays small.
+template <typename Each>
+void EachKey(unsigned keys, Each&& each) {
+  for (std::size_t k = 0; keys != 0; ++k, keys >>= 1U) {
+    if ((keys & 1U) != 0) each(k);
+  }
+}
+
 }  // namespace
 
 PadKeyList PadModel::Update(std::int32_t pad, const PadState& state, std::uint64_t now_ns) {
@@ -55,15 +64,13 @@ PadKeyList PadModel::Update(std::int32_t pad, const PadState& state, std::uint64
   }
   // Releases first: the side a stick leaves lets go before the side it
   // reaches.
-  for (const bool down : {false, true}) {
-    for (std::size_t k = 0; k < kKeys.size(); ++k) {
-      const auto bit = static_cast<std::uint8_t>(1U << k);
-      const bool is = (keys & bit) != 0;
-      if (is == ((slot->held & bit) != 0) || is != down) continue;
-      if (is) slot->repeat_ns[k] = now_ns + kRepeatDelayNs;
-      out.Add(PadKey{kKeys[k].key, is, false});
-    }
-  }
+  EachKey(static_cast<unsigned>(slot->held & ~keys), [&out](std::size_t k) {
+    out.Add(PadKey{kKeys[k].key, false, false});
+  });
+  EachKey(static_cast<unsigned>(keys & ~slot->held), [&](std::size_t k) {
+    slot->repeat_ns[k] = now_ns + kRepeatDelayNs;
+    out.Add(PadKey{kKeys[k].key, true, false});
+  });
   slot->held = keys;  // a slot that holds nothing is free again
   return out;
 }
@@ -72,23 +79,24 @@ PadKeyList PadModel::Remove(std::int32_t pad) { return Update(pad, PadState{}, 0
 
 PadKeyList PadModel::DueRepeats(std::uint64_t now_ns) {
   PadKeyList out;
-  for (Slot& slot : slots_) {
-    for (std::size_t k = 0; k < kKeys.size(); ++k) {
-      if ((slot.held & (1U << k)) == 0 || slot.repeat_ns[k] > now_ns) continue;
-      out.Add(PadKey{kKeys[k].key, true, true});
-      slot.repeat_ns[k] = Typematic<int>::NextAfter(slot.repeat_ns[k], now_ns);
-    }
+  // One loop over every slot's keys (one loop keeps the page small).
+  for (std::size_t i = 0; i < kMaxPads * kPadWalkKeys; ++i) {
+    Slot& slot = slots_[i / kPadWalkKeys];
+    const std::size_t k = i % kPadWalkKeys;
+    if ((slot.held & (1U << k)) == 0 || slot.repeat_ns[k] > now_ns) continue;
+    out.Add(PadKey{kKeys[k].key, true, true});
+    slot.repeat_ns[k] = Typematic<int>::NextAfter(slot.repeat_ns[k], now_ns);
   }
   return out;
 }
 
 std::optional<std::uint64_t> PadModel::NextRepeatNs() const {
   std::optional<std::uint64_t> next;
-  for (const Slot& slot : slots_) {
-    for (std::size_t k = 0; k < kKeys.size(); ++k) {
-      if ((slot.held & (1U << k)) != 0 && (!next || slot.repeat_ns[k] < *next)) {
-        next = slot.repeat_ns[k];
-      }
+  for (std::size_t i = 0; i < kMaxPads * kPadWalkKeys; ++i) {
+    const Slot& slot = slots_[i / kPadWalkKeys];
+    const std::size_t k = i % kPadWalkKeys;
+    if ((slot.held & (1U << k)) != 0 && (!next || slot.repeat_ns[k] < *next)) {
+      next = slot.repeat_ns[k];
     }
   }
   return next;

@@ -82,7 +82,7 @@ class PadKeyList {
   [[nodiscard]] bool empty() const { return size_ == 0; }
 
  private:
-  std::array<PadKey, kCapacity> keys_{};
+  std::array<PadKey, kCapacity> keys_;  // the first size_ are the list
   std::size_t size_ = 0;
 };
 
