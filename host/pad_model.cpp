@@ -48,18 +48,11 @@ PadKeyList PadModel::Update(std::int32_t pad, const PadState& state, std::uint64
   PadKeyList out;
   const std::uint8_t keys = KeysOf(state);
   // The pad's slot, else a free one for a pad that starts holding keys.
-  Slot* slot = nullptr;
-  Slot* free = nullptr;
-  for (Slot& s : slots_) {
-    if (s.held == 0) {
-      if (free == nullptr) free = &s;
-    } else if (s.pad == pad) {
-      slot = &s;
-    }
-  }
+  Slot* slot = Find([pad](const Slot& s) { return s.held != 0 && s.pad == pad; });
   if (slot == nullptr) {
-    if (keys == 0 || free == nullptr) return out;
-    slot = free;
+    if (keys == 0) return out;
+    slot = Find([](const Slot& s) { return s.held == 0; });
+    if (slot == nullptr) return out;
     slot->pad = pad;
   }
   // Releases first: the side a stick leaves lets go before the side it

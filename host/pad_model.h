@@ -112,6 +112,15 @@ class PadModel {
     std::uint8_t held = 0;                                // bit k for the k-th of the walk's keys
     std::array<std::uint64_t, kPadWalkKeys> repeat_ns{};  // each held key's next repeat
   };
+  // The first slot that `is`, or nullptr.
+  template <typename Is>
+  Slot* Find(Is&& is) {
+    for (Slot& slot : slots_) {
+      if (is(slot)) return &slot;
+    }
+    return nullptr;
+  }
+
   std::array<Slot, kMaxPads> slots_{};
 };
 
