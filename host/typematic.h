@@ -1,7 +1,7 @@
 // The keyboard's typematic repeat for keys that have none of their own: a
 // held key repeats after a delay, then at a steady rate, as a PC keyboard's
-// held key does at its usual setting. The window's game controllers
-// (host/sdl_pad.h) and the libretro core's RetroPad share it.
+// held key does at its usual setting. The game controllers' model
+// (host/pad_model.h) and the libretro core's RetroPad share it.
 //
 // Implements: the repeat after about 500 ms at about 10 a second, each held
 // key on its own schedule, a late caller's one repeat. Lacks: other rates
@@ -27,6 +27,12 @@ class Typematic {
   void Release(const Id& id) { next_.erase(id); }
   void ReleaseAll() { next_.clear(); }
 
+  // A repeat due at `due_ns` came at `now_ns`: when the next one falls due.
+  // A late call repeats once, then keeps the rate from now.
+  static constexpr std::uint64_t NextAfter(std::uint64_t due_ns, std::uint64_t now_ns) {
+    return due_ns + kRepeatNs > now_ns ? due_ns + kRepeatNs : now_ns + kRepeatNs;
+  }
+
   // Calls `repeat(id)` for each held key whose repeat is due by `now_ns`,
   // at most once a call; a late call repeats once, then keeps the rate from
   // now.
@@ -35,7 +41,7 @@ class Typematic {
     for (auto& [id, next_ns] : next_) {
       if (next_ns > now_ns) continue;
       repeat(id);
-      next_ns = next_ns + kRepeatNs > now_ns ? next_ns + kRepeatNs : now_ns + kRepeatNs;
+      next_ns = NextAfter(next_ns, now_ns);
     }
   }
 

@@ -291,17 +291,19 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (Module.varnholtWake) Module.varnholtWake();
   }
 
+  // A key went down: the hint has done its work, the probes time the key.
+  function keyWentDown() {
+    ++keyDowns;
+    if (probing) keysSinceFrame.push(performance.now());
+    if (hintShown) {
+      hintShown = false;
+      fit();
+    }
+  }
   // A key going down or up to the program; true when it is a PC key.
   function sendKey(down, code, modifierBits, repeat, character) {
     if (ended || !Module.calledRun) return false;
-    if (down) {
-      ++keyDowns;
-      if (probing) keysSinceFrame.push(performance.now());
-      if (hintShown) {
-        hintShown = false;
-        fit();
-      }
-    }
+    if (down) keyWentDown();
     var known = Module.ccall('varnholt_key', 'number',
                              ['number', 'string', 'number', 'number', 'number'],
                              [down ? 1 : 0, code, modifierBits, repeat ? 1 : 0, character]);
@@ -384,7 +386,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   canvas.addEventListener('keydown', function (event) { onKey(true, event); });
   canvas.addEventListener('keyup', function (event) { onKey(false, event); });
 
-  // --- Held keys: the typematic repeat of the pad and the gamepads ----------
+  // --- Held keys: the typematic repeat of the touch pad ----------------------
   // About 500 ms before the first repeat, then about 10 a second, as the
   // PC keyboard's default rate. Nothing runs while nothing is held.
   var kRepeatDelayMs = 500;
@@ -545,39 +547,48 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   });
 
   // --- Gamepads: read while one is connected ----------------------------------
-  // The standard mapping: the d-pad (12 to 15) and the left stick walk, the
-  // south button (0) is Space, Back (8) or Start (9) is Esc. Read on a timer,
-  // not with the animation frames, which would keep the page drawing: often
-  // while a pad is in use, seldom once it has lain untouched for a while.
-  // One controller that the browser lists twice (the same id, the same
-  // buttons) presses its keys once: the keys are held per id. After the
-  // end, the south button or Start, pressed anew, starts again.
-  var kDeadZone = 0.5;
+  // The page reads them; the program makes keys of what it reads and
+  // repeats them (varnholt_pad). Read on a timer, not with the animation
+  // frames, which would keep the page drawing: often while a pad is in use,
+  // seldom once it has lain untouched for a while, and when a held key's
+  // next repeat falls due. One controller that the browser lists twice (the
+  // same id) is one pad: its buttons are joined, and of each axis the one
+  // farther out counts. After the end, the south button or Start, pressed
+  // anew, starts again.
   var kPollMs = 16;
   var kRestingPollMs = 100;
   var kRestAfterMs = 2000;
+  var kAgainButtons = 1 | 1 << 9;  // south, Start
   var lastPadUse = 0;
-  var padStates = {};  // gamepad id -> the last state read, as text
-  var padHeld = {};  // gamepad id -> { code: release }
+  var padNumbers = {};  // gamepad id -> the program's number for it
+  var nextPadNumber = 0;
   var againHeld = {};  // gamepad id -> south or Start is down, after the end
   var polling = false;
-  function padCodes(pad, codes) {
-    function pressed(n) { return !!(pad.buttons[n] && pad.buttons[n].pressed); }
-    var x = pad.axes[0] || 0;
-    var y = pad.axes[1] || 0;
-    if (pressed(12) || y < -kDeadZone) codes.Digit8 = true;
-    if (pressed(13) || y > kDeadZone) codes.Digit2 = true;
-    if (pressed(14) || x < -kDeadZone) codes.Digit4 = true;
-    if (pressed(15) || x > kDeadZone) codes.Digit6 = true;
-    if (pressed(0)) codes.Space = true;
-    if (pressed(8) || pressed(9)) codes.Escape = true;
-    if (pressed(0) || pressed(9)) codes.again = true;
+  function padCall(name, args) {
+    return Module.ccall(name, 'number', args.map(function () { return 'number'; }), args);
   }
-  function releasePad(id) {
-    var held = padHeld[id];
-    if (!held) return;
-    delete padHeld[id];
-    Object.keys(held).forEach(function (code) { held[code](); });
+  // The program took `downs` keys of the pads going down; `use`: the pads'
+  // own (a repeat is none).
+  function padKeys(downs, use) {
+    if (downs <= 0) return;
+    if (use) lastPadUse = performance.now();
+    keyWentDown();
+    wake();
+  }
+  function farther(a, b) { return Math.abs(b) > Math.abs(a) ? b : a; }
+  function readPad(pad, state) {
+    for (var n = 0; n < pad.buttons.length && n < 31; ++n) {
+      if (pad.buttons[n] && pad.buttons[n].pressed) state.buttons |= 1 << n;
+    }
+    state.x = farther(state.x, Number(pad.axes[0]) || 0);
+    state.y = farther(state.y, Number(pad.axes[1]) || 0);
+  }
+  function padGone(id) {
+    if (!(id in padNumbers)) return;
+    var number = padNumbers[id];
+    delete padNumbers[id];
+    delete againHeld[id];
+    if (!ended && Module.calledRun) padCall('varnholt_pad_gone', [number]);
   }
   function pollPads() {
     var pads = [];
@@ -586,51 +597,32 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     } catch (e) {
       pads = [];
     }
-    var wanted = {};  // id -> codes
+    var states = {};  // id -> { buttons, x, y }
     for (var i = 0; i < pads.length; ++i) {
       var pad = pads[i];
       if (!pad || pad.connected === false || !pad.buttons || !pad.axes) continue;
       var id = String(pad.id);
-      padCodes(pad, wanted[id] || (wanted[id] = {}));
+      readPad(pad, states[id] || (states[id] = { buttons: 0, x: 0, y: 0 }));
     }
-    Object.keys(wanted).forEach(function (id) {
-      var want = wanted[id];
-      var again = !!want.again;
-      delete want.again;
-      var state = Object.keys(want).join();
-      if (state !== padStates[id]) {
-        padStates[id] = state;
-        lastPadUse = performance.now();
-      }
-      if (ended) {
-        if (again && againHeld[id] === false) location.reload();
-        againHeld[id] = again;
-        return;
-      }
+    Object.keys(padNumbers).forEach(function (id) { if (!states[id]) padGone(id); });
+    var running = !ended && Module.calledRun;
+    Object.keys(states).forEach(function (id) {
+      var state = states[id];
+      if (!(id in padNumbers)) padNumbers[id] = nextPadNumber++;
+      var again = (state.buttons & kAgainButtons) !== 0;
+      if (ended && again && againHeld[id] === false) location.reload();
       againHeld[id] = again;
-      var held = padHeld[id] || (padHeld[id] = {});
-      Object.keys(held).forEach(function (code) {
-        if (!want[code]) {
-          held[code]();
-          delete held[code];
-        }
-      });
-      Object.keys(want).forEach(function (code) {
-        if (!held[code]) held[code] = holdKey(code);
-      });
+      if (running) padKeys(padCall('varnholt_pad', [padNumbers[id], state.buttons, state.x, state.y]), true);
     });
-    Object.keys(padHeld).forEach(function (id) { if (!wanted[id]) releasePad(id); });
-    Object.keys(padStates).forEach(function (id) {
-      if (!wanted[id]) {
-        delete padStates[id];
-        delete againHeld[id];
-      }
-    });
-    polling = Object.keys(wanted).length > 0 && !noWasm;
-    if (polling) {
-      var resting = performance.now() - lastPadUse > kRestAfterMs;
-      setTimeout(pollPads, resting ? kRestingPollMs : kPollMs);
+    polling = Object.keys(states).length > 0 && !noWasm;
+    if (!polling) return;
+    var next = performance.now() - lastPadUse > kRestAfterMs ? kRestingPollMs : kPollMs;
+    if (running) {
+      padKeys(padCall('varnholt_pad_repeats', []), false);
+      var repeat = padCall('varnholt_pad_next_ms', []);
+      if (repeat >= 0) next = Math.min(next, repeat);
     }
+    setTimeout(pollPads, next);
   }
   window.addEventListener('gamepadconnected', function () {
     if (polling || !navigator.getGamepads) return;
@@ -639,7 +631,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     setTimeout(pollPads, 0);
   });
   window.addEventListener('gamepaddisconnected', function (event) {
-    if (event.gamepad) releasePad(String(event.gamepad.id));
+    if (event.gamepad) padGone(String(event.gamepad.id));
   });
 
   // --- Focus: keys reach the program only while the canvas has the focus ----
@@ -668,7 +660,6 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     ended = true;
     stats.ended = true;
     stats.code = code;
-    Object.keys(padHeld).forEach(releasePad);
     focusNote.style.display = 'none';
     loadingNote.style.display = 'none';
     endedNote.style.display = 'flex';

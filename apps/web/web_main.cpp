@@ -41,6 +41,30 @@ EMSCRIPTEN_KEEPALIVE void varnholt_focus_gained() {
   if (web_host != nullptr) web_host->FocusGained();
 }
 
+// A gamepad's raw state from the Gamepad API: `buttons` bit n for
+// buttons[n].pressed of the standard mapping, `x` and `y` its axes 0 and 1.
+// It and varnholt_pad_repeats return how many keys went down, repeats
+// included.
+EMSCRIPTEN_KEEPALIVE int varnholt_pad(int pad, int buttons, double x, double y) {
+  if (web_host == nullptr) return 0;
+  return web_host->PadRead(pad, varnholt::PadState{static_cast<std::uint32_t>(buttons),
+                                                   static_cast<float>(x), static_cast<float>(y)});
+}
+
+EMSCRIPTEN_KEEPALIVE void varnholt_pad_gone(int pad) {
+  if (web_host != nullptr) web_host->PadGone(pad);
+}
+
+// The held pad keys' repeats due now.
+EMSCRIPTEN_KEEPALIVE int varnholt_pad_repeats() {
+  return web_host == nullptr ? 0 : web_host->PadRepeats();
+}
+
+// Milliseconds until the next repeat, -1 while no pad key is held.
+EMSCRIPTEN_KEEPALIVE double varnholt_pad_next_ms() {
+  return web_host == nullptr ? -1 : web_host->PadNextRepeatMs();
+}
+
 #ifdef VARNHOLT_WEB_PROBES
 // The test and benchmark build of the page only (varnholt-web-probes.html).
 

@@ -49,6 +49,45 @@ bool WebHost::KeyEvent(bool down, std::string_view code, std::uint32_t modifiers
   return true;
 }
 
+// --- Gamepads: the page reads them, the model makes them keys -------------------
+
+std::uint64_t WebHost::ElapsedNanoseconds() const {
+  return static_cast<std::uint64_t>(std::max(0.0, ElapsedMilliseconds()) * 1e6);
+}
+
+int WebHost::TypePadKeys(const PadKeyList& keys) {
+  const PcShiftState plain{};
+  int downs = 0;
+  for (const PadKey& key : keys) {
+    ++events_;
+    if (!key.down) {
+      keyboard_.KeyUp(key.key, plain);
+      continue;
+    }
+    ++downs;
+    ++key_downs_;
+    if (const auto word = keyboard_.KeyDown(key.key, plain, key.repeat)) buffer_.Put(*word);
+  }
+  return downs;
+}
+
+int WebHost::PadRead(std::int32_t pad, const PadState& state) {
+  return TypePadKeys(pads_.Update(pad, state, ElapsedNanoseconds()));
+}
+
+void WebHost::PadGone(std::int32_t pad) { TypePadKeys(pads_.Remove(pad)); }
+
+int WebHost::PadRepeats() {
+  if (!pads_.AnyHeld()) return 0;
+  return TypePadKeys(pads_.DueRepeats(ElapsedNanoseconds()));
+}
+
+double WebHost::PadNextRepeatMs() const {
+  const std::optional<std::uint64_t> due = pads_.NextRepeatNs();
+  if (!due) return -1;
+  return std::max(0.0, static_cast<double>(*due) / 1e6 - ElapsedMilliseconds());
+}
+
 // --- Standard output: the DOS screen, which is the console until the
 // program uses the display and keeps the report line after it.
 

@@ -17,6 +17,7 @@
 #include "host/dos_screen.h"
 #include "host/frame.h"
 #include "host/host.h"
+#include "host/pad_model.h"
 #include "host/pc_keyboard.h"
 #include "host/posix_files.h"
 #include "host/present_pacing.h"
@@ -41,6 +42,18 @@ class WebHost final : public Host {
   // The canvas has the focus again: NumLock is the system's once more (a
   // Ctrl+NumLock, which the system toggled and the PC did not, is forgotten).
   void FocusGained() { keyboard_.ResyncNumLock(); }
+
+  // --- From the page's gamepad poll --------------------------------------------
+  // PadRead and PadRepeats return how many keys went down, repeats included (the page wakes
+  // the program for them; keys going up type nothing). Gamepad `pad`, the page's number for one
+  // controller, reads `state` now.
+  int PadRead(std::int32_t pad, const PadState& state);
+  // Gamepad `pad` is gone: its keys go up.
+  void PadGone(std::int32_t pad);
+  // The repeats of the held pad keys that are due now.
+  int PadRepeats();
+  // Milliseconds until the next repeat falls due, -1 while none is held.
+  [[nodiscard]] double PadNextRepeatMs() const;
 
   // --- For the page ------------------------------------------------------------
   // The picture last presented, as RGBA bytes for an ImageData: the plane's
@@ -88,12 +101,15 @@ class WebHost final : public Host {
   // may give.
   void Wait(double timeout_ms, bool any_key = false);
   std::int64_t NowNs() const;
+  std::uint64_t ElapsedNanoseconds() const;
+  int TypePadKeys(const PadKeyList& keys);
 
   PosixFiles files_;
   DosScreen dos_;
   std::string transcript_;
   TypeAheadBuffer buffer_;
   PcKeyboard keyboard_;
+  PadModel pads_;
   std::uint64_t key_downs_ = 0;
   std::uint64_t events_ = 0;
   const double start_ms_;

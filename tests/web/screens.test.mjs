@@ -304,6 +304,25 @@ test('a gamepad walks: the south button, the d-pad, the stick, Start; unplugged 
   await page.close();
 });
 
+test('a held gamepad direction repeats after the delay and stops when let go', async () => {
+  const page = await web.openPage(session.browser, session.demoPage);
+  await web.settled(page);
+  await mockGamepad(page);
+  await padSet(page, () => { testPad.buttons[0].pressed = true; });
+  await padSet(page, () => { testPad.buttons[0].pressed = false; });
+  const before = (await web.stats(page)).frames;
+  await padSet(page, () => { testPad.axes[1] = 1; });
+  assert.equal((await web.stats(page)).frames, before + 1, 'one step, the repeat waits');
+  // Two repeats: after half a second, then a tenth of one.
+  await page.waitForFunction((from) => Module.varnholtStats.frames >= from + 3, { timeout: 5000, polling: 20 }, before);
+  await padSet(page, () => { testPad.axes[1] = 0; });
+  const frames = (await web.stats(page)).frames;
+  await web.sleep(600);
+  assert.equal((await web.stats(page)).frames, frames, 'no repeat once let go');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('one controller listed as two gamepads walks once; on the end screen south starts again', async () => {
   const page = await web.openPage(session.browser, session.demoPage);
   await web.settled(page);
