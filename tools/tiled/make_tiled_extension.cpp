@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
     }
   }
   if (markers != 1) {
-    std::cerr << "make_tiled_extension: " << argv[1] << " has " << markers
-              << " marker lines (" << kMarker << "); it needs one\n";
+    std::cerr << "make_tiled_extension: " << argv[1] << " has " << markers << " marker lines ("
+              << kMarker << "); it needs one\n";
     return 1;
   }
   std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
