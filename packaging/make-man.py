@@ -112,31 +112,31 @@ def cli11_entries(block):
         if line.startswith(" " * CLI11_COLUMN) and items:
             items[-1][1] += " " + line.strip()
             continue
-        spec = line[:CLI11_COLUMN].strip()
+        entry = line[:CLI11_COLUMN].strip()
         text = line[CLI11_COLUMN:].strip()
         if len(line.rstrip()) > CLI11_COLUMN and line[CLI11_COLUMN - 1] != " ":
-            spec, _, text = line.strip().partition("  ")
-        items.append([spec, text])
+            entry, _, text = line.strip().partition("  ")
+        items.append([entry, text])
     return items
 
 
-def option_term(spec):
+def option_term(entry):
     """ "-o,--output TEXT REQUIRED" as roff: the names in bold, the value in
     italics; requirements and exclusions become words of the description."""
     notes = []
-    spec = spec.strip()
-    m = re.search(r"\s+Excludes:\s+(.*)$", spec)
+    entry = entry.strip()
+    m = re.search(r"\s+Excludes:\s+(.*)$", entry)
     if m:
         notes.append("Not with " + ", ".join(m.group(1).split()) + ".")
-        spec = spec[: m.start()]
-    m = re.search(r"\s+Needs:\s+(.*)$", spec)
+        entry = entry[: m.start()]
+    m = re.search(r"\s+Needs:\s+(.*)$", entry)
     if m:
         notes.append("Needs " + ", ".join(m.group(1).split()) + ".")
-        spec = spec[: m.start()]
-    if spec.endswith(" REQUIRED"):
+        entry = entry[: m.start()]
+    if entry.endswith(" REQUIRED"):
         notes.append("Required.")
-        spec = spec[: -len(" REQUIRED")]
-    names, _, value = spec.partition(" ")
+        entry = entry[: -len(" REQUIRED")]
+    names, _, value = entry.partition(" ")
     m = re.match(r"(\w+):\w+ in \[(-?\d+) - (-?\d+)\]", value)
     if m:
         value = "N"
@@ -175,13 +175,13 @@ def command_page(tool, command, summary):
         out[-1] = ".B varnholt\\-tool " + esc(command) + "\n" + " ".join(args)
     out.append(".PP")
     out.append(prose(head or summary))
-    for spec, text in cli11_entries(blocks.get("Positionals", "")):
-        name = spec.split()[0]
+    for entry, text in cli11_entries(blocks.get("Positionals", "")):
+        name = entry.split()[0]
         out += [".TP", italic(name.upper()), prose(text)]
-    for spec, text in cli11_entries(blocks.get("Options", "")):
-        if spec.startswith("-h,--help"):
+    for entry, text in cli11_entries(blocks.get("Options", "")):
+        if entry.startswith("-h,--help"):
             continue
-        term, notes = option_term(spec)
+        term, notes = option_term(entry)
         out += [".TP", term, prose(sentence(text, notes))]
     return out
 
@@ -195,7 +195,7 @@ def common_footer(tool, command):
 def tool_commands(tool):
     text = run(tool, "help")
     block = sections(text).get("Subcommands", "")
-    return [(spec.split()[0], summary) for spec, summary in cli11_entries(block)]
+    return [(entry.split()[0], summary) for entry, summary in cli11_entries(block)]
 
 
 def header(name, date, version, description):
