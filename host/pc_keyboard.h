@@ -77,6 +77,15 @@ class PcKeyboard {
   // last Alt after keypad digits gives the composed character (scan code 0),
   // if it is not 0.
   std::optional<KeyWord> KeyUp(PcKey key, PcShiftState state);
+  // A key a gamepad presses or lets go of: typed as a key of the keyboard
+  // with no shift flags, whatever the keyboard's own keys hold; letting go
+  // types nothing.
+  std::optional<KeyWord> PadKey(PcKey key, bool down, bool repeat) {
+    const PcShiftState plain{};
+    if (down) return KeyDown(key, plain, repeat);
+    KeyUp(key, plain);
+    return std::nullopt;
+  }
   // Forgets the composition, when the keyboard focus leaves the window.
   void Reset() {
     composing_ = false;

@@ -310,13 +310,8 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
 }
 
 void SdlHost::PadKeyEvent(const PadKey& key) {
-  const PcShiftState plain{};
-  if (!key.down) {
-    keyboard_.KeyUp(key.key, plain);
-    return;
-  }
-  ++key_downs_;
-  if (const auto word = keyboard_.KeyDown(key.key, plain, key.repeat)) buffer_.Put(*word);
+  if (key.down) ++key_downs_;
+  if (const auto word = keyboard_.PadKey(key.key, key.down, key.repeat)) buffer_.Put(*word);
 }
 
 void SdlHost::ServePadRepeats() {

@@ -123,13 +123,8 @@ void LibretroHost::KeyEvent(const RetroKeyEvent& event) {
 
 void LibretroHost::PadKey(const RetroPadKey& key) {
   ++inputs_;
-  const PcShiftState plain{};
-  if (!key.down) {
-    keyboard_.KeyUp(key.key, plain);
-    return;
-  }
-  ++key_downs_;
-  if (const auto word = keyboard_.KeyDown(key.key, plain, key.repeat)) buffer_.Put(*word);
+  if (key.down) ++key_downs_;
+  if (const auto word = keyboard_.PadKey(key.key, key.down, key.repeat)) buffer_.Put(*word);
 }
 
 void LibretroHost::UpdatePicture() {

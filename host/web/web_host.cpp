@@ -56,17 +56,14 @@ std::uint64_t WebHost::ElapsedNanoseconds() const {
 }
 
 int WebHost::TypePadKeys(const PadKeyList& keys) {
-  const PcShiftState plain{};
   int downs = 0;
   for (const PadKey& key : keys) {
     ++events_;
-    if (!key.down) {
-      keyboard_.KeyUp(key.key, plain);
-      continue;
+    if (key.down) {
+      ++downs;
+      ++key_downs_;
     }
-    ++downs;
-    ++key_downs_;
-    if (const auto word = keyboard_.KeyDown(key.key, plain, key.repeat)) buffer_.Put(*word);
+    if (const auto word = keyboard_.PadKey(key.key, key.down, key.repeat)) buffer_.Put(*word);
   }
   return downs;
 }
