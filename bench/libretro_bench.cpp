@@ -125,9 +125,9 @@ void BM_TurnHandOver(benchmark::State& state) {
   turns.Start([&] {
     while (!stop) turns.Yield();
   });
-  for (auto _ : state) turns.Give(std::chrono::milliseconds(1000));
+  for (auto _ : state) turns.Give();
   stop = true;
-  turns.Give(std::chrono::milliseconds(1000));
+  turns.Give();
 }
 BENCHMARK(BM_TurnHandOver);
 

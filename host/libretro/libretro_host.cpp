@@ -1,8 +1,5 @@
 #include "host/libretro/libretro_host.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,9 +7,10 @@
 #include <utility>
 
 #include "format/layout.h"
+#include "format/memory_image.h"
 #include "format/world_names.h"
 #include "host/libretro/retro_keys.h"
-#include "host/posix_files.h"
+#include "host/read_ahead_files.h"
 #include "host/timer.h"
 
 namespace varnholt {
@@ -22,6 +20,20 @@ constexpr std::uint64_t kNsPerMs = 1'000'000;
 
 bool IsMapName(std::string_view name) {
   return SameNameIgnoringCase(name, kWorldFiles[kMapFileIndex]);
+}
+
+// The world's files in `directory`, read now: the map by its own name, up to
+// the header and the map buffer (all LoadMap reads of it), the others by
+// the engine's names.
+std::unique_ptr<Files> ReadWorld(const std::string& directory, const std::string& map_name) {
+  std::vector<ReadAheadFiles::Wanted> wanted;
+  wanted.push_back({map_name, kMemoryImageHeaderBytes + kMapBufferBytes});
+  for (std::size_t i = 0; i < kWorldFiles.size(); ++i) {
+    if (i != kMapFileIndex) {
+      wanted.push_back({std::string(kWorldFiles[i]), LibretroHost::kPictureFileBytes});
+    }
+  }
+  return std::make_unique<ReadAheadFiles>(directory, wanted, LibretroHost::kReadBudget);
 }
 
 }  // namespace
@@ -53,26 +65,26 @@ void ConvertPlaneDoubled(std::span<const std::uint8_t, DisplayMemory::kPlaneByte
   }
 }
 
-LibretroHost::LibretroHost(std::string directory, std::string map_name)
-    : map_name_(std::move(map_name)), end_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  auto files = std::make_unique<PosixFiles>(std::move(directory));
-  files->SetEndFd(end_fd_);
-  files_ = std::move(files);
-}
+LibretroHost::LibretroHost(const std::string& directory, std::string map_name)
+    : files_(ReadWorld(directory, map_name)), map_name_(std::move(map_name)) {}
 
 LibretroHost::LibretroHost(MemoryFiles::Entries files, std::string map_name)
-    : files_(std::make_unique<MemoryFiles>(std::move(files))),
-      map_name_(std::move(map_name)),
-      end_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : files_(std::make_unique<MemoryFiles>(std::move(files))), map_name_(std::move(map_name)) {}
 
-LibretroHost::~LibretroHost() {
-  Close();
-  if (end_fd_ >= 0) close(end_fd_);
-}
+LibretroHost::~LibretroHost() { Close(); }
 
 // --- The front end's side --------------------------------------------------
 
-void LibretroHost::Start(std::function<void()> program) { turns_.Start(std::move(program)); }
+void LibretroHost::Start(std::function<void()> program) {
+  turns_.Start([program = std::move(program)] {
+    try {
+      program();
+    } catch (const ProgramExit&) {
+      // An end outside the run's own handler (an end requested before it
+      // installed one): the program has ended all the same.
+    }
+  });
+}
 
 std::uint64_t LibretroHost::NowNs() const {
   // 1e9 / 60 nanoseconds a frame, exactly: 50,000,000 / 3.
@@ -83,26 +95,15 @@ std::uint64_t LibretroHost::NowNs() const {
 bool LibretroHost::RunFrame(const FrameInput& input) {
   ++frame_;
   if (!turns_.Started() || turns_.Ended()) return false;
-  if (busy_) {
-    pending_keys_.insert(pending_keys_.end(), input.keys.begin(), input.keys.end());
-    const Turns::Outcome outcome = turns_.Give(kTurnBudget);
-    if (outcome == Turns::Outcome::kBusy) return true;
-    busy_ = false;
-    if (outcome == Turns::Outcome::kEnded) return false;
-  }
   // The program waits: its state is the front end's until the next turn.
   frame_seen_ = frame_;
   const std::uint64_t now = NowNs();
-  for (const RetroKeyEvent& key : pending_keys_) KeyEvent(key);
-  pending_keys_.clear();
   for (const RetroKeyEvent& key : input.keys) KeyEvent(key);
   for (const RetroPadKey& key : pad_.Update(input.pad_buttons, now)) PadKey(key);
   const bool due = wake_at_ns_ && now >= *wake_at_ns_;
   if (turns_given_ != 0 && inputs_ == inputs_seen_ && !due && !end_requested_) return true;
   ++turns_given_;
-  const Turns::Outcome outcome = turns_.Give(kTurnBudget);
-  busy_ = outcome == Turns::Outcome::kBusy;
-  return outcome != Turns::Outcome::kEnded;
+  return turns_.Give() != Turns::Outcome::kEnded;
 }
 
 void LibretroHost::KeyEvent(const RetroKeyEvent& event) {
@@ -147,7 +148,6 @@ void LibretroHost::UpdatePicture() {
 }
 
 const std::uint32_t* LibretroHost::TakePicture() {
-  if (busy_) return nullptr;
   UpdatePicture();  // after the program's end: the screen it went back to
   if (!picture_fresh_) return nullptr;
   picture_fresh_ = false;
@@ -155,21 +155,18 @@ const std::uint32_t* LibretroHost::TakePicture() {
 }
 
 void LibretroHost::Close() {
-  end_requested_.store(true);
-  if (end_fd_ >= 0) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(end_fd_, &one, sizeof one);
-  }
+  end_requested_ = true;
   // A program that never had a turn never runs (Turns' destructor).
   if (turns_given_ == 0) return;
-  while (!turns_.Ended()) turns_.Give(kTurnBudget);
-  busy_ = false;
+  // Its next wait sees the request and ends it; the end's own waits (a
+  // prompt) see it too.
+  while (!turns_.Ended()) turns_.Give();
 }
 
 // --- The program's side ------------------------------------------------------
 
 void LibretroHost::CheckEndRequest() {
-  if (!end_requested_.load()) return;
+  if (!end_requested_) return;
   RequestEnd();  // the normal end, EndProgram, which exits
   Exit(0);       // no end handler installed: end all the same
 }
@@ -178,8 +175,6 @@ void LibretroHost::EndTurn(std::optional<std::uint64_t> until_ns) {
   CheckEndRequest();
   wake_at_ns_ = until_ns;
   inputs_seen_ = inputs_;
-  // The picture is made here, on the thread whose cache holds what it
-  // drew.
   UpdatePicture();
   turns_.Yield();
   CheckEndRequest();

@@ -1,7 +1,7 @@
 // The machine inside a libretro front end (RetroArch and others): the front
 // end owns the loop and calls the core once a frame; the program keeps its
-// own loop and its waits, on a thread of its own that runs only while the
-// front end's frame waits for it (host/libretro/turns.h). A wait of the
+// own loop and its waits, on a stack of its own that the front end's
+// thread switches to for the program's turn (host/libretro/turns.h). A wait of the
 // program (the idle poll's, the title page's pause, the error prompt's, a
 // delay) is the end of its turn: the frame's picture is what the display
 // memory holds then.
@@ -14,15 +14,20 @@
 // the program started on, as in the web page: a report made before the
 // display opens is shown there, with its prompt.
 //
+// The world is read into memory when the host is made (a folder's files by
+// host/read_ahead_files.h, an archive's by world_archive.h): the program
+// runs on the front end's thread, which a read that waits on a FIFO or a
+// device must never hold.
+//
 // Implements: the Host interface, the frame's input, the frame's picture
 // as 640 x 400 XRGB8888 pixels (the plane doubled) converted only when it
 // changed, the end on request. Lacks: redirected standard input, sound,
 // the mouse.
 #pragma once
 
-#include <atomic>
 #include <bitset>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,14 +67,16 @@ inline constexpr int kFramePitchBytes = kLogicalWidth * 4;
 class LibretroHost final : public Host {
  public:
   static constexpr std::uint64_t kFramesPerSecond = 60;
-  // The longest the front end waits for the program's turn in one frame
-  // before it shows the last picture again (a read that blocks).
-  static constexpr std::chrono::milliseconds kTurnBudget{1000};
+  // The longest the world's files take to read when the host is made (a
+  // FIFO or a device gives what came by then).
+  static constexpr std::chrono::milliseconds kReadBudget{1000};
+  // The most read of a picture file: an archive entry's bound.
+  static constexpr std::size_t kPictureFileBytes = std::size_t{16} << 20U;
 
-  // Files are read from `directory`; the map file the program opens is
-  // `map_name` there (the content the user chose, whatever its name), the
-  // other files are matched as the engine matches them.
-  LibretroHost(std::string directory, std::string map_name);
+  // Files are read from `directory`, now; the map file the program opens
+  // is `map_name` there (the content the user chose, whatever its name),
+  // the other files are matched as the engine matches them.
+  LibretroHost(const std::string& directory, std::string map_name);
   // Files are read from `files` in memory (a world unpacked from an
   // archive); the map file is `map_name` among them.
   LibretroHost(MemoryFiles::Entries files, std::string map_name);
@@ -78,8 +85,8 @@ class LibretroHost final : public Host {
   // Ends the program if it still runs (Close).
   ~LibretroHost() override;
 
-  // --- The front end's side (the thread that calls the core) ----------------
-  // Makes the program's thread; it first runs in the first frame.
+  // --- The front end's side ---------------------------------------------------
+  // Makes the program's stack; it first runs in the first frame.
   void Start(std::function<void()> program);
   // One frame: the frame's input into the keyboard, the program's turn if
   // it waits for something that came. Returns false once the program has
@@ -88,9 +95,9 @@ class LibretroHost final : public Host {
   // The frame's picture, 640 x 400 XRGB8888, or nullptr when it is the
   // last one given unchanged (the front end shows that one again).
   const std::uint32_t* TakePicture();
-  // Ends the program as the window's close button would, and waits for it.
+  // Ends the program as the window's close button would: its last turn.
   void Close();
-  [[nodiscard]] bool Ended() { return turns_.Ended(); }
+  [[nodiscard]] bool Ended() const { return turns_.Ended(); }
   // What the program wrote to standard output (the error report).
   [[nodiscard]] const std::string& Transcript() const { return transcript_; }
   // Each line of standard output as it is written, for the front end's log.
@@ -99,7 +106,7 @@ class LibretroHost final : public Host {
   // The turns the program had: a frame with nothing for it gives none.
   [[nodiscard]] std::uint64_t TurnsGiven() const { return turns_given_; }
 
-  // --- Host (the program's thread) ---------------------------------------------
+  // --- Host (the program's turn) -----------------------------------------------
   [[nodiscard]] bool StdinRedirected() const override { return false; }
   [[nodiscard]] bool StdoutRedirected() const override { return false; }
   void WriteStdout(std::uint8_t byte) override;
@@ -142,7 +149,7 @@ class LibretroHost final : public Host {
   std::string line_;
   std::function<void(const std::string&)> line_sink_;
 
-  // Written by the front end only while the program waits for its turn.
+  // Written by the front end between the program's turns.
   TypeAheadBuffer buffer_;
   PcKeyboard keyboard_;
   RetroPadKeys pad_;
@@ -151,17 +158,13 @@ class LibretroHost final : public Host {
   std::uint64_t frame_seen_ = 0;  // the clock as the program sees it
   std::uint64_t inputs_ = 0;      // key events and pad keys so far
   std::uint64_t turns_given_ = 0;
-  bool busy_ = false;                        // the program's last turn overran: it still runs
-  std::vector<RetroKeyEvent> pending_keys_;  // come while it ran
-  std::bitset<512> keys_held_;               // by RETROK_*, for the repeats
+  std::bitset<512> keys_held_;  // by RETROK_*, for the repeats
 
   // Written by the program at the end of its turn.
   std::optional<std::uint64_t> wake_at_ns_;
   std::uint64_t inputs_seen_ = 0;  // the inputs at the end of its last turn
 
-  // Set by the front end at any time.
-  std::atomic<bool> end_requested_{false};
-  int end_fd_ = -1;  // readable once the end is requested: blocking reads give way
+  bool end_requested_ = false;  // by Close
 
   const DisplayMemory* memory_ = nullptr;
   std::vector<std::uint32_t> picture_;

@@ -595,28 +595,44 @@ TEST_F(Core, UnloadsAndResetsInAnyWait) {
   EXPECT_TRUE(Same(Showing(), Framedump(world_, "--title")));
 }
 
-// A picture file that never ends (a FIFO whose writer stays) holds the
-// program in its read: the frames go on without it, showing nothing new,
-// and unloading ends the program there.
-TEST_F(Core, AReadThatNeverEndsHoldsNeitherTheFramesNorTheUnload) {
-  const ScratchDir scratch;
-  const fs::path& dir = scratch.Path();
-  for (const char* name : {"map.bsv", "t1.til", "t2.til", "t3.til", "man.chr", "man.msk"}) {
-    fs::copy_file(world_ / name, dir / name);
+// A world is read whole when it loads, so the program never waits on a
+// file in the front end's frame: a picture file that never ends (a FIFO
+// whose writer stays) gives what came within the load's time, and the
+// program runs on that, here the whole tile file, there nothing at all,
+// which the engine reports as it reports an empty file.
+TEST_F(Core, AFileThatNeverEndsIsReadForTheLoadsTimeOnly) {
+  for (const bool written : {true, false}) {
+    SCOPED_TRACE(written ? "the tiles written" : "nothing written");
+    const ScratchDir scratch;
+    const fs::path& dir = scratch.Path();
+    const ScratchDir empty_tiles;  // the world as the engine then sees it
+    for (const char* name : {"map.bsv", "t1.til", "t2.til", "t3.til", "man.chr", "man.msk"}) {
+      fs::copy_file(world_ / name, dir / name);
+      fs::copy_file(world_ / name, empty_tiles.Path() / name);
+    }
+    std::ofstream(empty_tiles.Path() / "t0.til").close();
+    ASSERT_EQ(mkfifo((dir / "t0.til").c_str(), 0600), 0);
+    const int writer = open((dir / "t0.til").c_str(), O_RDWR | O_CLOEXEC);  // stays open
+    ASSERT_GE(writer, 0);
+    if (written) {
+      const std::string tiles = ReadAll(world_ / "t0.til");  // less than the pipe holds
+      ASSERT_EQ(write(writer, tiles.data(), tiles.size()), static_cast<ssize_t>(tiles.size()));
+    }
+    state_ = FrontEnd{};
+    ASSERT_TRUE(Load(dir / "map.bsv"));
+    close(writer);
+    Frames(1);
+    if (written) {
+      EXPECT_TRUE(Same(Showing(), Framedump(world_, "--title")));
+    } else {
+      Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));
+      Frames(10);
+      EXPECT_TRUE(Same(Showing(), Framedump(empty_tiles.Path(), "", true)));
+    }
+    unload_();
+    loaded_ = false;
+    EXPECT_EQ(state_.shutdowns, 0);
   }
-  ASSERT_EQ(mkfifo((dir / "t0.til").c_str(), 0600), 0);
-  const int writer = open((dir / "t0.til").c_str(), O_RDWR | O_CLOEXEC);  // stays, writes nothing
-  ASSERT_GE(writer, 0);
-  ASSERT_TRUE(Load(dir / "map.bsv"));
-  Frames(2);  // each waits for the program a while, then gives up on it
-  EXPECT_EQ(PicturesGiven(), 0);
-  unload_();
-  loaded_ = false;
-  EXPECT_EQ(state_.shutdowns, 0);
-  close(writer);
-  ASSERT_TRUE(Load(world_ / "map.bsv"));
-  Frames(1);
-  EXPECT_TRUE(Same(Showing(), Framedump(world_, "--title")));
 }
 
 }  // namespace
