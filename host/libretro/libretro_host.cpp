@@ -1,9 +1,6 @@
 #include "host/libretro/libretro_host.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstring>
 #include <utility>
 
 #include "format/layout.h"
@@ -37,33 +34,6 @@ std::unique_ptr<Files> ReadWorld(const std::string& directory, const std::string
 }
 
 }  // namespace
-
-void ConvertPlaneDoubled(std::span<const std::uint8_t, DisplayMemory::kPlaneBytes> plane,
-                         const ColourTable& colours, std::uint32_t* out) {
-  // Each plane row once through the table into its 640 pixels, each colour
-  // stored twice over as one 64-bit word; then the finished line copied
-  // below itself for the second scan line. The indices are read eight at a
-  // time: one load instead of eight leaves the load ports to the table.
-  std::array<std::uint64_t, 256> doubled{};
-  for (std::size_t i = 0; i < doubled.size(); ++i) doubled[i] = colours[i] * 0x1'0000'0001ULL;
-  constexpr auto kWidth = static_cast<std::size_t>(kLogicalWidth);
-  constexpr bool kLittle = std::endian::native == std::endian::little;
-  const std::uint8_t* in = plane.data();
-  for (int y = 0; y < kPlaneHeight; ++y) {
-    for (std::size_t x = 0; x < kPlaneWidth; x += 8) {
-      std::uint64_t eight = 0;  // the indices of pixels x to x + 7
-      std::memcpy(&eight, in + x, sizeof eight);
-#pragma GCC unroll 8
-      for (unsigned k = 0; k < 8; ++k) {
-        const unsigned shift = kLittle ? 8 * k : 56 - 8 * k;
-        std::memcpy(out + 2 * (x + k), &doubled[(eight >> shift) & 0xFF], sizeof(std::uint64_t));
-      }
-    }
-    std::memcpy(out + kWidth, out, kWidth * sizeof(std::uint32_t));
-    in += kPlaneWidth;
-    out += 2 * kWidth;
-  }
-}
 
 LibretroHost::LibretroHost(const std::string& directory, std::string map_name)
     : files_(ReadWorld(directory, map_name)), map_name_(std::move(map_name)) {}
@@ -137,9 +107,13 @@ void LibretroHost::UpdatePicture() {
   }
   picture_.resize(std::size_t{kLogicalWidth} * kLogicalHeight);
   if (display && mode == 13) {
-    ConvertPlaneDoubled(memory_->plane, MakeColourTable(memory_->palette), picture_.data());
+    ConvertPlane(memory_->plane, MakeColourTable(memory_->palette), picture_.data(), kPlaneWidth);
+    picture_width_ = kPlaneWidth;
+    picture_height_ = kPlaneHeight;
   } else {
     RenderTextPage(display ? memory_->text : dos_.Text(), picture_.data(), kLogicalWidth);
+    picture_width_ = kLogicalWidth;
+    picture_height_ = kLogicalHeight;
   }
   pictured_display_ = display;
   pictured_version_ = version;
@@ -147,11 +121,11 @@ void LibretroHost::UpdatePicture() {
   picture_fresh_ = true;
 }
 
-const std::uint32_t* LibretroHost::TakePicture() {
+RetroPicture LibretroHost::TakePicture() {
   UpdatePicture();  // after the program's end: the screen it went back to
-  if (!picture_fresh_) return nullptr;
+  if (!picture_fresh_) return {};
   picture_fresh_ = false;
-  return picture_.data();
+  return {picture_.data(), picture_width_, picture_height_};
 }
 
 void LibretroHost::Close() {

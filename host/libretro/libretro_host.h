@@ -19,9 +19,12 @@
 // runs on the front end's thread, which a read that waits on a FIFO or a
 // device must never hold.
 //
+// The picture is the screen at its own size: the text page's 640 x 400
+// pixels, the plane's 320 x 200, converted as the window converts it (the
+// front end scales it, as the window's renderer does).
+//
 // Implements: the Host interface, the frame's input, the frame's picture
-// as 640 x 400 XRGB8888 pixels (the plane doubled) converted only when it
-// changed, the end on request. Lacks: redirected standard input, sound,
+// in XRGB8888 converted only when it changed, the end on request. Lacks: redirected standard input, sound,
 // the mouse.
 #pragma once
 
@@ -61,8 +64,13 @@ struct FrameInput {
   std::vector<RetroKeyEvent> keys;
 };
 
-// The ARGB colours of frame.h are XRGB8888 as they stand.
-inline constexpr int kFramePitchBytes = kLogicalWidth * 4;
+// A frame's picture: XRGB8888 (the ARGB colours of frame.h as they
+// stand), rows of `width` pixels.
+struct RetroPicture {
+  const std::uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+};
 
 class LibretroHost final : public Host {
  public:
@@ -92,9 +100,9 @@ class LibretroHost final : public Host {
   // it waits for something that came. Returns false once the program has
   // ended.
   bool RunFrame(const FrameInput& input);
-  // The frame's picture, 640 x 400 XRGB8888, or nullptr when it is the
-  // last one given unchanged (the front end shows that one again).
-  const std::uint32_t* TakePicture();
+  // The frame's picture, or one of no pixels when it is the last one
+  // given unchanged (the front end shows that one again).
+  RetroPicture TakePicture();
   // Ends the program as the window's close button would: its last turn.
   void Close();
   [[nodiscard]] bool Ended() const { return turns_.Ended(); }
@@ -167,7 +175,9 @@ class LibretroHost final : public Host {
   bool end_requested_ = false;  // by Close
 
   const DisplayMemory* memory_ = nullptr;
-  std::vector<std::uint32_t> picture_;
+  std::vector<std::uint32_t> picture_;  // room for the larger screen
+  int picture_width_ = 0;
+  int picture_height_ = 0;
   // What the picture shows: the display or the DOS screen, its mode and
   // version.
   bool pictured_display_ = false;
@@ -175,10 +185,5 @@ class LibretroHost final : public Host {
   std::uint64_t pictured_version_ = ~std::uint64_t{0};
   bool picture_fresh_ = false;  // made since the front end last took it
 };
-
-// The 320 x 200 plane through the colour table into 640 x 400 pixels, each
-// plane pixel a 2 x 2 block, as the window's logical picture.
-void ConvertPlaneDoubled(std::span<const std::uint8_t, DisplayMemory::kPlaneBytes> plane,
-                         const ColourTable& colours, std::uint32_t* out);
 
 }  // namespace varnholt

@@ -27,15 +27,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The text page's size, and the frames' as framedump draws them; the
+// graphics screen comes at half of it.
 constexpr unsigned kWidth = 640;
 constexpr unsigned kHeight = 400;
+
+struct Size {
+  unsigned width = 0;
+  unsigned height = 0;
+  bool operator==(const Size&) const = default;
+};
 
 // RGB bytes, row by row, as a PPM holds them.
 using Picture = std::vector<std::uint8_t>;
 
 // The front end's state, which the plain callbacks reach.
 struct FrontEnd {
-  std::vector<Picture> shown;  // one per frame; empty for a repeated frame
+  std::vector<Picture> shown;  // one per frame, at 640 x 400; empty for a repeated frame
+  std::vector<Size> sizes;     // the size of each picture given
+  std::vector<Size> geometries;  // each new geometry's base size
   std::uint32_t buttons = 0;   // held, bit n for RETRO_DEVICE_ID_JOYPAD n
   retro_keyboard_event_t keyboard = nullptr;
   retro_pixel_format format = RETRO_PIXEL_FORMAT_0RGB1555;
@@ -76,6 +86,14 @@ bool Environment(unsigned cmd, void* data) {
     case RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK:
       front->keyboard = static_cast<const retro_keyboard_callback*>(data)->callback;
       return true;
+    case RETRO_ENVIRONMENT_SET_GEOMETRY: {
+      const auto* geometry = static_cast<const retro_game_geometry*>(data);
+      front->geometries.push_back({geometry->base_width, geometry->base_height});
+      EXPECT_EQ(geometry->max_width, kWidth);  // ignored by the front end: as first told
+      EXPECT_EQ(geometry->max_height, kHeight);
+      EXPECT_FLOAT_EQ(geometry->aspect_ratio, 1.6F);
+      return true;
+    }
     case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
       static_cast<retro_log_callback*>(data)->log = LogLine;
       return true;
@@ -88,20 +106,28 @@ bool Environment(unsigned cmd, void* data) {
 }
 
 void Video(const void* data, unsigned width, unsigned height, std::size_t pitch) {
+  // The size the front end was last told, the text page's or half of it;
+  // the smaller is drawn doubled, as the front end scales it.
+  const Size told = front->geometries.empty() ? Size{kWidth, kHeight} : front->geometries.back();
+  EXPECT_EQ((Size{width, height}), told);
+  EXPECT_TRUE((Size{width, height} == Size{kWidth, kHeight} ||
+               Size{width, height} == Size{kWidth / 2, kHeight / 2}))
+      << width << " x " << height;
   Picture picture;
-  if (data != nullptr) {
-    EXPECT_EQ(width, kWidth);
-    EXPECT_EQ(height, kHeight);
-    picture.reserve(std::size_t{3} * width * height);
-    for (unsigned y = 0; y < height; ++y) {
-      const auto* row =
-          reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(data) + y * pitch);
-      for (unsigned x = 0; x < width; ++x) {
-        picture.push_back(static_cast<std::uint8_t>(row[x] >> 16));
-        picture.push_back(static_cast<std::uint8_t>(row[x] >> 8));
-        picture.push_back(static_cast<std::uint8_t>(row[x]));
+  if (data != nullptr && width != 0 && kWidth % width == 0 && kHeight / height == kWidth / width) {
+    const unsigned scale = kWidth / width;
+    picture.reserve(std::size_t{3} * kWidth * kHeight);
+    for (unsigned y = 0; y < kHeight; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(data) +
+                                                               y / scale * pitch);
+      for (unsigned x = 0; x < kWidth; ++x) {
+        const std::uint32_t pixel = row[x / scale];
+        picture.push_back(static_cast<std::uint8_t>(pixel >> 16));
+        picture.push_back(static_cast<std::uint8_t>(pixel >> 8));
+        picture.push_back(static_cast<std::uint8_t>(pixel));
       }
     }
+    front->sizes.push_back({width, height});
   }
   front->shown.push_back(std::move(picture));
 }
@@ -210,6 +236,7 @@ class Core : public ::testing::Test {
   bool Load(const fs::path& map) {
     const std::string path = map.string();
     retro_game_info game{path.c_str(), nullptr, 0, nullptr};
+    state_.geometries.clear();  // the front end reads the new content's geometry
     loaded_ = load_(&game);
     return loaded_;
   }
@@ -309,6 +336,9 @@ TEST_F(Core, WalksWithTheRetroPadToFramedumpsFrames) {
 
   Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));
   EXPECT_TRUE(Same(Showing(), Framedump(world_, "")));
+  // The graphics screen at its own size, told once as it first shows.
+  EXPECT_EQ(state_.sizes, (std::vector<Size>{{kWidth, kHeight}, {kWidth / 2, kHeight / 2}}));
+  EXPECT_EQ(state_.geometries, (std::vector<Size>{{kWidth / 2, kHeight / 2}}));
 
   // Right held: a step at once, the next after 30 frames (half a second),
   // then one every 6 frames (a tenth).
@@ -587,6 +617,11 @@ TEST_F(Core, UnloadsAndResetsInAnyWait) {
   EXPECT_TRUE(Same(Showing(), Framedump(world_, "--title")));
   Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));  // the main loop's idle wait
   EXPECT_TRUE(Same(Showing(), Framedump(world_, "")));
+  reset_();  // from the graphics screen: the title page's size is told again
+  Frames(1);
+  EXPECT_TRUE(Same(Showing(), Framedump(world_, "--title")));
+  EXPECT_EQ(state_.geometries.back(), (Size{kWidth, kHeight}));
+  Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));
   unload_();
   loaded_ = false;
   EXPECT_EQ(state_.shutdowns, 0);         // the front end ended it: nothing to report
