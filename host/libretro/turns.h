@@ -6,6 +6,12 @@
 // turn costs two switches of a few registers and the signal mask, and the
 // program's picture is made in the cache that drew it.
 //
+// On x86-64 the switch is a few instructions of its own: the callee-saved
+// registers, the SSE and x87 control words and the stack pointer, no
+// system call. ucontext's swapcontext, used elsewhere, also saves and
+// restores the signal mask by a system call each way, which made a turn
+// cost a microsecond; the program never changes the mask.
+//
 // The program's stack is as large as a thread's default (8 MiB), mapped
 // on demand with a guard page below it, so a runaway recursion faults
 // instead of writing over the heap. With AddressSanitizer each switch is
@@ -17,7 +23,9 @@
 // yield and its files are in memory (see LibretroHost).
 #pragma once
 
+#if !defined(__x86_64__)
 #include <ucontext.h>
+#endif
 
 #include <cstddef>
 #include <functional>
@@ -51,22 +59,32 @@ class Turns {
 
  private:
   static constexpr std::size_t kStackBytes = std::size_t{8} << 20U;
-  static void Entry(unsigned high, unsigned low);
+#if defined(__x86_64__)
+  struct Context {
+    void* stack_pointer = nullptr;  // where the switch left its registers
+  };
+#else
+  struct Context {
+    ucontext_t context{};
+  };
+  static void Launch(unsigned high, unsigned low);
+#endif
+  // The program's first frame: runs it, marks the end, switches back.
+  [[noreturn]] static void Entry(Turns* self);
   // Switches from `from` to `to`, telling the sanitizer of the stack to
   // come; `exiting` when `from` is never switched to again.
-  void Switch(ucontext_t& from, ucontext_t& to, const void* to_bottom, std::size_t to_size,
+  void Switch(Context& from, Context& to, const void* to_bottom, std::size_t to_size,
               bool exiting);
 
   std::function<void()> program_;
   void* mapping_ = nullptr;  // the guard page and the stack
   void* stack_ = nullptr;
-  ucontext_t front_end_{};
-  ucontext_t program_context_{};
+  Context front_end_;
+  Context program_context_;
   bool ended_ = false;
   // The front end's stack, as the sanitizer reported it at the first switch.
   const void* front_end_bottom_ = nullptr;
   std::size_t front_end_size_ = 0;
-
 };
 
 }  // namespace varnholt
