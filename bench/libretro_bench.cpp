@@ -74,7 +74,9 @@ void BM_LibretroFrameWalking(benchmark::State& state) {
     step = -step;
     DrawView(window);
     DrawMan(window);
-    ConvertPlane(window.machine.Video.plane, colours, pixels.data(), kPlaneWidth);
+    // As the window's present converts it: the colour table made afresh.
+    ConvertPlane(window.machine.Video.plane, MakeColourTable(window.machine.Video.palette),
+                 pixels.data(), kPlaneWidth);
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   });
