@@ -107,7 +107,12 @@ void LibretroHost::UpdatePicture() {
   }
   picture_.resize(std::size_t{kLogicalWidth} * kLogicalHeight);
   if (display && mode == 13) {
-    ConvertPlane(memory_->plane, MakeColourTable(memory_->palette), picture_.data(), kPlaneWidth);
+    if (!colours_made_ || memory_->palette != table_palette_) {
+      colours_ = MakeColourTable(memory_->palette);
+      table_palette_ = memory_->palette;
+      colours_made_ = true;
+    }
+    ConvertPlane(memory_->plane, colours_, picture_.data(), kPlaneWidth);
     picture_width_ = kPlaneWidth;
     picture_height_ = kPlaneHeight;
   } else {

@@ -28,6 +28,7 @@
 // the mouse.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <chrono>
 #include <cstddef>
@@ -175,6 +176,11 @@ class LibretroHost final : public Host {
   bool end_requested_ = false;  // by Close
 
   const DisplayMemory* memory_ = nullptr;
+  // The colour registers' table, made again only when they change (a walk
+  // never changes them).
+  std::array<std::uint8_t, std::size_t{256} * 3> table_palette_{};
+  ColourTable colours_{};
+  bool colours_made_ = false;
   std::vector<std::uint32_t> picture_;  // room for the larger screen
   int picture_width_ = 0;
   int picture_height_ = 0;
