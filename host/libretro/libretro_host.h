@@ -24,8 +24,8 @@
 // front end scales it, as the window's renderer does).
 //
 // Implements: the Host interface, the frame's input, the frame's picture
-// in XRGB8888 converted only when it changed, the end on request. Lacks: redirected standard input, sound,
-// the mouse.
+// in XRGB8888 converted only when it changed, the end on request. Lacks: redirected standard input,
+// sound, the mouse.
 #pragma once
 
 #include <array>

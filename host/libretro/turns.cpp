@@ -107,13 +107,13 @@ void Turns::Start(std::function<void()> program) {
   auto* top = reinterpret_cast<std::uint64_t*>(static_cast<char*>(stack_) + kStackBytes);
   std::uint64_t* saved = top - 8;
   saved[7] = reinterpret_cast<std::uintptr_t>(&varnholt_stack_start);
-  saved[6] = 0;                                        // rbp
-  saved[5] = 0;                                        // rbx
-  saved[4] = reinterpret_cast<std::uintptr_t>(this);   // r12
+  saved[6] = 0;                                         // rbp
+  saved[5] = 0;                                         // rbx
+  saved[4] = reinterpret_cast<std::uintptr_t>(this);    // r12
   saved[3] = reinterpret_cast<std::uintptr_t>(&Entry);  // r13
-  saved[2] = 0;                                        // r14
-  saved[1] = 0;                                        // r15
-  saved[0] = 0x1F80 | (std::uint64_t{0x037F} << 32U);  // MXCSR, x87 control word
+  saved[2] = 0;                                         // r14
+  saved[1] = 0;                                         // r15
+  saved[0] = 0x1F80 | (std::uint64_t{0x037F} << 32U);   // MXCSR, x87 control word
   program_context_.stack_pointer = saved;
 #else
   getcontext(&program_context_.context);
@@ -130,8 +130,7 @@ void Turns::Start(std::function<void()> program) {
 
 #if !defined(__x86_64__)
 void Turns::Launch(unsigned high, unsigned low) {
-  Entry(reinterpret_cast<Turns*>((static_cast<std::uintptr_t>(high) << 32U) |
-                                 std::uintptr_t{low}));
+  Entry(reinterpret_cast<Turns*>((static_cast<std::uintptr_t>(high) << 32U) | std::uintptr_t{low}));
 }
 #endif
 

@@ -73,8 +73,7 @@ class Turns {
   [[noreturn]] static void Entry(Turns* self);
   // Switches from `from` to `to`, telling the sanitizer of the stack to
   // come; `exiting` when `from` is never switched to again.
-  void Switch(Context& from, Context& to, const void* to_bottom, std::size_t to_size,
-              bool exiting);
+  void Switch(Context& from, Context& to, const void* to_bottom, std::size_t to_size, bool exiting);
 
   std::function<void()> program_;
   void* mapping_ = nullptr;  // the guard page and the stack

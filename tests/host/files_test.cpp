@@ -29,9 +29,9 @@ namespace fs = std::filesystem;
 enum class Kind { kDirectory, kMemory, kReadAhead };
 
 // Every name the cases below open, for the files read ahead.
-const std::vector<ReadAheadFiles::Wanted> kAsked = {
-    {"map.bsv", 4096}, {"t0.til", 4096}, {"T0.TIL", 4096},
-    {"t1.til", 4096},  {"", 4096},       {"sub/map.bsv", 4096}};
+const std::vector<ReadAheadFiles::Wanted> kAsked = {{"map.bsv", 4096}, {"t0.til", 4096},
+                                                    {"T0.TIL", 4096},  {"t1.til", 4096},
+                                                    {"", 4096},        {"sub/map.bsv", 4096}};
 
 // A world's entries in a directory of its own, or in memory.
 class FilesTest : public ::testing::TestWithParam<Kind> {
@@ -201,10 +201,10 @@ TEST(ReadAheadFiles, HoldWhatTheDirectoryHeldUpToEachBound) {
   };
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
-    EXPECT_EQ(content("map.bsv"), "0123");    // its bound: all the program reads of it
-    EXPECT_EQ(content("t1.til"), "tiles");    // by the name rule, as the directory does
-    EXPECT_EQ(content("t2.til"), "error 75");  // a directory, as PosixFiles reports it
-    EXPECT_EQ(content("t3.til"), "error 53");  // missing when the world was read
+    EXPECT_EQ(content("map.bsv"), "0123");      // its bound: all the program reads of it
+    EXPECT_EQ(content("t1.til"), "tiles");      // by the name rule, as the directory does
+    EXPECT_EQ(content("t2.til"), "error 75");   // a directory, as PosixFiles reports it
+    EXPECT_EQ(content("t3.til"), "error 53");   // missing when the world was read
     EXPECT_EQ(content("man.chr"), "error 53");  // never asked for
   }
   std::error_code ignored;

@@ -43,10 +43,10 @@ using Picture = std::vector<std::uint8_t>;
 
 // The front end's state, which the plain callbacks reach.
 struct FrontEnd {
-  std::vector<Picture> shown;  // one per frame, at 640 x 400; empty for a repeated frame
-  std::vector<Size> sizes;     // the size of each picture given
+  std::vector<Picture> shown;    // one per frame, at 640 x 400; empty for a repeated frame
+  std::vector<Size> sizes;       // the size of each picture given
   std::vector<Size> geometries;  // each new geometry's base size
-  std::uint32_t buttons = 0;   // held, bit n for RETRO_DEVICE_ID_JOYPAD n
+  std::uint32_t buttons = 0;     // held, bit n for RETRO_DEVICE_ID_JOYPAD n
   retro_keyboard_event_t keyboard = nullptr;
   retro_pixel_format format = RETRO_PIXEL_FORMAT_0RGB1555;
   bool no_game = true;
