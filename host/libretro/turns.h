@@ -12,9 +12,10 @@
 // restores the signal mask by a system call each way, which made a turn
 // cost a microsecond; the program never changes the mask.
 //
-// The program's stack is as large as a thread's default (8 MiB), mapped
-// on demand with a guard page below it, so a runaway recursion faults
-// instead of writing over the heap. With AddressSanitizer each switch is
+// The program's stack is 1 MiB, backed only where it is touched, with a
+// guard page below it, so a runaway recursion faults instead of writing
+// over the heap. The engine's deepest use of it, its error report's prompt
+// included, is two pages, in the sanitizer's build too. With AddressSanitizer each switch is
 // announced to it, so it knows which stack is live.
 //
 // Implements: the program started on its first turn, the turn given and
@@ -58,7 +59,7 @@ class Turns {
   void Yield();
 
  private:
-  static constexpr std::size_t kStackBytes = std::size_t{8} << 20U;
+  static constexpr std::size_t kStackBytes = std::size_t{1} << 20U;
 #if defined(__x86_64__)
   struct Context {
     void* stack_pointer = nullptr;  // where the switch left its registers
