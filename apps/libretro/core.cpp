@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "engine/run.h"
+#include "format/layout.h"
+#include "format/memory_image.h"
 #include "host/libretro/libretro.h"
 #include "host/libretro/libretro_host.h"
 #include "host/libretro/world_archive.h"
@@ -33,6 +35,10 @@
 namespace {
 
 using varnholt::LibretroHost;
+
+static_assert(LibretroHost::kMapFileBytes ==
+                  varnholt::kMemoryImageHeaderBytes + varnholt::kMapBufferBytes,
+              "the host reads all of the map file that LoadMap reads");
 
 retro_environment_t environment = nullptr;
 retro_video_refresh_t show_frame = nullptr;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "format/layout.h"
-#include "format/memory_image.h"
 #include "format/world_names.h"
 #include "host/libretro/retro_keys.h"
 #include "host/read_ahead_files.h"
@@ -19,12 +18,11 @@ bool IsMapName(std::string_view name) {
   return SameNameIgnoringCase(name, kWorldFiles[kMapFileIndex]);
 }
 
-// The world's files in `directory`, read now: the map by its own name, up to
-// the header and the map buffer (all LoadMap reads of it), the others by
-// the engine's names.
+// The world's files in `directory`, read now: the map by its own name, the
+// others by the engine's names.
 std::unique_ptr<Files> ReadWorld(const std::string& directory, const std::string& map_name) {
   std::vector<ReadAheadFiles::Wanted> wanted;
-  wanted.push_back({map_name, kMemoryImageHeaderBytes + kMapBufferBytes});
+  wanted.push_back({map_name, LibretroHost::kMapFileBytes});
   for (std::size_t i = 0; i < kWorldFiles.size(); ++i) {
     if (i != kMapFileIndex) {
       wanted.push_back({std::string(kWorldFiles[i]), LibretroHost::kPictureFileBytes});

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "format/layout.h"
 #include "host/dos_screen.h"
 #include "host/files.h"
 #include "host/frame.h"
@@ -79,6 +80,10 @@ class LibretroHost final : public Host {
   // The longest the world's files take to read when the host is made (a
   // FIFO or a device gives what came by then).
   static constexpr std::chrono::milliseconds kReadBudget{1000};
+  // The most read of the map file: all LoadMap reads of it, a memory
+  // image's 7-byte header and the map buffer (checked against the format
+  // by the core).
+  static constexpr std::size_t kMapFileBytes = 7 + kMapBufferBytes;
   // The most read of a picture file: an archive entry's bound.
   static constexpr std::size_t kPictureFileBytes = std::size_t{16} << 20U;
 
