@@ -173,8 +173,9 @@ void retro_get_system_info(retro_system_info* info) {
 
 void retro_get_system_av_info(retro_system_av_info* info) {
   *info = retro_system_av_info{};
-  // The title page comes first; the graphics screen's 320 x 200 fits within.
-  info->geometry = Geometry(varnholt::kLogicalWidth, varnholt::kLogicalHeight);
+  // The screen shown now: the title page's when the content has just
+  // loaded; the graphics screen's 320 x 200 fits within the maximum.
+  info->geometry = Geometry(told_width, told_height);
   info->timing.fps = static_cast<double>(LibretroHost::kFramesPerSecond);
   info->timing.sample_rate = 48000.0;  // no samples ever come: silence
 }

@@ -339,6 +339,11 @@ TEST_F(Core, WalksWithTheRetroPadToFramedumpsFrames) {
   // The graphics screen at its own size, told once as it first shows.
   EXPECT_EQ(state_.sizes, (std::vector<Size>{{kWidth, kHeight}, {kWidth / 2, kHeight / 2}}));
   EXPECT_EQ(state_.geometries, (std::vector<Size>{{kWidth / 2, kHeight / 2}}));
+  retro_system_av_info av{};
+  av_info_(&av);  // asked again, as a front end may: the screen shown now
+  EXPECT_EQ((Size{av.geometry.base_width, av.geometry.base_height}),
+            (Size{kWidth / 2, kHeight / 2}));
+  EXPECT_EQ(av.geometry.max_width, kWidth);
 
   // Right held: a step at once, the next after 30 frames (half a second),
   // then one every 6 frames (a tenth).
