@@ -1,6 +1,8 @@
 #include "host/libretro/libretro_host.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "format/layout.h"
@@ -105,16 +107,27 @@ void LibretroHost::UpdatePicture() {
   }
   picture_.resize(std::size_t{kLogicalWidth} * kLogicalHeight);
   if (display && mode == 13) {
+    bool whole = !plane_pictured_;
     if (!colours_made_ || memory_->palette != table_palette_) {
       colours_ = MakeColourTable(memory_->palette);
       table_palette_ = memory_->palette;
       colours_made_ = true;
+      whole = true;
     }
-    ConvertPlane(memory_->plane, colours_, picture_.data(), kPlaneWidth);
+    if (whole) {
+      ConvertPlane(memory_->plane, colours_, picture_.data(), kPlaneWidth);
+      pictured_plane_ = memory_->plane;
+      plane_pictured_ = true;
+    } else {
+      ChangedRects(pictured_plane_.data(), memory_->plane.data(), kPlaneWidth, kPlaneHeight,
+                   kChangeSquare, changed_);
+      for (const IndexRect& part : changed_) ConvertPart(part);
+    }
     picture_width_ = kPlaneWidth;
     picture_height_ = kPlaneHeight;
   } else {
     RenderTextPage(display ? memory_->text : dos_.Text(), picture_.data(), kLogicalWidth);
+    plane_pictured_ = false;
     picture_width_ = kLogicalWidth;
     picture_height_ = kLogicalHeight;
   }
@@ -122,6 +135,33 @@ void LibretroHost::UpdatePicture() {
   pictured_version_ = version;
   pictured_mode_ = mode;
   picture_fresh_ = true;
+}
+
+void LibretroHost::ConvertPart(const IndexRect& part) {
+  constexpr auto kWidth = static_cast<std::size_t>(kPlaneWidth);
+  const auto first = static_cast<std::size_t>(part.first_column);
+  const auto count = static_cast<std::size_t>(part.end_column - part.first_column);
+  const std::uint32_t* __restrict table = colours_.data();
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  for (int r = part.first_row; r < part.end_row; ++r) {
+    const std::size_t at = static_cast<std::size_t>(r) * kWidth + first;
+    const std::uint8_t* __restrict in = memory_->plane.data() + at;
+    std::uint32_t* __restrict out = picture_.data() + at;
+    // Eight indices a load: the squares are eight wide, so the parts are
+    // too; one load instead of eight leaves the load ports to the table.
+    std::size_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, in + x, sizeof eight);
+#pragma GCC unroll 8
+      for (unsigned k = 0; k < 8; ++k) {
+        const unsigned shift = kLittle ? 8 * k : 56 - 8 * k;
+        out[x + k] = table[(eight >> shift) & 0xFF];
+      }
+    }
+    for (; x < count; ++x) out[x] = table[in[x]];
+    std::memcpy(pictured_plane_.data() + at, in, count);
+  }
 }
 
 RetroPicture LibretroHost::TakePicture() {

@@ -21,7 +21,9 @@
 //
 // The picture is the screen at its own size: the text page's 640 x 400
 // pixels, the plane's 320 x 200, converted as the window converts it (the
-// front end scales it, as the window's renderer does).
+// front end scales it, as the window's renderer does). The picture stays
+// the core's between frames, so a step converts only the 8 x 8 squares of
+// the plane it changed, as the window's drawing on its surface does.
 //
 // Implements: the Host interface, the frame's input, the frame's picture
 // in XRGB8888 converted only when it changed, the end on request. Lacks: redirected standard input,
@@ -49,6 +51,7 @@
 #include "host/memory_files.h"
 #include "host/pc_keyboard.h"
 #include "host/type_ahead.h"
+#include "host/window_scale.h"
 
 namespace varnholt {
 
@@ -154,6 +157,11 @@ class LibretroHost final : public Host {
   // Converts the display memory (or the DOS screen) when it changed since
   // the picture was last made.
   void UpdatePicture();
+  // One changed part of the plane into the picture and into the plane as
+  // pictured.
+  void ConvertPart(const IndexRect& part);
+  // The squares compared, as the window compares them on its surface.
+  static constexpr int kChangeSquare = 8;
 
   Turns turns_;
   std::unique_ptr<Files> files_;
@@ -187,6 +195,11 @@ class LibretroHost final : public Host {
   ColourTable colours_{};
   bool colours_made_ = false;
   std::vector<std::uint32_t> picture_;  // room for the larger screen
+  // The plane as the picture shows it, while the picture shows the plane:
+  // a step then converts only the squares it changed.
+  bool plane_pictured_ = false;
+  std::array<std::uint8_t, DisplayMemory::kPlaneBytes> pictured_plane_{};
+  std::vector<IndexRect> changed_;
   int picture_width_ = 0;
   int picture_height_ = 0;
   // What the picture shows: the display or the DOS screen, its mode and

@@ -12,7 +12,8 @@ namespace varnholt {
 namespace {
 
 // The plane comes at 320 x 200 through the colour registers as they are
-// now, the text page at 640 x 400; an unchanged display gives no picture.
+// now, a step's change into the picture as it was, the text page at
+// 640 x 400; an unchanged display gives no picture.
 TEST(LibretroHost, PicturesTheDisplayAsItIsNow) {
   DisplayMemory memory;
   LibretroHost host(MemoryFiles::Entries{}, "map.bsv");
@@ -36,6 +37,14 @@ TEST(LibretroHost, PicturesTheDisplayAsItIsNow) {
   EXPECT_EQ(paint(63), ArgbOf(63, 0, 0));
   EXPECT_EQ(paint(42), ArgbOf(42, 0, 0));  // a new colour for the same index
   EXPECT_EQ(host.TakePicture().pixels, nullptr);
+  // A step's change alone, here the last pixel: the rest stays as it was.
+  memory.plane[DisplayMemory::kPlaneBytes - 1] = 1;
+  ++memory.version;
+  const RetroPicture step = host.TakePicture();
+  ASSERT_NE(step.pixels, nullptr);
+  EXPECT_EQ(step.pixels[DisplayMemory::kPlaneBytes - 1], ArgbOf(42, 0, 0));
+  EXPECT_EQ(step.pixels[DisplayMemory::kPlaneBytes - 2], ArgbOf(0, 0, 0));
+  EXPECT_EQ(step.pixels[0], ArgbOf(42, 0, 0));
 
   memory.mode = 0;
   ++memory.version;
