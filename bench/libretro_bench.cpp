@@ -1,12 +1,13 @@
 // A frame of the libretro core while walking, against the window's work for
-// the same step: the redraw (DrawView, then DrawMan) and the plane's
-// conversion to 32-bit colour, which the window's present then sends on to
-// be scaled. The frame is the core's whole work for one retro_run with a
-// key: the key into the PC keyboard, the program's turn on its own stack
-// (the switch there and back), its redraw, and the picture converted to
-// 320 x 200 XRGB8888 for the front end to scale. Beside it: a frame with
-// nothing for the program (no turn, no conversion), the conversion alone
-// beside a fill of the same picture, and the switch alone.
+// the same step: the redraw (DrawView, then DrawMan) and the whole plane's
+// conversion to 32-bit colour, as the window's renderer present does it
+// before the GPU scales it. The frame is the core's whole work for one
+// retro_run with a key: the key into the PC keyboard, the program's turn on
+// its own stack (the switch there and back), its redraw, and the squares of
+// the plane it changed converted into the 320 x 200 XRGB8888 picture the
+// front end scales. Beside it: a frame with nothing for the program (no
+// turn, no conversion), the whole conversion alone beside a fill of the
+// same picture, and the switch alone.
 #include <cstring>
 #include <memory>
 #include <vector>

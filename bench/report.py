@@ -109,11 +109,13 @@ def main():
         counter("BM_RenderTextPage", "ratio"))
 
     # The libretro core: a frame of retro_run with a key (the program's
-    # turn on its own stack, its redraw, the 320 x 200 picture) against the
-    # window's redraw and conversion of the same step.
+    # turn on its own stack, its redraw, the changed squares of its 320 x 200
+    # picture) against the window's redraw and whole conversion of the same
+    # step, as its renderer's present does it.
     frame = counter("BM_LibretroFrameWalking", "figure_ns")
     ratio = counter("BM_LibretroFrameWalking", "ratio")
-    row("libretro core: a retro_run frame while walking (key, turn, redraw, 320×200 XRGB8888)",
+    row("libretro core: a retro_run frame while walking "
+        "(key, turn, redraw, the changed squares into 320×200 XRGB8888)",
         fmt_time(frame),
         "the window's redraw + its present's ConvertPlane 320×200: "
         f"{fmt_time(counter('BM_LibretroFrameWalking', 'floor_ns'))}",
