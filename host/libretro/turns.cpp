@@ -19,62 +19,6 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-#if defined(__x86_64__)
-// Saves the callee-saved registers and the SSE and x87 control words on
-// the stack it runs on, stores the stack pointer in *from, and goes on
-// where `to` was saved: the registers popped, the return to whoever
-// switched away from there (or, the first time, to varnholt_stack_start).
-extern "C" void varnholt_switch_stack(void** from, void* to);
-// The first return on a new stack: the program's first frame, Entry(r12),
-// found in r13; the outermost frame for an unwinder.
-extern "C" void varnholt_stack_start();
-asm(R"(
-  .text
-  .p2align 4
-  .globl varnholt_switch_stack
-  .hidden varnholt_switch_stack
-  .type varnholt_switch_stack, @function
-varnholt_switch_stack:
-  .cfi_startproc
-  pushq %rbp
-  pushq %rbx
-  pushq %r12
-  pushq %r13
-  pushq %r14
-  pushq %r15
-  subq $8, %rsp
-  stmxcsr (%rsp)
-  fnstcw 4(%rsp)
-  movq %rsp, (%rdi)
-  movq %rsi, %rsp
-  ldmxcsr (%rsp)
-  fldcw 4(%rsp)
-  addq $8, %rsp
-  popq %r15
-  popq %r14
-  popq %r13
-  popq %r12
-  popq %rbx
-  popq %rbp
-  ret
-  .cfi_endproc
-  .size varnholt_switch_stack, .-varnholt_switch_stack
-
-  .p2align 4
-  .globl varnholt_stack_start
-  .hidden varnholt_stack_start
-  .type varnholt_stack_start, @function
-varnholt_stack_start:
-  .cfi_startproc
-  .cfi_undefined rip
-  movq %r12, %rdi
-  call *%r13
-  ud2
-  .cfi_endproc
-  .size varnholt_stack_start, .-varnholt_stack_start
-)");
-#endif
-
 namespace varnholt {
 namespace {
 
@@ -100,22 +44,6 @@ void Turns::Start(std::function<void()> program) {
   }
   mapping_ = mapping;
   stack_ = static_cast<char*>(mapping) + guard;
-#if defined(__x86_64__)
-  // The new stack as a switch away from it would have left it: from the
-  // top down the return into varnholt_stack_start, rbp, rbx, r12 (this),
-  // r13 (Entry), r14, r15, and the control words of a fresh thread.
-  auto* top = reinterpret_cast<std::uint64_t*>(static_cast<char*>(stack_) + kStackBytes);
-  std::uint64_t* saved = top - 8;
-  saved[7] = reinterpret_cast<std::uintptr_t>(&varnholt_stack_start);
-  saved[6] = 0;                                         // rbp
-  saved[5] = 0;                                         // rbx
-  saved[4] = reinterpret_cast<std::uintptr_t>(this);    // r12
-  saved[3] = reinterpret_cast<std::uintptr_t>(&Entry);  // r13
-  saved[2] = 0;                                         // r14
-  saved[1] = 0;                                         // r15
-  saved[0] = 0x1F80 | (std::uint64_t{0x037F} << 32U);   // MXCSR, x87 control word
-  program_context_.stack_pointer = saved;
-#else
   getcontext(&program_context_.context);
   program_context_.context.uc_stack.ss_sp = stack_;
   program_context_.context.uc_stack.ss_size = kStackBytes;
@@ -125,14 +53,11 @@ void Turns::Start(std::function<void()> program) {
   makecontext(&program_context_.context, reinterpret_cast<void (*)()>(&Turns::Launch), 2,
               static_cast<unsigned>(static_cast<std::uint64_t>(self) >> 32U),
               static_cast<unsigned>(self & 0xFFFF'FFFFU));
-#endif
 }
 
-#if !defined(__x86_64__)
 void Turns::Launch(unsigned high, unsigned low) {
   Entry(reinterpret_cast<Turns*>((static_cast<std::uintptr_t>(high) << 32U) | std::uintptr_t{low}));
 }
-#endif
 
 void Turns::Entry(Turns* self) {
 #ifdef VARNHOLT_ASAN
@@ -157,11 +82,7 @@ void Turns::Switch(Context& from, Context& to, [[maybe_unused]] const void* to_b
   void* saved = nullptr;
   __sanitizer_start_switch_fiber(exiting ? nullptr : &saved, to_bottom, to_size);
 #endif
-#if defined(__x86_64__)
-  varnholt_switch_stack(&from.stack_pointer, to.stack_pointer);
-#else
   swapcontext(&from.context, &to.context);
-#endif
 #ifdef VARNHOLT_ASAN
   // Back on `from`'s stack: the stack switched away from is the other one.
   const void* other_bottom = nullptr;

@@ -3,14 +3,9 @@
 // written, from its start to its end, in its waits. The front end gives the
 // program its turn by switching to the program's stack; the program gives
 // it back at its next wait by switching back. No second thread runs: a
-// turn costs two switches of a few registers and the signal mask, and the
-// program's picture is made in the cache that drew it.
-//
-// On x86-64 the switch is a few instructions of its own: the callee-saved
-// registers, the SSE and x87 control words and the stack pointer, no
-// system call. ucontext's swapcontext, used elsewhere, also saves and
-// restores the signal mask by a system call each way, which made a turn
-// cost a microsecond; the program never changes the mask.
+// turn costs two swapcontext calls (about a microsecond both ways, most of
+// it the signal mask's two system calls), and the program's picture is
+// made in the cache that drew it.
 //
 // The program's stack is 1 MiB, backed only where it is touched, with a
 // guard page below it, so a runaway recursion faults instead of writing
@@ -24,9 +19,7 @@
 // yield and its files are in memory (see LibretroHost).
 #pragma once
 
-#if !defined(__x86_64__)
 #include <ucontext.h>
-#endif
 
 #include <cstddef>
 #include <functional>
@@ -60,16 +53,10 @@ class Turns {
 
  private:
   static constexpr std::size_t kStackBytes = std::size_t{1} << 20U;
-#if defined(__x86_64__)
-  struct Context {
-    void* stack_pointer = nullptr;  // where the switch left its registers
-  };
-#else
   struct Context {
     ucontext_t context{};
   };
   static void Launch(unsigned high, unsigned low);
-#endif
   // The program's first frame: runs it, marks the end, switches back.
   [[noreturn]] static void Entry(Turns* self);
   // Switches from `from` to `to`, telling the sanitizer of the stack to
