@@ -1,12 +1,13 @@
 // A frame of the libretro core while walking, against the window's work for
-// the same step: the redraw (DrawView, then DrawMan) and the plane's
-// conversion to 32-bit colour. The frame is the core's whole work for one
+// the same step: the redraw (DrawView, then DrawMan) and the whole plane's
+// conversion to 32-bit colour, as the window's renderer present does it
+// before the GPU scales it. The frame is the core's whole work for one
 // retro_run with a key: the key into the PC keyboard, the program's turn on
-// its thread (the hand-over there and back), its redraw, and the picture
-// converted to 640 x 400 XRGB8888. Beside it: a frame with nothing for the
-// program (no turn, no conversion), the hand-over alone, the doubled
-// conversion alone beside a fill of the same picture, and the frame's work
-// done on one thread.
+// its own stack (the switch there and back), its redraw, and the squares of
+// the plane it changed converted into the 320 x 200 XRGB8888 picture the
+// front end scales. Beside it: a frame with nothing for the program (no
+// turn, no conversion), the whole conversion alone beside a fill of the
+// same picture, and the switch alone.
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -74,7 +75,9 @@ void BM_LibretroFrameWalking(benchmark::State& state) {
     step = -step;
     DrawView(window);
     DrawMan(window);
-    ConvertPlane(window.machine.Video.plane, colours, pixels.data(), kPlaneWidth);
+    // As the window's present converts it: the colour table made afresh.
+    ConvertPlane(window.machine.Video.plane, MakeColourTable(window.machine.Video.palette),
+                 pixels.data(), kPlaneWidth);
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   });
@@ -85,32 +88,18 @@ void BM_LibretroFrameWalking(benchmark::State& state) {
     core->host.RunFrame(nothing);
     benchmark::DoNotOptimize(core->host.TakePicture());
   });
-  // The doubled conversion into the core's picture alone, and the frame's
-  // work without the second thread: the redraw and the doubled conversion
-  // one after the other, on one thread.
-  std::vector<std::uint32_t> picture(std::size_t{kLogicalWidth} * kLogicalHeight);
+  // The conversion alone, and its store floor: the same picture filled with
+  // one grey by memset, the bytes it writes without looking anything up.
   state.counters["conversion_ns"] = NanosecondsPerCall([&] {
-    ConvertPlaneDoubled(window.machine.Video.plane, colours, picture.data());
-    benchmark::DoNotOptimize(picture.data());
+    ConvertPlane(window.machine.Video.plane, colours, pixels.data(), kPlaneWidth);
+    benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   });
-  // The conversion's store floor: the 640 x 400 picture filled with one
-  // grey by memset, the bytes it writes without reading or looking anything
-  // up.
   int grey = 0;
   state.counters["conversion_floor_ns"] = NanosecondsPerCall([&] {
     grey = (grey + 1) & 0xFF;
-    std::memset(picture.data(), grey, picture.size() * sizeof(std::uint32_t));
-    benchmark::DoNotOptimize(picture.data());
-    benchmark::ClobberMemory();
-  });
-  state.counters["one_thread_ns"] = NanosecondsPerCall([&] {
-    window.world.PosX = window.world.PosX + step;
-    step = -step;
-    DrawView(window);
-    DrawMan(window);
-    ConvertPlaneDoubled(window.machine.Video.plane, colours, picture.data());
-    benchmark::DoNotOptimize(picture.data());
+    std::memset(pixels.data(), grey, pixels.size() * sizeof(std::uint32_t));
+    benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   });
   core.reset();
@@ -118,16 +107,17 @@ void BM_LibretroFrameWalking(benchmark::State& state) {
 }
 BENCHMARK(BM_LibretroFrameWalking);
 
-// The hand-over alone: a program that only yields, one turn a call.
+// The switch alone: a program that only yields, one turn (there and back)
+// a call.
 void BM_TurnHandOver(benchmark::State& state) {
   Turns turns;
   bool stop = false;
   turns.Start([&] {
     while (!stop) turns.Yield();
   });
-  for (auto _ : state) turns.Give(std::chrono::milliseconds(1000));
+  for (auto _ : state) turns.Give();
   stop = true;
-  turns.Give(std::chrono::milliseconds(1000));
+  turns.Give();
 }
 BENCHMARK(BM_TurnHandOver);
 

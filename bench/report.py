@@ -109,25 +109,23 @@ def main():
         counter("BM_RenderTextPage", "ratio"))
 
     # The libretro core: a frame of retro_run with a key (the program's
-    # turn on its thread, its redraw, the 640 x 400 picture) against the
-    # window's redraw and conversion of the same step.
+    # turn on its own stack, its redraw, the changed squares of its 320 x 200
+    # picture) against the window's redraw and whole conversion of the same
+    # step, as its renderer's present does it.
     frame = counter("BM_LibretroFrameWalking", "figure_ns")
     ratio = counter("BM_LibretroFrameWalking", "ratio")
-    row("libretro core: a retro_run frame while walking (key, turn, redraw, 640×400 XRGB8888)",
+    row("libretro core: a retro_run frame while walking "
+        "(key, turn, redraw, the changed squares into 320×200 XRGB8888)",
         fmt_time(frame),
-        "the window's redraw + ConvertPlane 320×200 (a quarter of the frame's pixels): "
+        "the window's redraw + its present's ConvertPlane 320×200: "
         f"{fmt_time(counter('BM_LibretroFrameWalking', 'floor_ns'))}",
         ratio, "≤ 1x", None if ratio is None else ratio <= 1.0)
-    one_thread = counter("BM_LibretroFrameWalking", "one_thread_ns")
-    row("libretro core: the same frame against its work on one thread",
-        fmt_time(frame), f"redraw + the doubled conversion 640×400: {fmt_time(one_thread)}",
-        None if frame is None or not one_thread else frame / one_thread)
     conversion = counter("BM_LibretroFrameWalking", "conversion_ns")
     conversion_floor = counter("BM_LibretroFrameWalking", "conversion_floor_ns")
-    row("libretro core: the plane doubled into 640×400 XRGB8888",
-        fmt_time(conversion), f"a fill of the 640×400 picture: {fmt_time(conversion_floor)}",
+    row("libretro core: the plane into 320×200 XRGB8888 (ConvertPlane)",
+        fmt_time(conversion), f"a fill of the 320×200 picture: {fmt_time(conversion_floor)}",
         None if conversion is None or not conversion_floor else conversion / conversion_floor)
-    row("libretro core: the program's turn given and taken back (thread hand-over)",
+    row("libretro core: the program's turn given and taken back (stack switch)",
         fmt_time(counter("BM_TurnHandOver", "real_time")), "—", None)
     row("libretro core: an idle retro_run frame (no turn, no conversion)",
         fmt_time(counter("BM_LibretroFrameWalking", "idle_frame_ns")), "—", None)

@@ -7,11 +7,13 @@
 // host/libretro/libretro_host.h, which hands each frame's input to it and
 // takes back the picture it leaves at its next wait.
 //
-// The picture is 640 x 400 for both screens, the plane doubled, as the
-// window shows them: the front end's scaling then never changes between
-// the title page and the graphics screen, and the 400 lines are those the
-// VGA's double-scanned mode 13h put on the monitor. The core has no sound
-// and no saved states (the program keeps no state worth saving).
+// The picture is each screen at its own size: 640 x 400 for the text page,
+// 320 x 200 for the graphics screen, told to the front end by a new
+// geometry when the screen changes, both shown at the same aspect ratio
+// (16:10, square pixels). The window does the same: it converts the
+// plane's 64,000 pixels and lets the GPU double them; doubling them here
+// would convert four times the pixels on every walking frame. The core has
+// no sound and no saved states (the program keeps no state worth saving).
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +26,8 @@
 #include <vector>
 
 #include "engine/run.h"
+#include "format/layout.h"
+#include "format/memory_image.h"
 #include "host/libretro/libretro.h"
 #include "host/libretro/libretro_host.h"
 #include "host/libretro/world_archive.h"
@@ -31,6 +35,10 @@
 namespace {
 
 using varnholt::LibretroHost;
+
+static_assert(LibretroHost::kMapFileBytes ==
+                  varnholt::kMemoryImageHeaderBytes + varnholt::kMapBufferBytes,
+              "the host reads all of the map file that LoadMap reads");
 
 retro_environment_t environment = nullptr;
 retro_video_refresh_t show_frame = nullptr;
@@ -50,10 +58,15 @@ struct Game {
   std::optional<varnholt::ArchivedWorld> archive;  // a .zip's world, kept for a reset
   std::unique_ptr<LibretroHost> host;
   std::unique_ptr<varnholt::Run> run;
-  const std::uint32_t* last_picture = nullptr;
+  varnholt::RetroPicture last_picture;
   bool shutdown_sent = false;
 };
 std::unique_ptr<Game> game;
+// The screen size the front end was last told: the text page's when the
+// content loads (retro_get_system_av_info), then each new geometry's; a
+// reset keeps it.
+int told_width = varnholt::kLogicalWidth;
+int told_height = varnholt::kLogicalHeight;
 
 void OnKey(bool down, unsigned keycode, std::uint32_t character, std::uint16_t modifiers) {
   const std::lock_guard lock(keys_mutex);
@@ -69,6 +82,19 @@ void Log(retro_log_level level, const std::string& line) {
   } else {
     std::fprintf(stderr, "[varnholt] %s\n", line.c_str());
   }
+}
+
+// A screen of `width` x `height` pixels, at most the text page's; either
+// screen fills the same 16:10 picture, with square pixels.
+retro_game_geometry Geometry(int width, int height) {
+  retro_game_geometry geometry{};
+  geometry.base_width = static_cast<unsigned>(width);
+  geometry.base_height = static_cast<unsigned>(height);
+  geometry.max_width = varnholt::kLogicalWidth;
+  geometry.max_height = varnholt::kLogicalHeight;
+  geometry.aspect_ratio =
+      static_cast<float>(varnholt::kLogicalWidth) / static_cast<float>(varnholt::kLogicalHeight);
+  return geometry;
 }
 
 bool IsArchive(const std::filesystem::path& file) {
@@ -147,13 +173,9 @@ void retro_get_system_info(retro_system_info* info) {
 
 void retro_get_system_av_info(retro_system_av_info* info) {
   *info = retro_system_av_info{};
-  info->geometry.base_width = varnholt::kLogicalWidth;
-  info->geometry.base_height = varnholt::kLogicalHeight;
-  info->geometry.max_width = varnholt::kLogicalWidth;
-  info->geometry.max_height = varnholt::kLogicalHeight;
-  // Square pixels, as the window shows them.
-  info->geometry.aspect_ratio =
-      static_cast<float>(varnholt::kLogicalWidth) / static_cast<float>(varnholt::kLogicalHeight);
+  // The screen shown now: the title page's when the content has just
+  // loaded; the graphics screen's 320 x 200 fits within the maximum.
+  info->geometry = Geometry(told_width, told_height);
   info->timing.fps = static_cast<double>(LibretroHost::kFramesPerSecond);
   info->timing.sample_rate = 48000.0;  // no samples ever come: silence
 }
@@ -193,6 +215,8 @@ bool retro_load_game(const retro_game_info* info) {
   environment(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
   EndGame();
   game = StartGame(info->path, std::move(archive));
+  told_width = varnholt::kLogicalWidth;
+  told_height = varnholt::kLogicalHeight;
   return true;
 }
 
@@ -226,14 +250,24 @@ void retro_run() {
     input.keys.swap(keys_typed);
   }
   const bool running = game->host->RunFrame(input);
-  const std::uint32_t* picture = game->host->TakePicture();
-  if (picture != nullptr) game->last_picture = picture;
+  const varnholt::RetroPicture picture = game->host->TakePicture();
+  if (picture.pixels != nullptr) {
+    game->last_picture = picture;
+    if (picture.width != told_width || picture.height != told_height) {
+      // The other screen: its size, within the maximum the front end has.
+      told_width = picture.width;
+      told_height = picture.height;
+      retro_game_geometry geometry = Geometry(picture.width, picture.height);
+      if (environment != nullptr) environment(RETRO_ENVIRONMENT_SET_GEOMETRY, &geometry);
+    }
+  }
   if (show_frame != nullptr) {
     // Unchanged: the front end shows its last frame again, if it can.
-    const std::uint32_t* shown = picture != nullptr || can_dupe ? picture : game->last_picture;
-    if (shown != nullptr || can_dupe) {
-      show_frame(shown, varnholt::kLogicalWidth, varnholt::kLogicalHeight,
-                 varnholt::kFramePitchBytes);
+    const varnholt::RetroPicture shown =
+        picture.pixels != nullptr || can_dupe ? picture : game->last_picture;
+    if (shown.pixels != nullptr || can_dupe) {
+      show_frame(shown.pixels, static_cast<unsigned>(told_width),
+                 static_cast<unsigned>(told_height), static_cast<std::size_t>(told_width) * 4);
     }
   }
   if (!running && !game->shutdown_sent) {

@@ -47,6 +47,7 @@ inline constexpr unsigned RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK =
     12;  // const retro_keyboard_callback*
 inline constexpr unsigned RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME = 18;  // const bool*
 inline constexpr unsigned RETRO_ENVIRONMENT_GET_LOG_INTERFACE = 27;    // retro_log_callback*
+inline constexpr unsigned RETRO_ENVIRONMENT_SET_GEOMETRY = 37;         // const retro_game_geometry*
 
 enum retro_pixel_format {
   RETRO_PIXEL_FORMAT_0RGB1555 = 0,

@@ -1,10 +1,6 @@
 #include "host/libretro/libretro_host.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -12,7 +8,7 @@
 #include "format/layout.h"
 #include "format/world_names.h"
 #include "host/libretro/retro_keys.h"
-#include "host/posix_files.h"
+#include "host/read_ahead_files.h"
 #include "host/timer.h"
 
 namespace varnholt {
@@ -24,55 +20,41 @@ bool IsMapName(std::string_view name) {
   return SameNameIgnoringCase(name, kWorldFiles[kMapFileIndex]);
 }
 
+// The world's files in `directory`, read now: the map by its own name, the
+// others by the engine's names.
+std::unique_ptr<Files> ReadWorld(const std::string& directory, const std::string& map_name) {
+  std::vector<ReadAheadFiles::Wanted> wanted;
+  wanted.push_back({map_name, LibretroHost::kMapFileBytes});
+  for (std::size_t i = 0; i < kWorldFiles.size(); ++i) {
+    if (i != kMapFileIndex) {
+      wanted.push_back({std::string(kWorldFiles[i]), LibretroHost::kPictureFileBytes});
+    }
+  }
+  return std::make_unique<ReadAheadFiles>(directory, wanted, LibretroHost::kReadBudget);
+}
+
 }  // namespace
 
-void ConvertPlaneDoubled(std::span<const std::uint8_t, DisplayMemory::kPlaneBytes> plane,
-                         const ColourTable& colours, std::uint32_t* out) {
-  // Each plane row once through the table into its 640 pixels, each colour
-  // stored twice over as one 64-bit word; then the finished line copied
-  // below itself for the second scan line. The indices are read eight at a
-  // time: one load instead of eight leaves the load ports to the table.
-  std::array<std::uint64_t, 256> doubled{};
-  for (std::size_t i = 0; i < doubled.size(); ++i) doubled[i] = colours[i] * 0x1'0000'0001ULL;
-  constexpr auto kWidth = static_cast<std::size_t>(kLogicalWidth);
-  constexpr bool kLittle = std::endian::native == std::endian::little;
-  const std::uint8_t* in = plane.data();
-  for (int y = 0; y < kPlaneHeight; ++y) {
-    for (std::size_t x = 0; x < kPlaneWidth; x += 8) {
-      std::uint64_t eight = 0;  // the indices of pixels x to x + 7
-      std::memcpy(&eight, in + x, sizeof eight);
-#pragma GCC unroll 8
-      for (unsigned k = 0; k < 8; ++k) {
-        const unsigned shift = kLittle ? 8 * k : 56 - 8 * k;
-        std::memcpy(out + 2 * (x + k), &doubled[(eight >> shift) & 0xFF], sizeof(std::uint64_t));
-      }
-    }
-    std::memcpy(out + kWidth, out, kWidth * sizeof(std::uint32_t));
-    in += kPlaneWidth;
-    out += 2 * kWidth;
-  }
-}
-
-LibretroHost::LibretroHost(std::string directory, std::string map_name)
-    : map_name_(std::move(map_name)), end_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  auto files = std::make_unique<PosixFiles>(std::move(directory));
-  files->SetEndFd(end_fd_);
-  files_ = std::move(files);
-}
+LibretroHost::LibretroHost(const std::string& directory, std::string map_name)
+    : files_(ReadWorld(directory, map_name)), map_name_(std::move(map_name)) {}
 
 LibretroHost::LibretroHost(MemoryFiles::Entries files, std::string map_name)
-    : files_(std::make_unique<MemoryFiles>(std::move(files))),
-      map_name_(std::move(map_name)),
-      end_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : files_(std::make_unique<MemoryFiles>(std::move(files))), map_name_(std::move(map_name)) {}
 
-LibretroHost::~LibretroHost() {
-  Close();
-  if (end_fd_ >= 0) close(end_fd_);
-}
+LibretroHost::~LibretroHost() { Close(); }
 
 // --- The front end's side --------------------------------------------------
 
-void LibretroHost::Start(std::function<void()> program) { turns_.Start(std::move(program)); }
+void LibretroHost::Start(std::function<void()> program) {
+  turns_.Start([program = std::move(program)] {
+    try {
+      program();
+    } catch (const ProgramExit&) {
+      // An end outside the run's own handler (an end requested before it
+      // installed one): the program has ended all the same.
+    }
+  });
+}
 
 std::uint64_t LibretroHost::NowNs() const {
   // 1e9 / 60 nanoseconds a frame, exactly: 50,000,000 / 3.
@@ -83,26 +65,15 @@ std::uint64_t LibretroHost::NowNs() const {
 bool LibretroHost::RunFrame(const FrameInput& input) {
   ++frame_;
   if (!turns_.Started() || turns_.Ended()) return false;
-  if (busy_) {
-    pending_keys_.insert(pending_keys_.end(), input.keys.begin(), input.keys.end());
-    const Turns::Outcome outcome = turns_.Give(kTurnBudget);
-    if (outcome == Turns::Outcome::kBusy) return true;
-    busy_ = false;
-    if (outcome == Turns::Outcome::kEnded) return false;
-  }
   // The program waits: its state is the front end's until the next turn.
   frame_seen_ = frame_;
   const std::uint64_t now = NowNs();
-  for (const RetroKeyEvent& key : pending_keys_) KeyEvent(key);
-  pending_keys_.clear();
   for (const RetroKeyEvent& key : input.keys) KeyEvent(key);
   for (const RetroPadKey& key : pad_.Update(input.pad_buttons, now)) PadKey(key);
   const bool due = wake_at_ns_ && now >= *wake_at_ns_;
   if (turns_given_ != 0 && inputs_ == inputs_seen_ && !due && !end_requested_) return true;
   ++turns_given_;
-  const Turns::Outcome outcome = turns_.Give(kTurnBudget);
-  busy_ = outcome == Turns::Outcome::kBusy;
-  return outcome != Turns::Outcome::kEnded;
+  return turns_.Give() != Turns::Outcome::kEnded;
 }
 
 void LibretroHost::KeyEvent(const RetroKeyEvent& event) {
@@ -136,9 +107,29 @@ void LibretroHost::UpdatePicture() {
   }
   picture_.resize(std::size_t{kLogicalWidth} * kLogicalHeight);
   if (display && mode == 13) {
-    ConvertPlaneDoubled(memory_->plane, MakeColourTable(memory_->palette), picture_.data());
+    bool whole = !plane_pictured_;
+    if (!colours_made_ || memory_->palette != table_palette_) {
+      colours_ = MakeColourTable(memory_->palette);
+      table_palette_ = memory_->palette;
+      colours_made_ = true;
+      whole = true;
+    }
+    if (whole) {
+      ConvertPlane(memory_->plane, colours_, picture_.data(), kPlaneWidth);
+      pictured_plane_ = memory_->plane;
+      plane_pictured_ = true;
+    } else {
+      ChangedRects(pictured_plane_.data(), memory_->plane.data(), kPlaneWidth, kPlaneHeight,
+                   kChangeSquare, changed_);
+      for (const IndexRect& part : changed_) ConvertPart(part);
+    }
+    picture_width_ = kPlaneWidth;
+    picture_height_ = kPlaneHeight;
   } else {
     RenderTextPage(display ? memory_->text : dos_.Text(), picture_.data(), kLogicalWidth);
+    plane_pictured_ = false;
+    picture_width_ = kLogicalWidth;
+    picture_height_ = kLogicalHeight;
   }
   pictured_display_ = display;
   pictured_version_ = version;
@@ -146,30 +137,53 @@ void LibretroHost::UpdatePicture() {
   picture_fresh_ = true;
 }
 
-const std::uint32_t* LibretroHost::TakePicture() {
-  if (busy_) return nullptr;
+void LibretroHost::ConvertPart(const IndexRect& part) {
+  constexpr auto kWidth = static_cast<std::size_t>(kPlaneWidth);
+  const auto first = static_cast<std::size_t>(part.first_column);
+  const auto count = static_cast<std::size_t>(part.end_column - part.first_column);
+  const std::uint32_t* __restrict table = colours_.data();
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  for (int r = part.first_row; r < part.end_row; ++r) {
+    const std::size_t at = static_cast<std::size_t>(r) * kWidth + first;
+    const std::uint8_t* __restrict in = memory_->plane.data() + at;
+    std::uint32_t* __restrict out = picture_.data() + at;
+    // Eight indices a load: the squares are eight wide, so the parts are
+    // too; one load instead of eight leaves the load ports to the table.
+    std::size_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, in + x, sizeof eight);
+#pragma GCC unroll 8
+      for (unsigned k = 0; k < 8; ++k) {
+        const unsigned shift = kLittle ? 8 * k : 56 - 8 * k;
+        out[x + k] = table[(eight >> shift) & 0xFF];
+      }
+    }
+    for (; x < count; ++x) out[x] = table[in[x]];
+    std::memcpy(pictured_plane_.data() + at, in, count);
+  }
+}
+
+RetroPicture LibretroHost::TakePicture() {
   UpdatePicture();  // after the program's end: the screen it went back to
-  if (!picture_fresh_) return nullptr;
+  if (!picture_fresh_) return {};
   picture_fresh_ = false;
-  return picture_.data();
+  return {picture_.data(), picture_width_, picture_height_};
 }
 
 void LibretroHost::Close() {
-  end_requested_.store(true);
-  if (end_fd_ >= 0) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(end_fd_, &one, sizeof one);
-  }
+  end_requested_ = true;
   // A program that never had a turn never runs (Turns' destructor).
   if (turns_given_ == 0) return;
-  while (!turns_.Ended()) turns_.Give(kTurnBudget);
-  busy_ = false;
+  // Its next wait sees the request and ends it; the end's own waits (a
+  // prompt) see it too.
+  while (!turns_.Ended()) turns_.Give();
 }
 
 // --- The program's side ------------------------------------------------------
 
 void LibretroHost::CheckEndRequest() {
-  if (!end_requested_.load()) return;
+  if (!end_requested_) return;
   RequestEnd();  // the normal end, EndProgram, which exits
   Exit(0);       // no end handler installed: end all the same
 }
@@ -178,8 +192,6 @@ void LibretroHost::EndTurn(std::optional<std::uint64_t> until_ns) {
   CheckEndRequest();
   wake_at_ns_ = until_ns;
   inputs_seen_ = inputs_;
-  // The picture is made here, on the thread whose cache holds what it
-  // drew.
   UpdatePicture();
   turns_.Yield();
   CheckEndRequest();

@@ -1,7 +1,7 @@
 // The machine inside a libretro front end (RetroArch and others): the front
 // end owns the loop and calls the core once a frame; the program keeps its
-// own loop and its waits, on a thread of its own that runs only while the
-// front end's frame waits for it (host/libretro/turns.h). A wait of the
+// own loop and its waits, on a stack of its own that the front end's
+// thread switches to for the program's turn (host/libretro/turns.h). A wait of the
 // program (the idle poll's, the title page's pause, the error prompt's, a
 // delay) is the end of its turn: the frame's picture is what the display
 // memory holds then.
@@ -14,15 +14,26 @@
 // the program started on, as in the web page: a report made before the
 // display opens is shown there, with its prompt.
 //
+// The world is read into memory when the host is made (a folder's files by
+// host/read_ahead_files.h, an archive's by world_archive.h): the program
+// runs on the front end's thread, which a read that waits on a FIFO or a
+// device must never hold.
+//
+// The picture is the screen at its own size: the text page's 640 x 400
+// pixels, the plane's 320 x 200, converted as the window converts it (the
+// front end scales it, as the window's renderer does). The picture stays
+// the core's between frames, so a step converts only the 8 x 8 squares of
+// the plane it changed, as the window's drawing on its surface does.
+//
 // Implements: the Host interface, the frame's input, the frame's picture
-// as 640 x 400 XRGB8888 pixels (the plane doubled) converted only when it
-// changed, the end on request. Lacks: redirected standard input, sound,
-// the mouse.
+// in XRGB8888 converted only when it changed, the end on request. Lacks: redirected standard input,
+// sound, the mouse.
 #pragma once
 
-#include <atomic>
+#include <array>
 #include <bitset>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "format/layout.h"
 #include "host/dos_screen.h"
 #include "host/files.h"
 #include "host/frame.h"
@@ -39,6 +51,7 @@
 #include "host/memory_files.h"
 #include "host/pc_keyboard.h"
 #include "host/type_ahead.h"
+#include "host/window_scale.h"
 
 namespace varnholt {
 
@@ -56,20 +69,31 @@ struct FrameInput {
   std::vector<RetroKeyEvent> keys;
 };
 
-// The ARGB colours of frame.h are XRGB8888 as they stand.
-inline constexpr int kFramePitchBytes = kLogicalWidth * 4;
+// A frame's picture: XRGB8888 (the ARGB colours of frame.h as they
+// stand), rows of `width` pixels.
+struct RetroPicture {
+  const std::uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+};
 
 class LibretroHost final : public Host {
  public:
   static constexpr std::uint64_t kFramesPerSecond = 60;
-  // The longest the front end waits for the program's turn in one frame
-  // before it shows the last picture again (a read that blocks).
-  static constexpr std::chrono::milliseconds kTurnBudget{1000};
+  // The longest the world's files take to read when the host is made (a
+  // FIFO or a device gives what came by then).
+  static constexpr std::chrono::milliseconds kReadBudget{1000};
+  // The most read of the map file: all LoadMap reads of it, a memory
+  // image's 7-byte header and the map buffer (checked against the format
+  // by the core).
+  static constexpr std::size_t kMapFileBytes = 7 + kMapBufferBytes;
+  // The most read of a picture file: an archive entry's bound.
+  static constexpr std::size_t kPictureFileBytes = std::size_t{16} << 20U;
 
-  // Files are read from `directory`; the map file the program opens is
-  // `map_name` there (the content the user chose, whatever its name), the
-  // other files are matched as the engine matches them.
-  LibretroHost(std::string directory, std::string map_name);
+  // Files are read from `directory`, now; the map file the program opens
+  // is `map_name` there (the content the user chose, whatever its name),
+  // the other files are matched as the engine matches them.
+  LibretroHost(const std::string& directory, std::string map_name);
   // Files are read from `files` in memory (a world unpacked from an
   // archive); the map file is `map_name` among them.
   LibretroHost(MemoryFiles::Entries files, std::string map_name);
@@ -78,19 +102,19 @@ class LibretroHost final : public Host {
   // Ends the program if it still runs (Close).
   ~LibretroHost() override;
 
-  // --- The front end's side (the thread that calls the core) ----------------
-  // Makes the program's thread; it first runs in the first frame.
+  // --- The front end's side ---------------------------------------------------
+  // Makes the program's stack; it first runs in the first frame.
   void Start(std::function<void()> program);
   // One frame: the frame's input into the keyboard, the program's turn if
   // it waits for something that came. Returns false once the program has
   // ended.
   bool RunFrame(const FrameInput& input);
-  // The frame's picture, 640 x 400 XRGB8888, or nullptr when it is the
-  // last one given unchanged (the front end shows that one again).
-  const std::uint32_t* TakePicture();
-  // Ends the program as the window's close button would, and waits for it.
+  // The frame's picture, or one of no pixels when it is the last one
+  // given unchanged (the front end shows that one again).
+  RetroPicture TakePicture();
+  // Ends the program as the window's close button would: its last turn.
   void Close();
-  [[nodiscard]] bool Ended() { return turns_.Ended(); }
+  [[nodiscard]] bool Ended() const { return turns_.Ended(); }
   // What the program wrote to standard output (the error report).
   [[nodiscard]] const std::string& Transcript() const { return transcript_; }
   // Each line of standard output as it is written, for the front end's log.
@@ -99,7 +123,7 @@ class LibretroHost final : public Host {
   // The turns the program had: a frame with nothing for it gives none.
   [[nodiscard]] std::uint64_t TurnsGiven() const { return turns_given_; }
 
-  // --- Host (the program's thread) ---------------------------------------------
+  // --- Host (the program's turn) -----------------------------------------------
   [[nodiscard]] bool StdinRedirected() const override { return false; }
   [[nodiscard]] bool StdoutRedirected() const override { return false; }
   void WriteStdout(std::uint8_t byte) override;
@@ -133,6 +157,11 @@ class LibretroHost final : public Host {
   // Converts the display memory (or the DOS screen) when it changed since
   // the picture was last made.
   void UpdatePicture();
+  // One changed part of the plane into the picture and into the plane as
+  // pictured.
+  void ConvertPart(const IndexRect& part);
+  // The squares compared, as the window compares them on its surface.
+  static constexpr int kChangeSquare = 8;
 
   Turns turns_;
   std::unique_ptr<Files> files_;
@@ -142,7 +171,7 @@ class LibretroHost final : public Host {
   std::string line_;
   std::function<void(const std::string&)> line_sink_;
 
-  // Written by the front end only while the program waits for its turn.
+  // Written by the front end between the program's turns.
   TypeAheadBuffer buffer_;
   PcKeyboard keyboard_;
   RetroPadKeys pad_;
@@ -151,20 +180,28 @@ class LibretroHost final : public Host {
   std::uint64_t frame_seen_ = 0;  // the clock as the program sees it
   std::uint64_t inputs_ = 0;      // key events and pad keys so far
   std::uint64_t turns_given_ = 0;
-  bool busy_ = false;                        // the program's last turn overran: it still runs
-  std::vector<RetroKeyEvent> pending_keys_;  // come while it ran
-  std::bitset<512> keys_held_;               // by RETROK_*, for the repeats
+  std::bitset<512> keys_held_;  // by RETROK_*, for the repeats
 
   // Written by the program at the end of its turn.
   std::optional<std::uint64_t> wake_at_ns_;
   std::uint64_t inputs_seen_ = 0;  // the inputs at the end of its last turn
 
-  // Set by the front end at any time.
-  std::atomic<bool> end_requested_{false};
-  int end_fd_ = -1;  // readable once the end is requested: blocking reads give way
+  bool end_requested_ = false;  // by Close
 
   const DisplayMemory* memory_ = nullptr;
-  std::vector<std::uint32_t> picture_;
+  // The colour registers' table, made again only when they change (a walk
+  // never changes them).
+  std::array<std::uint8_t, std::size_t{256} * 3> table_palette_{};
+  ColourTable colours_{};
+  bool colours_made_ = false;
+  std::vector<std::uint32_t> picture_;  // room for the larger screen
+  // The plane as the picture shows it, while the picture shows the plane:
+  // a step then converts only the squares it changed.
+  bool plane_pictured_ = false;
+  std::array<std::uint8_t, DisplayMemory::kPlaneBytes> pictured_plane_{};
+  std::vector<IndexRect> changed_;
+  int picture_width_ = 0;
+  int picture_height_ = 0;
   // What the picture shows: the display or the DOS screen, its mode and
   // version.
   bool pictured_display_ = false;
@@ -172,10 +209,5 @@ class LibretroHost final : public Host {
   std::uint64_t pictured_version_ = ~std::uint64_t{0};
   bool picture_fresh_ = false;  // made since the front end last took it
 };
-
-// The 320 x 200 plane through the colour table into 640 x 400 pixels, each
-// plane pixel a 2 x 2 block, as the window's logical picture.
-void ConvertPlaneDoubled(std::span<const std::uint8_t, DisplayMemory::kPlaneBytes> plane,
-                         const ColourTable& colours, std::uint32_t* out);
 
 }  // namespace varnholt

@@ -5,7 +5,10 @@
 # page, walks with the RetroPad (keyboard binds, sent as real X key events)
 # and with the keyboard through the core's PC keyboard, each screen equal to
 # framedump's frame, and RetroArch ends when Start ends the program; then
-# the same world as a .zip.
+# the same world as a .zip. The core gives the graphics screen at 320 x 200
+# and the text page at 640 x 400: in the 640 x 400 window the integer
+# scaling doubles the plane, which must then equal framedump's frame of the
+# plane doubled, pixel for pixel.
 build=$1
 src=$2
 if [ "${3:-}" = --sanitized ]; then

@@ -1,11 +1,13 @@
-// The two kinds of file service the hosts hand the program, a directory's
-// and named buffers in memory, run through the same cases: they must open
-// the same entry for a name, read the same bytes and fail the same way.
+// The kinds of file service the hosts hand the program, a directory's,
+// named buffers in memory and a directory's files read ahead, run through
+// the same cases: they must open the same entry for a name, read the same
+// bytes and fail the same way.
 #include "host/files.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
@@ -17,13 +19,19 @@
 #include "base/error_numbers.h"
 #include "host/memory_files.h"
 #include "host/posix_files.h"
+#include "host/read_ahead_files.h"
 
 namespace varnholt {
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Kind { kDirectory, kMemory };
+enum class Kind { kDirectory, kMemory, kReadAhead };
+
+// Every name the cases below open, for the files read ahead.
+const std::vector<ReadAheadFiles::Wanted> kAsked = {{"map.bsv", 4096}, {"t0.til", 4096},
+                                                    {"T0.TIL", 4096},  {"t1.til", 4096},
+                                                    {"", 4096},        {"sub/map.bsv", 4096}};
 
 // A world's entries in a directory of its own, or in memory.
 class FilesTest : public ::testing::TestWithParam<Kind> {
@@ -46,7 +54,12 @@ class FilesTest : public ::testing::TestWithParam<Kind> {
     for (const std::string& name : names) {
       std::ofstream(directory_ / name, std::ios::binary) << (bytes.empty() ? name : bytes);
     }
-    files_ = std::make_unique<PosixFiles>(directory_.string());
+    if (GetParam() == Kind::kReadAhead) {
+      files_ = std::make_unique<ReadAheadFiles>(directory_.string(), kAsked,
+                                                std::chrono::milliseconds(1000));
+    } else {
+      files_ = std::make_unique<PosixFiles>(directory_.string());
+    }
     return *files_;
   }
 
@@ -148,10 +161,55 @@ TEST_P(FilesTest, HandlesAreApartAndDeadOnceClosed) {
   EXPECT_EQ(Content(files, "t0.til"), "t0.til");
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, FilesTest, ::testing::Values(Kind::kDirectory, Kind::kMemory),
+INSTANTIATE_TEST_SUITE_P(All, FilesTest,
+                         ::testing::Values(Kind::kDirectory, Kind::kMemory, Kind::kReadAhead),
                          [](const ::testing::TestParamInfo<Kind>& kind) {
-                           return kind.param == Kind::kDirectory ? "Directory" : "Memory";
+                           switch (kind.param) {
+                             case Kind::kDirectory:
+                               return "Directory";
+                             case Kind::kMemory:
+                               return "Memory";
+                             case Kind::kReadAhead:
+                               break;
+                           }
+                           return "ReadAhead";
                          });
+
+// What only the files read ahead do: each is read at once up to its bound,
+// what the directory holds later does not count, and a failed open fails
+// the same way each time.
+TEST(ReadAheadFiles, HoldWhatTheDirectoryHeldUpToEachBound) {
+  std::string path = (fs::path(::testing::TempDir()) / "varnholt-ahead-XXXXXX").string();
+  ASSERT_NE(mkdtemp(path.data()), nullptr);
+  const fs::path directory = path;
+  std::ofstream(directory / "map.bsv", std::ios::binary) << "0123456789";
+  std::ofstream(directory / "T1.TIL", std::ios::binary) << "tiles";
+  fs::create_directory(directory / "t2.til");
+  const std::vector<ReadAheadFiles::Wanted> wanted = {
+      {"map.bsv", 4}, {"t1.til", 100}, {"t2.til", 100}, {"t3.til", 100}};
+  ReadAheadFiles files(directory.string(), wanted, std::chrono::milliseconds(1000));
+  std::ofstream(directory / "t3.til", std::ios::binary) << "too late";
+  fs::remove(directory / "map.bsv");
+
+  const auto content = [&files](std::string_view name) -> std::string {
+    const OpenResult opened = files.Open(name);
+    if (opened.error != 0) return "error " + std::to_string(opened.error);
+    std::array<std::byte, 64> buffer{};
+    const ReadResult got = files.Read(opened.handle, buffer);
+    files.Close(opened.handle);
+    return {reinterpret_cast<const char*>(buffer.data()), got.count};
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(content("map.bsv"), "0123");      // its bound: all the program reads of it
+    EXPECT_EQ(content("t1.til"), "tiles");      // by the name rule, as the directory does
+    EXPECT_EQ(content("t2.til"), "error 75");   // a directory, as PosixFiles reports it
+    EXPECT_EQ(content("t3.til"), "error 53");   // missing when the world was read
+    EXPECT_EQ(content("man.chr"), "error 53");  // never asked for
+  }
+  std::error_code ignored;
+  fs::remove_all(directory, ignored);
+}
 
 }  // namespace
 }  // namespace varnholt

@@ -27,16 +27,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The text page's size, and the frames' as framedump draws them; the
+// graphics screen comes at half of it.
 constexpr unsigned kWidth = 640;
 constexpr unsigned kHeight = 400;
+
+struct Size {
+  unsigned width = 0;
+  unsigned height = 0;
+  bool operator==(const Size&) const = default;
+};
 
 // RGB bytes, row by row, as a PPM holds them.
 using Picture = std::vector<std::uint8_t>;
 
 // The front end's state, which the plain callbacks reach.
 struct FrontEnd {
-  std::vector<Picture> shown;  // one per frame; empty for a repeated frame
-  std::uint32_t buttons = 0;   // held, bit n for RETRO_DEVICE_ID_JOYPAD n
+  std::vector<Picture> shown;    // one per frame, at 640 x 400; empty for a repeated frame
+  std::vector<Size> sizes;       // the size of each picture given
+  std::vector<Size> geometries;  // each new geometry's base size
+  std::uint32_t buttons = 0;     // held, bit n for RETRO_DEVICE_ID_JOYPAD n
   retro_keyboard_event_t keyboard = nullptr;
   retro_pixel_format format = RETRO_PIXEL_FORMAT_0RGB1555;
   bool no_game = true;
@@ -76,6 +86,14 @@ bool Environment(unsigned cmd, void* data) {
     case RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK:
       front->keyboard = static_cast<const retro_keyboard_callback*>(data)->callback;
       return true;
+    case RETRO_ENVIRONMENT_SET_GEOMETRY: {
+      const auto* geometry = static_cast<const retro_game_geometry*>(data);
+      front->geometries.push_back({geometry->base_width, geometry->base_height});
+      EXPECT_EQ(geometry->max_width, kWidth);  // ignored by the front end: as first told
+      EXPECT_EQ(geometry->max_height, kHeight);
+      EXPECT_FLOAT_EQ(geometry->aspect_ratio, 1.6F);
+      return true;
+    }
     case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
       static_cast<retro_log_callback*>(data)->log = LogLine;
       return true;
@@ -88,20 +106,28 @@ bool Environment(unsigned cmd, void* data) {
 }
 
 void Video(const void* data, unsigned width, unsigned height, std::size_t pitch) {
+  // The size the front end was last told, the text page's or half of it;
+  // the smaller is drawn doubled, as the front end scales it.
+  const Size told = front->geometries.empty() ? Size{kWidth, kHeight} : front->geometries.back();
+  EXPECT_EQ((Size{width, height}), told);
+  EXPECT_TRUE((Size{width, height} == Size{kWidth, kHeight} ||
+               Size{width, height} == Size{kWidth / 2, kHeight / 2}))
+      << width << " x " << height;
   Picture picture;
-  if (data != nullptr) {
-    EXPECT_EQ(width, kWidth);
-    EXPECT_EQ(height, kHeight);
-    picture.reserve(std::size_t{3} * width * height);
-    for (unsigned y = 0; y < height; ++y) {
-      const auto* row =
-          reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(data) + y * pitch);
-      for (unsigned x = 0; x < width; ++x) {
-        picture.push_back(static_cast<std::uint8_t>(row[x] >> 16));
-        picture.push_back(static_cast<std::uint8_t>(row[x] >> 8));
-        picture.push_back(static_cast<std::uint8_t>(row[x]));
+  if (data != nullptr && width != 0 && kWidth % width == 0 && kHeight / height == kWidth / width) {
+    const unsigned scale = kWidth / width;
+    picture.reserve(std::size_t{3} * kWidth * kHeight);
+    for (unsigned y = 0; y < kHeight; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(data) +
+                                                               y / scale * pitch);
+      for (unsigned x = 0; x < kWidth; ++x) {
+        const std::uint32_t pixel = row[x / scale];
+        picture.push_back(static_cast<std::uint8_t>(pixel >> 16));
+        picture.push_back(static_cast<std::uint8_t>(pixel >> 8));
+        picture.push_back(static_cast<std::uint8_t>(pixel));
       }
     }
+    front->sizes.push_back({width, height});
   }
   front->shown.push_back(std::move(picture));
 }
@@ -210,6 +236,7 @@ class Core : public ::testing::Test {
   bool Load(const fs::path& map) {
     const std::string path = map.string();
     retro_game_info game{path.c_str(), nullptr, 0, nullptr};
+    state_.geometries.clear();  // the front end reads the new content's geometry
     loaded_ = load_(&game);
     return loaded_;
   }
@@ -309,6 +336,14 @@ TEST_F(Core, WalksWithTheRetroPadToFramedumpsFrames) {
 
   Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));
   EXPECT_TRUE(Same(Showing(), Framedump(world_, "")));
+  // The graphics screen at its own size, told once as it first shows.
+  EXPECT_EQ(state_.sizes, (std::vector<Size>{{kWidth, kHeight}, {kWidth / 2, kHeight / 2}}));
+  EXPECT_EQ(state_.geometries, (std::vector<Size>{{kWidth / 2, kHeight / 2}}));
+  retro_system_av_info av{};
+  av_info_(&av);  // asked again, as a front end may: the screen shown now
+  EXPECT_EQ((Size{av.geometry.base_width, av.geometry.base_height}),
+            (Size{kWidth / 2, kHeight / 2}));
+  EXPECT_EQ(av.geometry.max_width, kWidth);
 
   // Right held: a step at once, the next after 30 frames (half a second),
   // then one every 6 frames (a tenth).
@@ -587,6 +622,11 @@ TEST_F(Core, UnloadsAndResetsInAnyWait) {
   EXPECT_TRUE(Same(Showing(), Framedump(world_, "--title")));
   Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));  // the main loop's idle wait
   EXPECT_TRUE(Same(Showing(), Framedump(world_, "")));
+  reset_();  // from the graphics screen: the title page's size is told again
+  Frames(1);
+  EXPECT_TRUE(Same(Showing(), Framedump(world_, "--title")));
+  EXPECT_EQ(state_.geometries.back(), (Size{kWidth, kHeight}));
+  Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));
   unload_();
   loaded_ = false;
   EXPECT_EQ(state_.shutdowns, 0);         // the front end ended it: nothing to report
@@ -595,28 +635,44 @@ TEST_F(Core, UnloadsAndResetsInAnyWait) {
   EXPECT_TRUE(Same(Showing(), Framedump(world_, "--title")));
 }
 
-// A picture file that never ends (a FIFO whose writer stays) holds the
-// program in its read: the frames go on without it, showing nothing new,
-// and unloading ends the program there.
-TEST_F(Core, AReadThatNeverEndsHoldsNeitherTheFramesNorTheUnload) {
-  const ScratchDir scratch;
-  const fs::path& dir = scratch.Path();
-  for (const char* name : {"map.bsv", "t1.til", "t2.til", "t3.til", "man.chr", "man.msk"}) {
-    fs::copy_file(world_ / name, dir / name);
+// A world is read whole when it loads, so the program never waits on a
+// file in the front end's frame: a picture file that never ends (a FIFO
+// whose writer stays) gives what came within the load's time, and the
+// program runs on that, here the whole tile file, there nothing at all,
+// which the engine reports as it reports an empty file.
+TEST_F(Core, AFileThatNeverEndsIsReadForTheLoadsTimeOnly) {
+  for (const bool written : {true, false}) {
+    SCOPED_TRACE(written ? "the tiles written" : "nothing written");
+    const ScratchDir scratch;
+    const fs::path& dir = scratch.Path();
+    const ScratchDir empty_tiles;  // the world as the engine then sees it
+    for (const char* name : {"map.bsv", "t1.til", "t2.til", "t3.til", "man.chr", "man.msk"}) {
+      fs::copy_file(world_ / name, dir / name);
+      fs::copy_file(world_ / name, empty_tiles.Path() / name);
+    }
+    std::ofstream(empty_tiles.Path() / "t0.til").close();
+    ASSERT_EQ(mkfifo((dir / "t0.til").c_str(), 0600), 0);
+    const int writer = open((dir / "t0.til").c_str(), O_RDWR | O_CLOEXEC);  // stays open
+    ASSERT_GE(writer, 0);
+    if (written) {
+      const std::string tiles = ReadAll(world_ / "t0.til");  // less than the pipe holds
+      ASSERT_EQ(write(writer, tiles.data(), tiles.size()), static_cast<ssize_t>(tiles.size()));
+    }
+    state_ = FrontEnd{};
+    ASSERT_TRUE(Load(dir / "map.bsv"));
+    close(writer);
+    Frames(1);
+    if (written) {
+      EXPECT_TRUE(Same(Showing(), Framedump(world_, "--title")));
+    } else {
+      Tap(Button(RETRO_DEVICE_ID_JOYPAD_A));
+      Frames(10);
+      EXPECT_TRUE(Same(Showing(), Framedump(empty_tiles.Path(), "", true)));
+    }
+    unload_();
+    loaded_ = false;
+    EXPECT_EQ(state_.shutdowns, 0);
   }
-  ASSERT_EQ(mkfifo((dir / "t0.til").c_str(), 0600), 0);
-  const int writer = open((dir / "t0.til").c_str(), O_RDWR | O_CLOEXEC);  // stays, writes nothing
-  ASSERT_GE(writer, 0);
-  ASSERT_TRUE(Load(dir / "map.bsv"));
-  Frames(2);  // each waits for the program a while, then gives up on it
-  EXPECT_EQ(PicturesGiven(), 0);
-  unload_();
-  loaded_ = false;
-  EXPECT_EQ(state_.shutdowns, 0);
-  close(writer);
-  ASSERT_TRUE(Load(world_ / "map.bsv"));
-  Frames(1);
-  EXPECT_TRUE(Same(Showing(), Framedump(world_, "--title")));
 }
 
 }  // namespace
