@@ -4,12 +4,12 @@
 #include <string>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/converters.h"
-#include "apps/varnholt-tool/own_output.h"
-#include "apps/varnholt-tool/tool_error.h"
-#include "apps/varnholt-tool/world_files.h"
-#include "apps/varnholt-tool/world_sources.h"
-#include "apps/varnholt-tool/world_to_be.h"
+#include "maker/check/world_files.h"
+#include "maker/commands/converters.h"
+#include "maker/commands/world_sources.h"
+#include "maker/commands/world_to_be.h"
+#include "maker/outputs/own_output.h"
+#include "maker/outputs/tool_error.h"
 
 namespace varnholt::tool {
 

@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/converters.h"
-#include "apps/varnholt-tool/engine_bridge.h"
-#include "apps/varnholt-tool/output_file.h"
-#include "apps/varnholt-tool/own_output.h"
-#include "apps/varnholt-tool/tool_error.h"
-#include "apps/varnholt-tool/world_sources.h"
 #include "format/layout.h"
 #include "format/world_names.h"
-#include "tools/worldgen/files.h"
-#include "tools/worldgen/pictures.h"
-#include "tools/worldgen/terrain.h"
+#include "maker/check/engine_bridge.h"
+#include "maker/commands/converters.h"
+#include "maker/commands/world_sources.h"
+#include "maker/outputs/output_file.h"
+#include "maker/outputs/own_output.h"
+#include "maker/outputs/tool_error.h"
+#include "maker/worldgen/files.h"
+#include "maker/worldgen/pictures.h"
+#include "maker/worldgen/terrain.h"
 
 namespace varnholt::tool {
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/output_file.h"
-#include "apps/varnholt-tool/own_output.h"
-#include "apps/varnholt-tool/palette_file.h"
-#include "apps/varnholt-tool/tool_error.h"
+#include "maker/images/palette_file.h"
+#include "maker/outputs/output_file.h"
+#include "maker/outputs/own_output.h"
+#include "maker/outputs/tool_error.h"
 
 namespace varnholt::tool {
 

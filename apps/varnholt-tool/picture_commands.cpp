@@ -3,10 +3,10 @@
 #include <string>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/converters.h"
-#include "apps/varnholt-tool/own_output.h"
-#include "apps/varnholt-tool/world_files.h"
-#include "apps/varnholt-tool/world_to_be.h"
+#include "maker/check/world_files.h"
+#include "maker/commands/converters.h"
+#include "maker/commands/world_to_be.h"
+#include "maker/outputs/own_output.h"
 
 namespace varnholt::tool {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/keys.h"
-#include "apps/varnholt-tool/play.h"
-#include "apps/varnholt-tool/shipped_files.h"
-#include "apps/varnholt-tool/tool_error.h"
+#include "maker/commands/play.h"
+#include "maker/commands/shipped_files.h"
+#include "maker/outputs/tool_error.h"
+#include "maker/render/keys.h"
 
 namespace varnholt::tool {
 namespace {

@@ -6,17 +6,17 @@
 #include <string>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/converters.h"
-#include "apps/varnholt-tool/engine_bridge.h"
-#include "apps/varnholt-tool/gif_io.h"
-#include "apps/varnholt-tool/keys.h"
-#include "apps/varnholt-tool/output_file.h"
-#include "apps/varnholt-tool/own_output.h"
-#include "apps/varnholt-tool/png_io.h"
-#include "apps/varnholt-tool/tool_error.h"
-#include "apps/varnholt-tool/world_check.h"
-#include "apps/varnholt-tool/world_files.h"
-#include "apps/varnholt-tool/world_image.h"
+#include "maker/check/engine_bridge.h"
+#include "maker/check/world_check.h"
+#include "maker/check/world_files.h"
+#include "maker/commands/converters.h"
+#include "maker/images/gif_io.h"
+#include "maker/images/png_io.h"
+#include "maker/outputs/output_file.h"
+#include "maker/outputs/own_output.h"
+#include "maker/outputs/tool_error.h"
+#include "maker/render/keys.h"
+#include "maker/render/world_image.h"
 
 namespace varnholt::tool {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "apps/varnholt-tool/tiled_map.h"
 #include "format/layout.h"
 #include "format/memory_image.h"
+#include "maker/tiled/tiled_map.h"
 
 namespace {
 
