@@ -248,4 +248,20 @@ std::vector<std::string> SourceNames(const fs::path& dir) {
           s.figure.filename().string()};
 }
 
+void RefuseAWorldWithSources(const std::string& input) {
+  if (ReplacingMakersFiles()) return;
+  std::error_code error;
+  const std::filesystem::path dir = std::filesystem::is_directory(input, error)
+                                        ? std::filesystem::path(input)
+                                        : std::filesystem::path(input).parent_path();
+  const std::vector<std::filesystem::path> sources = ExistingSources(dir);
+  if (sources.empty()) return;
+  std::string list;
+  for (const auto& source : sources) list += (list.empty() ? "" : ", ") + source.string();
+  const std::string shown = dir.empty() ? "." : dir.string();
+  throw ToolError{shown + ": the world has its sources (" + list +
+                  "): paint those and run varnholt-tool build " + shown +
+                  "; map-to-tiled writes nothing (--force writes the Tiled map all the same)"};
+}
+
 }  // namespace varnholt::tool

@@ -59,4 +59,9 @@ void BuildWorldForPlay(const std::filesystem::path& dir);
 // The file names of the sources that build reads, for a watch.
 std::vector<std::string> SourceNames(const std::filesystem::path& dir);
 
+// map-to-tiled's refusal of a world whose map is painted in its own Tiled
+// map already (`input` is the world or its map file): a second one from the
+// world's cells would be an old copy beside it. Nothing with --force.
+void RefuseAWorldWithSources(const std::string& input);
+
 }  // namespace varnholt::tool
