@@ -6,14 +6,12 @@
 #include <cstddef>
 #include <string>
 
+#include "apps/varnholt-tool/flags.h"
 #include "maker/check/check_report.h"
 #include "maker/check/world_check.h"
 #include "maker/images/png_io.h"
 
 namespace varnholt::tool {
-
-// --nearest, for every command that reads a PNG by colour.
-void AddNearestFlag(CLI::App& command, PngReading& reading);
 
 void AddCheckCommand(CLI::App& app);     // check
 void AddRenderCommands(CLI::App& app);   // render, record, world-png

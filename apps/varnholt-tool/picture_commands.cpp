@@ -10,12 +10,6 @@
 
 namespace varnholt::tool {
 
-void AddNearestFlag(CLI::App& command, PngReading& reading) {
-  command.add_flag("--nearest", reading.nearest,
-                   "Give a colour that is not in the default palette the nearest entry, and say\n"
-                   "how many pixels moved, instead of refusing the PNG");
-}
-
 void AddPictureCommands(CLI::App& app) {
   struct Options {
     std::string input;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/varnholt-tool/flags.h"
 #include "apps/varnholt-tool/run_command_line.h"
 #include "host/sdl_host.h"
 #include "host/standard_streams.h"

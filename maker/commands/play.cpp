@@ -6,7 +6,6 @@
 // varnholt-play gives it the real window).
 #include "maker/commands/play.h"
 
-#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -240,15 +239,6 @@ int Play(const PlayOptions& o, Host& host, const std::function<void()>& wake,
     code = e.code;
   }
   return code != 0 || !watched.reported ? code : 1;
-}
-
-void AddPlayOptions(CLI::App& command, PlayOptions& o) {
-  command.add_option("dir", o.dir, "The world directory (default: the current one)");
-  command.add_option("--at", o.at, "The centre cell to start at, as X,Y");
-  command.add_flag("--watch", o.watch, "Reload the world whenever one of its files is saved");
-  command.add_flag("--stdin-keys", o.stdin_keys,
-                   "Take the keys from standard input, one byte a key, its end the end (as\n"
-                   "varnholt takes redirected input); without it the keys are the window's");
 }
 
 }  // namespace varnholt::tool

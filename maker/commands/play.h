@@ -6,9 +6,6 @@
 #include <functional>
 #include <string>
 
-namespace CLI {
-class App;
-}
 namespace varnholt {
 class Host;
 }
@@ -32,9 +29,5 @@ struct PlayOptions {
 // while a save is refused the first reason.
 int Play(const PlayOptions& options, Host& host, const std::function<void()>& wake,
          const std::function<void(const std::string&)>& title = {});
-
-// DIR, --at and --watch on `command`, stored into `options`: the tool's play
-// command and the window program take the same arguments.
-void AddPlayOptions(CLI::App& command, PlayOptions& options);
 
 }  // namespace varnholt::tool

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -123,12 +122,6 @@ CheckReport CheckWorldToBe(const fs::path& dir, const std::vector<WorldFileBytes
 
 void AllowBrokenWorldFiles(bool allow) { allow_broken = allow; }
 bool BrokenWorldFilesAllowed() { return allow_broken; }
-
-void AddAllowBrokenFlag(CLI::App& command) {
-  command.add_flag_callback(
-      "--allow-broken", [] { AllowBrokenWorldFiles(true); },
-      "Write the file even when check finds in it an error that would stop the engine");
-}
 
 void RefuseBrokenWorldFiles(const fs::path& dir, const std::vector<WorldFileBytes>& written) {
   const CheckReport report = CheckWorldToBe(dir, written);

@@ -12,10 +12,6 @@
 
 #include "maker/check/world_check.h"
 
-namespace CLI {
-class App;
-}
-
 namespace varnholt::tool {
 
 // A world file's name (map.bsv, t0.til, ...) and the bytes about to be
@@ -32,7 +28,6 @@ CheckReport CheckWorldToBe(const std::filesystem::path& dir,
 // files.
 void AllowBrokenWorldFiles(bool allow);
 [[nodiscard]] bool BrokenWorldFilesAllowed();
-void AddAllowBrokenFlag(CLI::App& command);
 
 // For a converter about to write `written` into `dir`: when check finds an
 // error in one of those files, its findings on standard error and exit

@@ -3,7 +3,6 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -117,13 +116,6 @@ bool IsOwnUnchangedOutput(std::span<const std::uint8_t> bytes) {
 
 void ReplaceMakersFiles(bool replace) { replace_makers_files = replace; }
 bool ReplacingMakersFiles() { return replace_makers_files; }
-
-void AddForceFlag(CLI::App& command) {
-  command.add_flag_callback(
-      "--force", [] { ReplaceMakersFiles(true); },
-      "Replace an existing output even when it is not this tool's own, unchanged\n"
-      "since it wrote it (a file painted or saved by an editor, another program's)");
-}
 
 void GuardMakersFile(const std::filesystem::path& output) {
   if (replace_makers_files) return;

@@ -15,10 +15,6 @@
 #include <string>
 #include <string_view>
 
-namespace CLI {
-class App;
-}
-
 namespace varnholt::tool {
 
 // The mark's text: this, then the digest in 16 lowercase hexadecimal digits.
@@ -60,7 +56,6 @@ bool IsOwnUnchangedOutput(std::span<const std::uint8_t> bytes);
 // The command line's --force: any existing output may be replaced.
 void ReplaceMakersFiles(bool replace);
 [[nodiscard]] bool ReplacingMakersFiles();
-void AddForceFlag(CLI::App& command);
 
 // For an output that exists as a regular file: a ToolError naming it and
 // --force unless it is a world file, the tool's own unchanged output, or
