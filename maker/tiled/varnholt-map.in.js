@@ -10,7 +10,7 @@
 // becomes "bsv-id", so a map opened and saved unchanged is the same file
 // byte for byte.
 //
-// The build makes build/tiled/varnholt-map.js from tools/tiled/varnholt-map.in.js,
+// The build makes build/tiled/varnholt-map.js from maker/tiled/varnholt-map.in.js,
 // putting the layout's constants in from the engine's own
 // (tools/tiled/make_tiled_extension.cpp). Install: run
 // `varnholt-tool tiled-extension --install`, or copy build/tiled/varnholt-map.js
