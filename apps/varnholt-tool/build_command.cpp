@@ -5,7 +5,6 @@
 
 #include "apps/varnholt-tool/commands.h"
 #include "maker/commands/world_sources.h"
-#include "maker/commands/world_to_be.h"
 
 namespace varnholt::tool {
 

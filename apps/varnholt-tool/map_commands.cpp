@@ -7,9 +7,6 @@
 #include "maker/check/world_files.h"
 #include "maker/commands/converters.h"
 #include "maker/commands/world_sources.h"
-#include "maker/commands/world_to_be.h"
-#include "maker/outputs/own_output.h"
-#include "maker/outputs/tool_error.h"
 
 namespace varnholt::tool {
 

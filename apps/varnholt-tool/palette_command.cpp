@@ -5,7 +5,6 @@
 
 #include "apps/varnholt-tool/commands.h"
 #include "maker/commands/palette.h"
-#include "maker/outputs/own_output.h"
 
 namespace varnholt::tool {
 

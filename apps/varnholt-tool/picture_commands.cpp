@@ -5,8 +5,6 @@
 #include "apps/varnholt-tool/commands.h"
 #include "maker/check/world_files.h"
 #include "maker/commands/converters.h"
-#include "maker/commands/world_to_be.h"
-#include "maker/outputs/own_output.h"
 
 namespace varnholt::tool {
 

@@ -4,7 +4,6 @@
 
 #include "apps/varnholt-tool/commands.h"
 #include "maker/commands/render.h"
-#include "maker/outputs/own_output.h"
 
 namespace varnholt::tool {
 
