@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/varnholt-tool/converters.h"
-#include "apps/varnholt-tool/tiled_map.h"
 #include "bench/bench_support.h"
+#include "maker/commands/converters.h"
+#include "maker/tiled/tiled_map.h"
 
 namespace varnholt::bench {
 namespace {

@@ -26,13 +26,13 @@
 #include <thread>
 #include <vector>
 
-#include "apps/varnholt-tool/converters.h"
-#include "apps/varnholt-tool/output_file.h"
-#include "apps/varnholt-tool/play.h"
-#include "apps/varnholt-tool/tiled_map.h"
-#include "apps/varnholt-tool/world_sources.h"
 #include "host/forwarding_host.h"
 #include "host/sdl_host.h"
+#include "maker/commands/converters.h"
+#include "maker/commands/play.h"
+#include "maker/commands/world_sources.h"
+#include "maker/outputs/output_file.h"
+#include "maker/tiled/tiled_map.h"
 
 namespace {
 

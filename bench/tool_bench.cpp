@@ -13,17 +13,17 @@
 #include <random>
 #include <vector>
 
-#include "apps/varnholt-tool/engine_bridge.h"
-#include "apps/varnholt-tool/output_file.h"
-#include "apps/varnholt-tool/png_io.h"
-#include "apps/varnholt-tool/world_check.h"
-#include "apps/varnholt-tool/world_image.h"
 #include "assets/map_file.h"
 #include "assets/picture_files.h"
 #include "bench/bench_support.h"
 #include "console/ending.h"
 #include "engine/engine.h"
 #include "engine/run.h"
+#include "maker/check/engine_bridge.h"
+#include "maker/check/world_check.h"
+#include "maker/images/png_io.h"
+#include "maker/outputs/output_file.h"
+#include "maker/render/world_image.h"
 
 namespace varnholt::bench {
 namespace {

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/tool_error.h"
-#include "apps/varnholt-tool/world_check.h"
+#include "maker/check/check_report.h"
+#include "maker/check/world_check.h"
+#include "maker/outputs/tool_error.h"
 
 namespace varnholt::tool {
 namespace {
@@ -30,50 +31,7 @@ void RequireDirectory(const std::string& dir) {
   }
 }
 
-std::string Plural(std::size_t n, const char* word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
-
 }  // namespace
-
-std::size_t PrintCheck(const std::string& dir, const CheckReport& report, bool json) {
-  const CheckOptions o{dir, json};
-  const std::size_t errors = report.Errors();
-  std::string verdict;
-  if (report.load_stop) {
-    verdict = "the engine stops while loading: " + report.load_stop->report;
-  } else if (report.start_stop) {
-    verdict = "the engine stops on its first screen: " + report.start_stop->report;
-  } else if (errors != 0) {
-    verdict = "the engine starts, and stops where the walk meets an error above";
-  } else {
-    verdict = "the engine loads and shows the world";
-  }
-  for (const Finding& f : report.findings) {
-    std::puts((o.json ? FindingJson(f) : FindingText(f)).c_str());
-  }
-  if (o.json) {
-    nlohmann::ordered_json j;
-    j["summary"] = true;
-    j["errors"] = errors;
-    j["warnings"] = report.Warnings();
-    j["runs"] = errors == 0;
-    j["verdict"] = verdict;
-    std::puts(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
-  } else {
-    std::printf("%s: %s, %s; %s\n", o.dir.c_str(), Plural(errors, "error").c_str(),
-                Plural(report.Warnings(), "warning").c_str(), verdict.c_str());
-  }
-  std::fflush(stdout);
-  return errors;
-}
-
-void PrintCheckWarnings(const CheckReport& report) {
-  std::fflush(stdout);
-  for (const Finding& f : report.findings) {
-    if (!f.error) std::fprintf(stderr, "%s\n", FindingText(f).c_str());
-  }
-}
 
 void AddCheckCommand(CLI::App& app) {
   auto o = std::make_shared<CheckOptions>();

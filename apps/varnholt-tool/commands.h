@@ -6,13 +6,12 @@
 #include <cstddef>
 #include <string>
 
-#include "apps/varnholt-tool/png_io.h"
-#include "apps/varnholt-tool/world_check.h"
+#include "apps/varnholt-tool/flags.h"
+#include "maker/check/check_report.h"
+#include "maker/check/world_check.h"
+#include "maker/images/png_io.h"
 
 namespace varnholt::tool {
-
-// --nearest, for every command that reads a PNG by colour.
-void AddNearestFlag(CLI::App& command, PngReading& reading);
 
 void AddCheckCommand(CLI::App& app);     // check
 void AddRenderCommands(CLI::App& app);   // render, record, world-png
@@ -26,12 +25,5 @@ void AddWebCommand(CLI::App& app);      // web
 void AddPlayCommand(CLI::App& app);     // play
 void AddPaletteCommand(CLI::App& app);  // palette
 void AddBuildCommand(CLI::App& app);    // build
-
-// check's findings and verdict for the world in `dir` on standard output
-// (`json`: as --json gives them); returns the number of errors.
-std::size_t PrintCheck(const std::string& dir, const CheckReport& report, bool json);
-// check's warnings alone, on standard error, for a command that goes on
-// with the world (render, record, web, play).
-void PrintCheckWarnings(const CheckReport& report);
 
 }  // namespace varnholt::tool

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/output_file.h"
 #include "apps/varnholt-tool/run_command_line.h"
-#include "apps/varnholt-tool/shipped_files.h"
-#include "apps/varnholt-tool/tool_error.h"
 #include "host/standard_streams.h"
+#include "maker/commands/shipped_files.h"
+#include "maker/outputs/output_file.h"
+#include "maker/outputs/tool_error.h"
 
 namespace {
 

@@ -4,36 +4,11 @@
 #include <string>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/converters.h"
-#include "apps/varnholt-tool/own_output.h"
-#include "apps/varnholt-tool/tool_error.h"
-#include "apps/varnholt-tool/world_files.h"
-#include "apps/varnholt-tool/world_sources.h"
-#include "apps/varnholt-tool/world_to_be.h"
+#include "maker/check/world_files.h"
+#include "maker/commands/converters.h"
+#include "maker/commands/world_sources.h"
 
 namespace varnholt::tool {
-
-namespace {
-
-// A world whose map is painted in its own Tiled map already: a second one
-// from the world's cells would be an old copy beside it.
-void RefuseAWorldWithSources(const std::string& input) {
-  if (ReplacingMakersFiles()) return;
-  std::error_code error;
-  const std::filesystem::path dir = std::filesystem::is_directory(input, error)
-                                        ? std::filesystem::path(input)
-                                        : std::filesystem::path(input).parent_path();
-  const std::vector<std::filesystem::path> sources = ExistingSources(dir);
-  if (sources.empty()) return;
-  std::string list;
-  for (const auto& source : sources) list += (list.empty() ? "" : ", ") + source.string();
-  const std::string shown = dir.empty() ? "." : dir.string();
-  throw ToolError{shown + ": the world has its sources (" + list +
-                  "): paint those and run varnholt-tool build " + shown +
-                  "; map-to-tiled writes nothing (--force writes the Tiled map all the same)"};
-}
-
-}  // namespace
 
 void AddMapCommands(CLI::App& app) {
   struct Options {

@@ -1,14 +1,10 @@
 // palette -o FILE: the default palette for a pixel editor.
-#include <cstdio>
+#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/output_file.h"
-#include "apps/varnholt-tool/own_output.h"
-#include "apps/varnholt-tool/palette_file.h"
-#include "apps/varnholt-tool/tool_error.h"
+#include "maker/commands/palette.h"
 
 namespace varnholt::tool {
 
@@ -26,23 +22,7 @@ void AddPaletteCommand(CLI::App& app) {
   cmd->add_option("-o,--output", *output, "The palette file to write: .gpl, .hex, .pal or .png")
       ->required();
   AddForceFlag(*cmd);
-  cmd->callback([output] {
-    const std::vector<std::uint8_t> bytes = PaletteFile(*output);
-    // A .hex or .pal file has no room for the tool's mark: one that holds
-    // these very bytes is left as it is.
-    try {
-      if (ReadWholeFile(*output, bytes.size() + 1) == bytes) {
-        std::printf("%s: the default palette, unchanged\n", output->c_str());
-        return;
-      }
-    } catch (const ToolError&) {
-      // missing or unreadable: written (or refused) below
-    }
-    Outputs outputs;
-    outputs.Put(*output, bytes);
-    outputs.Commit();
-    std::printf("%s: the default palette, 256 entries\n", output->c_str());
-  });
+  cmd->callback([output] { WritePalette(*output); });
 }
 
 }  // namespace varnholt::tool

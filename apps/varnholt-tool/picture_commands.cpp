@@ -3,18 +3,10 @@
 #include <string>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/converters.h"
-#include "apps/varnholt-tool/own_output.h"
-#include "apps/varnholt-tool/world_files.h"
-#include "apps/varnholt-tool/world_to_be.h"
+#include "maker/check/world_files.h"
+#include "maker/commands/converters.h"
 
 namespace varnholt::tool {
-
-void AddNearestFlag(CLI::App& command, PngReading& reading) {
-  command.add_flag("--nearest", reading.nearest,
-                   "Give a colour that is not in the default palette the nearest entry, and say\n"
-                   "how many pixels moved, instead of refusing the PNG");
-}
 
 void AddPictureCommands(CLI::App& app) {
   struct Options {

@@ -2,54 +2,14 @@
 // everything it loads (SDL, the display's and the sound's libraries) live
 // in a program of their own, varnholt-play, which this command starts in its
 // place: every other command of the tool starts without them.
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <CLI/CLI.hpp>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/keys.h"
-#include "apps/varnholt-tool/play.h"
-#include "apps/varnholt-tool/shipped_files.h"
-#include "apps/varnholt-tool/tool_error.h"
+#include "maker/commands/play.h"
+#include "maker/commands/play_window.h"
 
 namespace varnholt::tool {
-namespace {
-
-// The window program's arguments for these options: the directory after
-// "--", so that one named like an option stays a directory.
-std::vector<std::string> WindowArguments(const std::string& program, const PlayOptions& o) {
-  std::vector<std::string> args{program};
-  if (!o.at.empty()) args.insert(args.end(), {"--at", o.at});
-  if (o.watch) args.emplace_back("--watch");
-  if (o.stdin_keys) args.emplace_back("--stdin-keys");
-  args.insert(args.end(), {"--", o.dir});
-  return args;
-}
-
-[[noreturn]] void StartWindow(const PlayOptions& o) {
-  if (!o.at.empty()) ParsePosition(o.at);  // bad usage is told before any window
-  const DataPlace place = WindowProgramPlace();
-  if (!place.found) {
-    throw ToolError{std::string("play: cannot find the window program ") + kWindowProgramName +
-                    " (looked for " + place.TriedList() + ")"};
-  }
-  const std::string program = place.found->string();
-  std::vector<std::string> args = WindowArguments(program, o);
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::fflush(nullptr);
-  execv(program.c_str(), argv.data());
-  throw ToolError{"play: cannot start " + program + ": " + std::strerror(errno)};
-}
-
-}  // namespace
 
 void AddPlayCommand(CLI::App& app) {
   auto o = std::make_shared<PlayOptions>();
@@ -61,7 +21,7 @@ void AddPlayCommand(CLI::App& app) {
       "redraws the view where the walk stands; a save that breaks the world prints\n"
       "check's findings on standard error and keeps the last good world on screen.");
   AddPlayOptions(*cmd, *o);
-  cmd->callback([o] { StartWindow(*o); });
+  cmd->callback([o] { StartPlayWindow(*o); });
 }
 
 }  // namespace varnholt::tool

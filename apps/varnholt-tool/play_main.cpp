@@ -6,11 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "apps/varnholt-tool/play.h"
+#include "apps/varnholt-tool/flags.h"
 #include "apps/varnholt-tool/run_command_line.h"
-#include "apps/varnholt-tool/tool_error.h"
 #include "host/sdl_host.h"
 #include "host/standard_streams.h"
+#include "maker/commands/play.h"
+#include "maker/outputs/tool_error.h"
 
 namespace {
 

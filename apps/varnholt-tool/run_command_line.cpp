@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/varnholt-tool/tool_error.h"
+#include "maker/outputs/tool_error.h"
 
 namespace varnholt::tool {
 namespace {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The Tiled extension (tools/tiled/varnholt-map.js) in the real Tiled, headless.
+"""The Tiled extension (build/tiled/varnholt-map.js) in the real Tiled, headless.
 
     extension_test.py BUILD_DIR SOURCE_DIR [unittest arguments]
 

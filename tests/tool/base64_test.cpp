@@ -1,5 +1,5 @@
 // The base64 of layer data: what is decoded, what is refused and where.
-#include "apps/varnholt-tool/base64.h"
+#include "maker/tiled/base64.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/varnholt-tool/web_page.h"
+#include "maker/commands/web_page.h"
 
 namespace varnholt::tool {
 namespace {

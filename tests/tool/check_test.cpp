@@ -4,9 +4,9 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "apps/varnholt-tool/engine_bridge.h"
-#include "apps/varnholt-tool/tool_error.h"
-#include "apps/varnholt-tool/world_check.h"
+#include "maker/check/engine_bridge.h"
+#include "maker/check/world_check.h"
+#include "maker/outputs/tool_error.h"
 #include "tests/tool/engine_run.h"
 #include "tests/tool/tool_fixture.h"
 

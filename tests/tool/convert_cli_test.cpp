@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/varnholt-tool/converters.h"
-#include "apps/varnholt-tool/png_io.h"
-#include "apps/varnholt-tool/tiled_map.h"
 #include "format/picture_file.h"
+#include "maker/commands/converters.h"
+#include "maker/images/png_io.h"
+#include "maker/tiled/tiled_map.h"
 #include "tests/tool/converter_fixture.h"
 
 namespace varnholt::tool {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/varnholt-tool/tool_error.h"
-#include "apps/varnholt-tool/web_page.h"
 #include "format/memory_image.h"
+#include "maker/commands/web_page.h"
+#include "maker/outputs/tool_error.h"
 #include "tests/tool/tool_fixture.h"
 
 namespace varnholt::tool::testing {

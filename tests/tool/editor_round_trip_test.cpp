@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "apps/varnholt-tool/converters.h"
+#include "maker/commands/converters.h"
 #include "tests/tool/converter_fixture.h"
 
 namespace varnholt::tool {

@@ -4,9 +4,9 @@
 #include <CLI/CLI.hpp>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/keys.h"
-#include "apps/varnholt-tool/output_file.h"
-#include "apps/varnholt-tool/tool_error.h"
+#include "maker/outputs/output_file.h"
+#include "maker/outputs/tool_error.h"
+#include "maker/render/keys.h"
 #include "tests/tool/tool_fixture.h"
 
 namespace varnholt::tool {

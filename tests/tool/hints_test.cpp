@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/varnholt-tool/converters.h"
-#include "apps/varnholt-tool/world_check.h"
 #include "format/picture_file.h"
+#include "maker/check/world_check.h"
+#include "maker/commands/converters.h"
 #include "tests/tool/converter_fixture.h"
 
 namespace varnholt::tool {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "apps/varnholt-tool/gif_io.h"
-#include "apps/varnholt-tool/own_output.h"
-#include "apps/varnholt-tool/palette_file.h"
-#include "apps/varnholt-tool/png_io.h"
-#include "apps/varnholt-tool/tiled_map.h"
-#include "apps/varnholt-tool/tool_error.h"
+#include "maker/images/gif_io.h"
+#include "maker/images/palette_file.h"
+#include "maker/images/png_io.h"
+#include "maker/outputs/own_output.h"
+#include "maker/outputs/tool_error.h"
+#include "maker/tiled/tiled_map.h"
 #include "tests/tool/converter_fixture.h"
 
 namespace varnholt::tool {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/varnholt-tool/converters.h"
-#include "apps/varnholt-tool/engine_bridge.h"
-#include "apps/varnholt-tool/layer_data.h"
-#include "apps/varnholt-tool/png_io.h"
-#include "apps/varnholt-tool/tiled_map.h"
+#include "maker/check/engine_bridge.h"
+#include "maker/commands/converters.h"
+#include "maker/images/png_io.h"
+#include "maker/tiled/layer_data.h"
+#include "maker/tiled/tiled_map.h"
 #include "tests/tool/converter_fixture.h"
 
 namespace varnholt::tool {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/varnholt-tool/converters.h"
-#include "apps/varnholt-tool/engine_bridge.h"
-#include "apps/varnholt-tool/world_check.h"
 #include "format/layout.h"
+#include "maker/check/engine_bridge.h"
+#include "maker/check/world_check.h"
+#include "maker/commands/converters.h"
 #include "tests/tool/converter_fixture.h"
 #include "tests/tool/engine_run.h"
 #include "tests/tool/tool_fixture.h"

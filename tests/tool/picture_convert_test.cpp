@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/varnholt-tool/converters.h"
-#include "apps/varnholt-tool/engine_bridge.h"
-#include "apps/varnholt-tool/png_io.h"
 #include "format/picture_file.h"
+#include "maker/check/engine_bridge.h"
+#include "maker/commands/converters.h"
+#include "maker/images/png_io.h"
 #include "tests/tool/converter_fixture.h"
 
 namespace varnholt::tool {

@@ -1,10 +1,10 @@
-#include "apps/varnholt-tool/png_io.h"
+#include "maker/images/png_io.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "apps/varnholt-tool/output_file.h"
-#include "apps/varnholt-tool/tool_error.h"
+#include "maker/outputs/output_file.h"
+#include "maker/outputs/tool_error.h"
 #include "tests/tool/tool_fixture.h"
 
 namespace varnholt::tool {

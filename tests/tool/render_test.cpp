@@ -4,12 +4,12 @@
 #include <CLI/CLI.hpp>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/engine_bridge.h"
-#include "apps/varnholt-tool/png_io.h"
-#include "apps/varnholt-tool/tool_error.h"
-#include "apps/varnholt-tool/world_image.h"
 #include "engine/run.h"
 #include "host/scripted_host.h"
+#include "maker/check/engine_bridge.h"
+#include "maker/images/png_io.h"
+#include "maker/outputs/tool_error.h"
+#include "maker/render/world_image.h"
 #include "tests/tool/engine_run.h"
 #include "tests/tool/tool_fixture.h"
 

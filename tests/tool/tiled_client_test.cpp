@@ -11,10 +11,10 @@
 #include <ostream>
 #include <string>
 
-#include "apps/varnholt-tool/converters.h"
-#include "apps/varnholt-tool/png_io.h"
-#include "apps/varnholt-tool/tiled_map.h"
-#include "apps/varnholt-tool/world_image.h"
+#include "maker/commands/converters.h"
+#include "maker/images/png_io.h"
+#include "maker/render/world_image.h"
+#include "maker/tiled/tiled_map.h"
 #include "tests/tool/converter_fixture.h"
 
 namespace varnholt::tool {

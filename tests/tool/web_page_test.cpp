@@ -1,4 +1,4 @@
-#include "apps/varnholt-tool/web_page.h"
+#include "maker/commands/web_page.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "apps/varnholt-tool/commands.h"
-#include "apps/varnholt-tool/tool_error.h"
+#include "maker/outputs/tool_error.h"
 #include "tests/tool/tool_fixture.h"
 
 namespace varnholt::tool {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/varnholt-tool/converters.h"
-#include "apps/varnholt-tool/output_file.h"
-#include "apps/varnholt-tool/own_output.h"
-#include "apps/varnholt-tool/png_io.h"
-#include "apps/varnholt-tool/tool_error.h"
+#include "maker/commands/converters.h"
+#include "maker/images/png_io.h"
+#include "maker/outputs/output_file.h"
+#include "maker/outputs/own_output.h"
+#include "maker/outputs/tool_error.h"
 
 namespace {
 

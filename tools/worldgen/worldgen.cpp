@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "format/layout.h"
-#include "tools/worldgen/files.h"
-#include "tools/worldgen/pictures.h"
-#include "tools/worldgen/preview.h"
-#include "tools/worldgen/terrain.h"
+#include "maker/worldgen/files.h"
+#include "maker/worldgen/pictures.h"
+#include "maker/worldgen/preview.h"
+#include "maker/worldgen/terrain.h"
 
 namespace {
 
