@@ -1,0 +1,109 @@
+#include "apps/varnholt-tool/world_read.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "apps/varnholt-tool/tool_error.h"
+#include "base/error_numbers.h"
+#include "host/posix_files.h"
+#include "host/scripted_host.h"
+
+namespace varnholt::tool {
+namespace {
+
+// One listing of the folder: the entries that match each world file, and
+// a refusal of an asset the engine would wait on or read for ever.
+void ListFolder(const std::filesystem::path& dir, HeldWorld& world) {
+  std::vector<NameMatcher> matchers(kWorldFiles.begin(), kWorldFiles.end());
+  DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (listing == nullptr) return;  // the engine's open reports it
+  struct Closer {
+    DIR* d;
+    ~Closer() { ::closedir(d); }
+  } closer{listing};
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    for (NameMatcher& matcher : matchers) matcher.Consider(name);
+    const bool asset = std::any_of(kWorldFiles.begin(), kWorldFiles.end(),
+                                   [name](auto file) { return SameNameIgnoringCase(name, file); });
+    // Most file systems say what an entry is; links and the rest are looked up.
+    if (!asset || entry->d_type == DT_REG || entry->d_type == DT_DIR) continue;
+    struct stat info {};
+    const std::string path = (dir / std::string(name)).string();
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+      throw ToolError{path +
+                      ": is not a regular file; the engine would wait on it or read it "
+                      "for ever"};
+    }
+  }
+  for (std::size_t k = 0; k < kWorldFiles.size(); ++k)
+    world.files[k].matches = matchers[k].Result();
+}
+
+// The file's first `most` bytes through the engine's file service, and
+// whether there is more.
+void ReadHeld(PosixFiles& files, int handle, std::size_t most, HeldWorldFile& file) {
+  file.bytes.resize(most + 1);
+  std::span<std::byte> room(reinterpret_cast<std::byte*>(file.bytes.data()), file.bytes.size());
+  const ReadResult got = files.Read(handle, room);
+  file.read_error = got.error;
+  file.cut = got.count > most;
+  file.bytes.resize(std::min(got.count, most));
+  file.bytes.shrink_to_fit();
+}
+
+}  // namespace
+
+std::string HeldWorld::Entry(std::size_t k) const {
+  return files[k].matches.chosen.value_or(std::string(kWorldFiles[k]));
+}
+
+bool HeldWorld::EngineReadsHeldBytes() const {
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const HeldWorldFile& file = files[k];
+    if (file.open_error == kFileNotFound) continue;  // missing in memory too
+    if (file.open_error != 0 || file.read_error != 0) return false;
+    // The map is held as far as the engine can read it.
+    if (file.cut && k != kMapFileIndex) return false;
+  }
+  return true;
+}
+
+MemoryFiles::Entries HeldWorld::Entries() const {
+  MemoryFiles::Entries entries;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (!files[k].Opens()) continue;
+    const auto* bytes = reinterpret_cast<const std::byte*>(files[k].bytes.data());
+    entries.emplace(Entry(k), std::vector<std::byte>(bytes, bytes + files[k].bytes.size()));
+  }
+  return entries;
+}
+
+std::unique_ptr<ScriptedHost> HeldWorld::Host() const {
+  if (EngineReadsHeldBytes()) return std::make_unique<ScriptedHost>(Entries());
+  return std::make_unique<ScriptedHost>(dir.string());
+}
+
+HeldWorld ReadHeldWorld(const std::filesystem::path& dir) {
+  HeldWorld world;
+  world.dir = dir;
+  ListFolder(dir, world);
+  PosixFiles files(dir.string());
+  for (std::size_t k = 0; k < kWorldFiles.size(); ++k) {
+    HeldWorldFile& file = world.files[k];
+    const OpenResult opened = files.Open(kWorldFiles[k]);
+    file.open_error = opened.error;
+    if (opened.error != 0) continue;
+    ReadHeld(files, opened.handle, k == kMapFileIndex ? kMostHeldMapBytes : kMostAssetBytes, file);
+    files.Close(opened.handle);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(dir / world.Entry(k), error);
+    file.size = error ? file.bytes.size() : size;
+  }
+  return world;
+}
+
+}  // namespace varnholt::tool
