@@ -62,6 +62,7 @@ std::string HeldWorld::Entry(std::size_t k) const {
 }
 
 bool HeldWorld::EngineReadsHeldBytes() const {
+  if (held_only) return true;
   for (std::size_t k = 0; k < files.size(); ++k) {
     const HeldWorldFile& file = files[k];
     if (file.open_error == kFileNotFound) continue;  // missing in memory too
@@ -87,13 +88,19 @@ std::unique_ptr<ScriptedHost> HeldWorld::Host() const {
   return std::make_unique<ScriptedHost>(dir.string());
 }
 
-HeldWorld ReadHeldWorld(const std::filesystem::path& dir) {
+HeldWorld ReadHeldWorld(const std::filesystem::path& dir, const std::vector<std::string>& unread) {
   HeldWorld world;
   world.dir = dir;
   ListFolder(dir, world);
   PosixFiles files(dir.string());
   for (std::size_t k = 0; k < kWorldFiles.size(); ++k) {
     HeldWorldFile& file = world.files[k];
+    if (std::any_of(unread.begin(), unread.end(), [k](const std::string& name) {
+          return SameNameIgnoringCase(name, kWorldFiles[k]);
+        })) {
+      file.open_error = kFileNotFound;
+      continue;
+    }
     const OpenResult opened = files.Open(kWorldFiles[k]);
     file.open_error = opened.error;
     if (opened.error != 0) continue;

@@ -40,13 +40,17 @@ struct HeldWorldFile {
 struct HeldWorld {
   std::filesystem::path dir;  // as named to the user
   std::array<HeldWorldFile, kWorldFiles.size()> files;
+  // The bytes are all the world there is (one about to be written): the
+  // engine reads them, even a file cut short, and never the folder.
+  bool held_only = false;
 
   // The entry the engine opens for file k, as it is named in the folder.
   [[nodiscard]] std::string Entry(std::size_t k) const;
   // Whether the engine reads from these bytes exactly what it reads from
   // the folder: every file either opens and is held whole, or is missing.
   // A file that opens with another error, fails a read or is larger than
-  // the tool keeps is left to the engine to read from the folder.
+  // the tool keeps is left to the engine to read from the folder, unless
+  // the world is held only.
   [[nodiscard]] bool EngineReadsHeldBytes() const;
   // The files that open, as the engine's memory file service takes them.
   [[nodiscard]] MemoryFiles::Entries Entries() const;
@@ -64,6 +68,9 @@ inline constexpr std::size_t kMostHeldMapBytes = kMemoryImageHeaderBytes + 0xFFF
 // Reads the world in `dir`: one listing of the folder and one open of each
 // file the engine opens. An asset that is not a regular file (a FIFO, a
 // device), on which the engine would wait or read for ever, is a ToolError.
-HeldWorld ReadHeldWorld(const std::filesystem::path& dir);
+// The files named in `unread` (a command's outputs) are listed but not
+// opened: they stay missing in the record.
+HeldWorld ReadHeldWorld(const std::filesystem::path& dir,
+                        const std::vector<std::string>& unread = {});
 
 }  // namespace varnholt::tool
