@@ -14,6 +14,7 @@
 #include "apps/varnholt-tool/web_page.h"
 #include "apps/varnholt-tool/world_check.h"
 #include "apps/varnholt-tool/world_image.h"
+#include "apps/varnholt-tool/world_read.h"
 
 namespace varnholt::tool {
 namespace {
@@ -26,8 +27,7 @@ constexpr int kIconScale = 2;
 
 // The page's icon: the figure on its start tile as the first screen shows
 // it, twice its size; none when the first screen stops the engine.
-std::vector<std::uint8_t> FigureIcon(const std::filesystem::path& dir) {
-  const LoadedWorld world = LoadWorld(dir);
+std::vector<std::uint8_t> FigureIcon(const LoadedWorld& world) {
   if (world.stop) return {};
   std::optional<EngineStop> stop;
   const Screen screen = RedrawAt(world, kMinPosX, kMinPosY, stop);
@@ -90,8 +90,10 @@ void AddWebCommand(CLI::App& app) {
     outputs.ReadsWorld(options->directory);
     // A world the engine would stop on is not shared by mistake: check's
     // findings, and no page, unless asked for.
-    const std::vector<WorldFile> files = ReadWorldFiles(options->directory);
-    const CheckReport report = CheckWorld(options->directory);
+    HeldWorld held;
+    const std::vector<WorldFile> files = ReadWorldFiles(options->directory, &held);
+    LoadedWorld loaded;
+    const CheckReport report = CheckWorld(held, &loaded);
     if (report.Errors() == 0) PrintCheckWarnings(report);
     if (report.Errors() != 0) {
       PrintCheck(options->directory, report, false);
@@ -110,7 +112,7 @@ void AddWebCommand(CLI::App& app) {
     std::string html = EmbedWorld(
         SetPageHead(std::string_view(reinterpret_cast<const char*>(template_bytes.data()),
                                      template_bytes.size()),
-                    title, options->description, FigureIcon(options->directory)),
+                    title, options->description, FigureIcon(loaded)),
         files);
     StampDigest(html);
     out.Write(std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size()));
