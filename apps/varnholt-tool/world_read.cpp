@@ -44,15 +44,24 @@ void ListFolder(const std::filesystem::path& dir, HeldWorld& world) {
 }
 
 // The file's first `most` bytes through the engine's file service, and
-// whether there is more.
+// whether there is more; a picture file is a few kilobytes, so its buffer
+// grows as the file goes on rather than being set at its bound.
 void ReadHeld(PosixFiles& files, int handle, std::size_t most, HeldWorldFile& file) {
-  file.bytes.resize(most + 1);
-  std::span<std::byte> room(reinterpret_cast<std::byte*>(file.bytes.data()), file.bytes.size());
-  const ReadResult got = files.Read(handle, room);
-  file.read_error = got.error;
-  file.cut = got.count > most;
-  file.bytes.resize(std::min(got.count, most));
-  file.bytes.shrink_to_fit();
+  constexpr std::size_t kStep = std::size_t{4} << 10;
+  // The map's bound is only just above its usual size: room for it at once.
+  const std::size_t step = most == kMostHeldMapBytes ? most + 1 : kStep;
+  std::size_t held = 0;
+  while (held <= most) {
+    file.bytes.resize(std::min(held + std::max(step, held), most + 1));
+    std::span<std::byte> room(reinterpret_cast<std::byte*>(file.bytes.data()) + held,
+                              file.bytes.size() - held);
+    const ReadResult got = files.Read(handle, room);
+    held += got.count;
+    file.read_error = got.error;
+    if (got.error != 0 || got.count < room.size()) break;
+  }
+  file.cut = held > most;
+  file.bytes.resize(std::min(held, most));
 }
 
 }  // namespace
@@ -106,9 +115,13 @@ HeldWorld ReadHeldWorld(const std::filesystem::path& dir, const std::vector<std:
     if (opened.error != 0) continue;
     ReadHeld(files, opened.handle, k == kMapFileIndex ? kMostHeldMapBytes : kMostAssetBytes, file);
     files.Close(opened.handle);
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(dir / world.Entry(k), error);
-    file.size = error ? file.bytes.size() : size;
+    // Only a file longer than what is held needs its size looked up.
+    file.size = file.bytes.size();
+    if (file.cut) {
+      std::error_code error;
+      const std::uintmax_t size = std::filesystem::file_size(dir / world.Entry(k), error);
+      if (!error) file.size = size;
+    }
   }
   return world;
 }

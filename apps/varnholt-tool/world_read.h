@@ -31,7 +31,7 @@ struct HeldWorldFile {
   std::uint8_t open_error = 0;      // the engine's error for opening it; 0: it opens
   std::uint8_t read_error = 0;      // the engine's error for reading it, after `bytes`
   std::vector<std::uint8_t> bytes;  // its first bytes, as many as the tool keeps
-  std::uint64_t size = 0;           // the file's size, counted, not read
+  std::uint64_t size = 0;           // the file's size; past `bytes` counted, not read
   bool cut = false;                 // `bytes` is the start of a larger file
 
   [[nodiscard]] bool Opens() const { return open_error == 0; }
