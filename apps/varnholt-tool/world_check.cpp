@@ -785,8 +785,9 @@ std::size_t CheckReport::Warnings() const { return findings.size() - Errors(); }
 
 CheckReport CheckWorld(const std::filesystem::path& dir, LoadedWorld* loaded) {
   std::error_code error;
-  if (!std::filesystem::is_directory(dir, error))
+  if (!std::filesystem::is_directory(dir, error)) {
     throw ToolError{dir.string() + ": not a directory"};
+  }
   return CheckWorld(ReadHeldWorld(dir), loaded);
 }
 

@@ -39,8 +39,9 @@ void ListFolder(const std::filesystem::path& dir, HeldWorld& world) {
                       "for ever"};
     }
   }
-  for (std::size_t k = 0; k < kWorldFiles.size(); ++k)
+  for (std::size_t k = 0; k < kWorldFiles.size(); ++k) {
     world.files[k].matches = matchers[k].Result();
+  }
 }
 
 // The file's first `most` bytes through the engine's file service, and

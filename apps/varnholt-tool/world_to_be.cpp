@@ -44,8 +44,9 @@ void Hold(HeldWorldFile& file, std::size_t k, std::vector<std::uint8_t> bytes) {
 CheckReport CheckWorldToBe(const fs::path& dir, const std::vector<WorldFileBytes>& written) {
   // The folder's own files, read once; one the engine could not read from
   // it is stood in for like a missing one.
-  std::vector<std::string> replaced_names;
-  for (const auto& w : written) replaced_names.push_back(w.first);
+  std::vector<std::string> replaced_names(written.size());
+  std::transform(written.begin(), written.end(), replaced_names.begin(),
+                 [](const WorldFileBytes& w) { return w.first; });
   std::optional<HeldWorld> present;
   try {
     present = ReadHeldWorld(dir, replaced_names);
