@@ -1,6 +1,7 @@
 #include "apps/varnholt-tool/engine_bridge.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -15,7 +16,6 @@
 #include "engine/engine.h"
 #include "engine/run.h"
 #include "engine/world.h"
-#include "format/world_names.h"
 #include "host/forwarding_host.h"
 #include "host/scripted_host.h"
 

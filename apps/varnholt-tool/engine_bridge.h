@@ -4,7 +4,6 @@
 // what the run left (the loaded arrays, the plane, the error report).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -37,9 +36,9 @@ struct EngineStop {
 // The engine's fixed message for an error number.
 std::string ErrorMessageOf(std::uint8_t number);
 
-// What the tool keeps of an asset file: the engine reads at most 64,007
-// bytes of the map and a few kilobytes of a picture file; anything past
-// this is only counted by the checker's warnings, which say "at least".
+// What the tool keeps of a picture file (world_read.h): the engine reads a
+// few kilobytes of one; anything past this is only counted by the
+// checker's warnings, which say "at least".
 inline constexpr std::size_t kMostAssetBytes = std::size_t{1} << 20;
 
 // The arrays as LoadMap, LoadTiles and LoadMan left them.
