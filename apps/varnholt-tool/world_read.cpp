@@ -15,11 +15,13 @@ namespace varnholt::tool {
 namespace {
 
 // One listing of the folder: the entries that match each world file, and
-// a refusal of an asset the engine would wait on or read for ever.
-void ListFolder(const std::filesystem::path& dir, HeldWorld& world) {
+// those of them that the engine would wait on or read for ever, in the
+// listing's order.
+std::vector<std::string> ListFolder(const std::filesystem::path& dir, HeldWorld& world) {
+  std::vector<std::string> special;
   std::vector<NameMatcher> matchers(kWorldFiles.begin(), kWorldFiles.end());
   DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (listing == nullptr) return;  // the engine's open reports it
+  if (listing == nullptr) return special;  // the engine's open reports it
   struct Closer {
     DIR* d;
     ~Closer() { ::closedir(d); }
@@ -34,14 +36,13 @@ void ListFolder(const std::filesystem::path& dir, HeldWorld& world) {
     struct stat info {};
     const std::string path = (dir / std::string(name)).string();
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-      throw ToolError{path +
-                      ": is not a regular file; the engine would wait on it or read it "
-                      "for ever"};
+      special.emplace_back(name);
     }
   }
   for (std::size_t k = 0; k < kWorldFiles.size(); ++k) {
     world.files[k].matches = matchers[k].Result();
   }
+  return special;
 }
 
 // The file's first `most` bytes through the engine's file service, and
@@ -98,16 +99,22 @@ std::unique_ptr<ScriptedHost> HeldWorld::Host() const {
   return std::make_unique<ScriptedHost>(dir.string());
 }
 
-HeldWorld ReadHeldWorld(const std::filesystem::path& dir, const std::vector<std::string>& unread) {
+HeldWorld ReadHeldWorld(const std::filesystem::path& dir, const std::vector<std::string>& unread,
+                        bool skip_special) {
   HeldWorld world;
   world.dir = dir;
-  ListFolder(dir, world);
+  const std::vector<std::string> special = ListFolder(dir, world);
+  if (!special.empty() && !skip_special) {
+    throw ToolError{(dir / special.front()).string() +
+                    ": is not a regular file; the engine would wait on it or read it for ever"};
+  }
   PosixFiles files(dir.string());
   for (std::size_t k = 0; k < kWorldFiles.size(); ++k) {
     HeldWorldFile& file = world.files[k];
-    if (std::any_of(unread.begin(), unread.end(), [k](const std::string& name) {
-          return SameNameIgnoringCase(name, kWorldFiles[k]);
-        })) {
+    const bool left = std::any_of(unread.begin(), unread.end(), [k](const std::string& name) {
+      return SameNameIgnoringCase(name, kWorldFiles[k]);
+    });
+    if (left || std::find(special.begin(), special.end(), world.Entry(k)) != special.end()) {
       file.open_error = kFileNotFound;
       continue;
     }

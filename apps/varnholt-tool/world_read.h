@@ -69,8 +69,9 @@ inline constexpr std::size_t kMostHeldMapBytes = kMemoryImageHeaderBytes + 0xFFF
 // file the engine opens. An asset that is not a regular file (a FIFO, a
 // device), on which the engine would wait or read for ever, is a ToolError.
 // The files named in `unread` (a command's outputs) are listed but not
-// opened: they stay missing in the record.
+// opened: they stay missing in the record; with `skip_special`, so does a
+// file that is not a regular one, instead of the ToolError.
 HeldWorld ReadHeldWorld(const std::filesystem::path& dir,
-                        const std::vector<std::string>& unread = {});
+                        const std::vector<std::string>& unread = {}, bool skip_special = false);
 
 }  // namespace varnholt::tool

@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <system_error>
 
 #include "apps/varnholt-tool/tool_error.h"
@@ -42,17 +41,12 @@ void Hold(HeldWorldFile& file, std::size_t k, std::vector<std::uint8_t> bytes) {
 }  // namespace
 
 CheckReport CheckWorldToBe(const fs::path& dir, const std::vector<WorldFileBytes>& written) {
-  // The folder's own files, read once; one the engine could not read from
-  // it is stood in for like a missing one.
+  // The folder's own files, read once; one that cannot be read from it (a
+  // FIFO, a directory) is stood in for like a missing one.
   std::vector<std::string> replaced_names(written.size());
   std::transform(written.begin(), written.end(), replaced_names.begin(),
                  [](const WorldFileBytes& w) { return w.first; });
-  std::optional<HeldWorld> present;
-  try {
-    present = ReadHeldWorld(dir, replaced_names);
-  } catch (const ToolError&) {
-    present.reset();
-  }
+  HeldWorld present = ReadHeldWorld(dir, replaced_names, true);
   HeldWorld to_be;
   to_be.dir = dir;
   to_be.held_only = true;
@@ -65,8 +59,8 @@ CheckReport CheckWorldToBe(const fs::path& dir, const std::vector<WorldFileBytes
     });
     if (replaced != written.end()) {
       Hold(file, k, replaced->second);
-    } else if (present && present->files[k].Opens() && present->files[k].read_error == 0) {
-      HeldWorldFile& own = present->files[k];
+    } else if (present.files[k].Opens() && present.files[k].read_error == 0) {
+      HeldWorldFile& own = present.files[k];
       const std::uint64_t size = own.size;
       const bool cut = own.cut;
       Hold(file, k, std::move(own.bytes));

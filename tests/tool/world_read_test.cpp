@@ -1,11 +1,13 @@
 #include "apps/varnholt-tool/world_read.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
 #include "apps/varnholt-tool/engine_bridge.h"
+#include "apps/varnholt-tool/tool_error.h"
 #include "apps/varnholt-tool/world_check.h"
 #include "apps/varnholt-tool/world_to_be.h"
 #include "tests/tool/tool_fixture.h"
@@ -99,10 +101,13 @@ TEST(HeldWorld, FilesLargerThanTheToolKeepsGetTheEnginesVerdictAndTheirFullSize)
 
 // A converter's world to be is checked in memory: the folder's other files
 // with the bytes about to be written, which are not read from the folder,
-// and nothing of it is written anywhere.
+// and nothing of it is written anywhere. A file missing from the folder, or
+// one that cannot be read (a FIFO, never opened), is stood in for.
 TEST(HeldWorld, TheWorldToBeIsCheckedFromMemoryNamingTheFoldersFiles) {
   FixtureWorld world;
-  std::filesystem::remove(world / "t3.til");  // stood in for, and not reported
+  std::filesystem::remove(world / "t3.til");
+  std::filesystem::remove(world / "t1.til");
+  ASSERT_EQ(::mkfifo((world / "t1.til").c_str(), 0600), 0);
   auto map = testing::ReadBytes(world / "map.bsv");
   map[7 + 100 + 320 * 100] = 9;
   const auto before = std::filesystem::last_write_time(world / "map.bsv");
@@ -113,9 +118,11 @@ TEST(HeldWorld, TheWorldToBeIsCheckedFromMemoryNamingTheFoldersFiles) {
   EXPECT_EQ(report.findings[0].cell, std::make_pair(100, 100));
   EXPECT_EQ(std::filesystem::last_write_time(world / "map.bsv"), before);
   EXPECT_FALSE(std::filesystem::exists(world / "t3.til"));
+  EXPECT_THROW(ReadHeldWorld(world.dir()), ToolError);
 
-  const HeldWorld unread = ReadHeldWorld(world.dir(), {"MAP.BSV"});
+  const HeldWorld unread = ReadHeldWorld(world.dir(), {"MAP.BSV"}, true);
   EXPECT_FALSE(unread.files[kMapFileIndex].Opens());
+  EXPECT_FALSE(unread.files[kFirstTileFile + 1].Opens());
   EXPECT_TRUE(unread.files[kFirstTileFile].Opens());
 }
 
