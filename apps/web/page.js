@@ -51,17 +51,20 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   }
 
   // --- The world's files, embedded by `varnholt-tool web` as base64 ------
+  // Handed to the program as bytes once its runtime is up, before main.
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
-    FS.mkdir('/world');
+    addOnPreMain(putWorldFiles);
+  });
+  function putWorldFiles() {
     var files = {};
     try {
       files = JSON.parse(document.getElementById('varnholt-world').textContent).files || {};
     } catch (e) {
       files = {};  // no world: the program reports its first missing file
     }
-    // Only plain names, in /world alone; a file that is not base64 is left
-    // out, and the program reports it missing.
+    // Only plain names; a file that is not base64 is left out, and the
+    // program reports it missing.
     Object.keys(files).forEach(function (name) {
       if (!/^[A-Za-z0-9._-]{1,64}$/.test(name) || name === '.' || name === '..') return;
       var text;
@@ -70,11 +73,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       } catch (e) {
         return;
       }
-      var bytes = new Uint8Array(text.length);
-      for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-      FS.writeFile('/world/' + name, bytes);
+      var at = Module.ccall('varnholt_world_file', 'number', ['string', 'number'],
+                            [name, text.length]);
+      if (!at) return;
+      for (var i = 0; i < text.length; ++i) HEAPU8[at + i] = text.charCodeAt(i);
     });
-  });
+  }
 
   // --- The monitor ------------------------------------------------------------
   // Both screens fill one box, as a monitor shows the text page and the

@@ -1,12 +1,16 @@
-// The page's program: the engine on the web host, with the world's files in
-// /world of the in-memory file system (put there by page.js before main).
+// The page's program: the engine on the web host, with the world's files as
+// bytes that page.js hands over before main.
 #include <emscripten.h>
 
+#include <cstddef>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/machine.h"
 #include "engine/engine.h"
 #include "engine/run.h"
+#include "host/memory_files.h"
 #include "host/web/web_host.h"
 
 // Tells the page that the program has ended (apps/web/page.js).
@@ -15,11 +19,26 @@ EM_JS(void, varnholt_ended, (int code), { Module.varnholtEnded(code); });
 namespace {
 varnholt::WebHost* web_host = nullptr;
 varnholt::Run* web_run = nullptr;
+
+// The world's files as the page hands them over, until the host takes them.
+varnholt::MemoryFiles::Entries& WorldFiles() {
+  static varnholt::MemoryFiles::Entries files;
+  return files;
+}
 }  // namespace
 
 // Called by page.js. They never wait, so they may run while the program is
 // suspended in one of its waits.
 extern "C" {
+
+// Room for the world file `name` of `size` bytes, which the page then
+// fills; called before main, once for each file.
+EMSCRIPTEN_KEEPALIVE std::byte* varnholt_world_file(const char* name, int size) {
+  if (name == nullptr || size < 0) return nullptr;
+  std::vector<std::byte>& bytes = WorldFiles()[name];
+  bytes.assign(static_cast<std::size_t>(size), std::byte{0});
+  return bytes.data();
+}
 
 // `character`: the code point the user's layout types with the key, 0 for
 // none.
@@ -91,7 +110,7 @@ EMSCRIPTEN_KEEPALIVE const char* varnholt_transcript() {
 }  // extern "C"
 
 int main() {
-  static varnholt::WebHost host("/world");
+  static varnholt::WebHost host(std::move(WorldFiles()));
   web_host = &host;
   // The page's calls above reach the run's state while the program waits.
   static varnholt::Run run(host);

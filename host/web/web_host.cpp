@@ -31,8 +31,8 @@ constexpr std::uint32_t RgbaOf(std::uint32_t argb) {
 
 }  // namespace
 
-WebHost::WebHost(std::string directory)
-    : files_(std::move(directory)), start_ms_(emscripten_get_now()), frame_(kFramePixels) {}
+WebHost::WebHost(MemoryFiles::Entries files)
+    : files_(std::move(files)), start_ms_(emscripten_get_now()), frame_(kFramePixels) {}
 
 double WebHost::ElapsedMilliseconds() const { return emscripten_get_now() - start_ms_; }
 

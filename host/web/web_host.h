@@ -1,6 +1,7 @@
 // The machine in a web page: a canvas for the monitor, the page's key
-// events for the keyboard, performance.now() for the timer tick and
-// emscripten's in-memory file system for the world's files.
+// events for the keyboard, performance.now() for the timer tick and the
+// bytes of the world's files, which the page hands over before the program
+// starts (host/memory_files.h).
 //
 // The program runs on the page's one thread. Its waits (the idle poll, the
 // title page's pause, the error prompt) hand the thread back to the browser
@@ -17,9 +18,9 @@
 #include "host/dos_screen.h"
 #include "host/frame.h"
 #include "host/host.h"
+#include "host/memory_files.h"
 #include "host/pad_model.h"
 #include "host/pc_keyboard.h"
-#include "host/posix_files.h"
 #include "host/present_pacing.h"
 #include "host/type_ahead.h"
 
@@ -27,8 +28,8 @@ namespace varnholt {
 
 class WebHost final : public Host {
  public:
-  // Files are opened in `directory` of the in-memory file system.
-  explicit WebHost(std::string directory);
+  // Files are the named buffers in `files`, matched as in a directory.
+  explicit WebHost(MemoryFiles::Entries files);
 
   // --- From the page's key handlers -----------------------------------------
   // A key going down or up, by KeyboardEvent.code and the WebModifier bits;
@@ -104,7 +105,7 @@ class WebHost final : public Host {
   std::uint64_t ElapsedNanoseconds() const;
   int TypePadKeys(const PadKeyList& keys);
 
-  PosixFiles files_;
+  MemoryFiles files_;
   DosScreen dos_;
   std::string transcript_;
   TypeAheadBuffer buffer_;

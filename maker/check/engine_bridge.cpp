@@ -1,9 +1,7 @@
 #include "maker/check/engine_bridge.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -16,9 +14,9 @@
 #include "engine/engine.h"
 #include "engine/run.h"
 #include "engine/world.h"
-#include "format/world_names.h"
 #include "host/forwarding_host.h"
 #include "host/scripted_host.h"
+#include "maker/check/world_read.h"
 #include "maker/outputs/tool_error.h"
 
 namespace varnholt::tool {
@@ -123,8 +121,7 @@ class FrameCapturingHost final : public ForwardingHost {
   std::uint64_t captured_version_ = ~std::uint64_t{0};
 };
 
-// Keeps the bytes of every asset file the loaders read: what they read,
-// and at the close the rest of the file, which they leave unread.
+// Counts what the loaders read of each asset file.
 //
 // The engine reads a picture file until its 133 items end, which in a file
 // of gigabytes of NULs (dropped) or blanks is the whole file: past
@@ -132,12 +129,9 @@ class FrameCapturingHost final : public ForwardingHost {
 // since no world is worth minutes of reading.
 constexpr std::uint64_t kMostEngineReadBytes = std::uint64_t{64} << 20;
 
-class FileRecordingHost final : public ForwardingHost {
+class ReadCountingHost final : public ForwardingHost {
  public:
-  FileRecordingHost(Host& inner, std::filesystem::path dir)
-      : ForwardingHost(inner), dir_(std::move(dir)) {}
-
-  std::array<std::optional<std::vector<std::uint8_t>>, kWorldFiles.size()> files;
+  ReadCountingHost(Host& inner, const HeldWorld& held) : ForwardingHost(inner), held_(held) {}
 
   OpenResult OpenFile(std::string_view name) override {
     const OpenResult opened = inner_.OpenFile(name);
@@ -145,7 +139,6 @@ class FileRecordingHost final : public ForwardingHost {
       const auto* asset = std::find(kWorldFiles.begin(), kWorldFiles.end(), name);
       if (asset != kWorldFiles.end()) {
         const auto k = static_cast<std::size_t>(asset - kWorldFiles.begin());
-        files[k].emplace();
         open_.emplace_back(opened.handle, k);
         read_[k] = 0;
       }
@@ -164,60 +157,24 @@ class FileRecordingHost final : public ForwardingHost {
                         "further"};
       }
     }
-    if (auto* bytes = BytesOf(handle)) {
-      // The loader may read much more (a picture of gigabytes of NULs, which
-      // it drops): what is kept stops at kMostAssetBytes.
-      const auto* data = reinterpret_cast<const std::uint8_t*>(buffer.data());
-      const std::size_t room = kMostAssetBytes - std::min(bytes->size(), kMostAssetBytes);
-      bytes->insert(bytes->end(), data, data + std::min(got.count, room));
-    }
     return got;
   }
   void CloseFile(int handle) override {
-    ReadRest(handle);
     std::erase_if(open_, [handle](const auto& h) { return h.first == handle; });
     inner_.CloseFile(handle);
   }
-  // A stop closes the file it was reading this way.
   void CloseAllFiles() override {
-    for (const auto& [handle, k] : open_) ReadRest(handle);
     open_.clear();
     inner_.CloseAllFiles();
   }
 
  private:
-  void ReadRest(int handle) {
-    std::vector<std::uint8_t>* bytes = BytesOf(handle);
-    if (bytes == nullptr) return;
-    std::array<std::byte, 4096> rest{};
-    while (bytes->size() < kMostAssetBytes) {
-      const ReadResult got = inner_.ReadFile(handle, rest);
-      const auto* data = reinterpret_cast<const std::uint8_t*>(rest.data());
-      bytes->insert(bytes->end(), data,
-                    data + std::min(got.count, kMostAssetBytes - bytes->size()));
-      if (got.error != 0 || got.count < rest.size()) break;
-    }
-  }
-
-  std::vector<std::uint8_t>* BytesOf(int handle) {
-    for (const auto& [h, k] : open_) {
-      if (h == handle) return &*files[k];
-    }
-    return nullptr;
-  }
-
   // File k as the engine opened it, for a message.
   [[nodiscard]] std::string ShownPath(std::size_t k) const {
-    NameMatcher matcher(kWorldFiles[k], NameMatcher::Keep::kChosen);
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(dir_.empty() ? "." : dir_, error), end;
-         !error && it != end; it.increment(error)) {
-      matcher.Consider(it->path().filename().string());
-    }
-    return (dir_ / matcher.Chosen().value_or(std::string(kWorldFiles[k]))).string();
+    return (held_.dir / held_.Entry(k)).string();
   }
 
-  std::filesystem::path dir_;
+  const HeldWorld& held_;
   std::vector<std::pair<int, std::size_t>> open_;
   std::array<std::uint64_t, kWorldFiles.size()> read_{};
 };
@@ -225,31 +182,6 @@ class FileRecordingHost final : public ForwardingHost {
 }  // namespace
 
 std::string ErrorMessageOf(std::uint8_t number) { return std::string(ErrorMessage(number)); }
-
-// The engine reads a FIFO, a terminal or a device as it reads a file, and
-// waits on it or reads it for ever; the tool refuses such an asset first.
-void RefuseSpecialFiles(const std::filesystem::path& dir) {
-  DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (listing == nullptr) return;  // the engine's open reports it
-  struct Closer {
-    DIR* d;
-    ~Closer() { ::closedir(d); }
-  } closer{listing};
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    const bool asset = std::any_of(kWorldFiles.begin(), kWorldFiles.end(),
-                                   [name](auto file) { return SameNameIgnoringCase(name, file); });
-    // Most file systems say what an entry is; links and the rest are looked up.
-    if (!asset || entry->d_type == DT_REG || entry->d_type == DT_DIR) continue;
-    struct stat info {};
-    const std::string path = (dir / std::string(name)).string();
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-      throw ToolError{path +
-                      ": is not a regular file; the engine would wait on it or read it "
-                      "for ever"};
-    }
-  }
-}
 
 void PutArrays(const LoadedWorld& loaded, World& world) {
   std::copy_n(loaded.map.begin(), std::min(loaded.map.size(), kMapBufferWords),
@@ -261,11 +193,15 @@ void PutArrays(const LoadedWorld& loaded, World& world) {
 }
 
 LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start) {
-  RefuseSpecialFiles(dir);
+  return LoadWorld(ReadHeldWorld(dir), draw_start);
+}
+
+LoadedWorld LoadWorld(const HeldWorld& held, bool draw_start) {
   LoadedWorld world;
-  ScriptedHost inner(dir.string());
+  const std::unique_ptr<ScriptedHost> files = held.Host();
+  ScriptedHost& inner = *files;
   RedirectOutput(inner);
-  FileRecordingHost host(inner, dir);
+  ReadCountingHost host(inner, held);
   EngineSession session(host);
   try {
     Run& run = session.run();
@@ -280,7 +216,6 @@ LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start) {
     world.stop = StopOf(session.run().machine);
   }
   session.TakeArrays(world);
-  world.bytes = std::move(host.files);
   if (draw_start && !world.stop) {
     try {
       SetScreenMode(session.run().machine, 13);
@@ -291,13 +226,6 @@ LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start) {
     }
   }
   return world;
-}
-
-OpenProbe ProbeOpen(const std::filesystem::path& dir, std::string_view name) {
-  ScriptedHost host(dir.string());
-  const OpenResult opened = host.OpenFile(name);
-  if (opened.error == 0) host.CloseFile(opened.handle);
-  return {opened.error};
 }
 
 Screen RedrawAt(const LoadedWorld& world, int x, int y, std::optional<EngineStop>& stop) {
@@ -321,8 +249,14 @@ Screen RedrawAt(const LoadedWorld& world, int x, int y, std::optional<EngineStop
 
 Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys,
                   const FrameHandler& on_frame, bool at_prompt) {
+  return WalkWithKeys(ReadHeldWorld(dir), keys, on_frame, at_prompt);
+}
+
+Walk WalkWithKeys(const HeldWorld& held, std::string_view keys, const FrameHandler& on_frame,
+                  bool at_prompt) {
   Walk walk;
-  ScriptedHost inner(dir.string());
+  const std::unique_ptr<ScriptedHost> files = held.Host();
+  ScriptedHost& inner = *files;
   if (!at_prompt) RedirectOutput(inner);
   FrameCapturingHost host(inner, walk, on_frame);
   // One key going down per tick: the BIOS buffer holds only 15 keys, and

@@ -4,7 +4,6 @@
 // what the run left (the loaded arrays, the plane, the error report).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +21,8 @@ struct World;
 
 namespace varnholt::tool {
 
+struct HeldWorld;
+
 // How the engine stopped: the error its machine recorded and the report
 // line made from it ("Overflow in module VARNHOLT at address 0013:0067").
 struct EngineStop {
@@ -35,21 +36,18 @@ struct EngineStop {
 // The engine's fixed message for an error number.
 std::string ErrorMessageOf(std::uint8_t number);
 
-// What the tool keeps of an asset file: the engine reads at most 64,007
-// bytes of the map and a few kilobytes of a picture file; anything past
-// this is only counted by the checker's warnings, which say "at least".
+// What the tool keeps of a picture file (world_read.h): the engine reads a
+// few kilobytes of one; anything past this is only counted by the
+// checker's warnings, which say "at least".
 inline constexpr std::size_t kMostAssetBytes = std::size_t{1} << 20;
 
 // The arrays as LoadMap, LoadTiles and LoadMan left them.
 struct LoadedWorld {
-  std::vector<std::int16_t> map;    // MapBuffer: 32,001 words, used as kMapBufferBytes bytes
-  std::vector<std::int16_t> tiles;  // TileImages: 4 slots of 130 words
-  std::vector<std::int16_t> man;    // ManImages: figure, then mask
-  std::optional<EngineStop> stop;   // the load stopped here; later arrays stay zero
-  std::size_t files_loaded = 0;     // how many of kWorldFiles were read in full
-  // The bytes of each file the loaders opened, the whole file up to
-  // kMostAssetBytes: what they read and what they left unread after it.
-  std::array<std::optional<std::vector<std::uint8_t>>, kWorldFiles.size()> bytes;
+  std::vector<std::int16_t> map;         // MapBuffer: 32,001 words, used as kMapBufferBytes bytes
+  std::vector<std::int16_t> tiles;       // TileImages: 4 slots of 130 words
+  std::vector<std::int16_t> man;         // ManImages: figure, then mask
+  std::optional<EngineStop> stop;        // the load stopped here; later arrays stay zero
+  std::size_t files_loaded = 0;          // how many of kWorldFiles were read in full
   std::optional<EngineStop> start_stop;  // the first screen stopped the engine
 };
 
@@ -63,16 +61,12 @@ inline const std::uint8_t* MapBytes(const LoadedWorld& world) {
 // DrawMan at the start position on a fresh graphics plane, and
 // `start_stop` says whether that stopped the engine.
 LoadedWorld LoadWorld(const std::filesystem::path& dir, bool draw_start = false);
+// The same from a world already read (world_read.h): the engine reads the
+// held bytes, not the folder.
+LoadedWorld LoadWorld(const HeldWorld& held, bool draw_start = false);
 
 // The loaded arrays put into a run's world, in place of what it holds.
 void PutArrays(const LoadedWorld& loaded, World& world);
-
-// The error number the engine's file service gives when it opens `name` in
-// `dir` (0 when it opens), and the name of the entry it would open.
-struct OpenProbe {
-  std::uint8_t error = 0;
-};
-OpenProbe ProbeOpen(const std::filesystem::path& dir, std::string_view name);
 
 // One screen of the graphics plane, as palette indices, and where the
 // engine stood: PosX and PosY after DrawView's limits.
@@ -106,5 +100,7 @@ struct Walk {
 };
 Walk WalkWithKeys(const std::filesystem::path& dir, std::string_view keys,
                   const FrameHandler& on_frame = {}, bool at_prompt = false);
+Walk WalkWithKeys(const HeldWorld& held, std::string_view keys, const FrameHandler& on_frame = {},
+                  bool at_prompt = false);
 
 }  // namespace varnholt::tool

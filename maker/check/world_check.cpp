@@ -1,7 +1,5 @@
 #include "maker/check/world_check.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -16,6 +14,7 @@
 #include "format/number_reader.h"
 #include "format/world_names.h"
 #include "maker/check/check_hints.h"
+#include "maker/check/world_read.h"
 #include "maker/outputs/output_file.h"
 #include "maker/outputs/tool_error.h"
 
@@ -27,21 +26,6 @@ constexpr std::size_t kLengthFieldOffset = 5;
 
 // Cells above 3 in view are listed one by one up to this many.
 constexpr std::size_t kMostCellsListed = 20;
-
-// The directory's entries that match each asset name without regard to
-// case, and the one the engine's file service opens.
-std::array<NameMatches, kWorldFiles.size()> ListAssets(const std::filesystem::path& dir) {
-  std::vector<NameMatcher> matchers(kWorldFiles.begin(), kWorldFiles.end());
-  std::array<NameMatches, kWorldFiles.size()> matches;
-  DIR* listing = ::opendir(dir.c_str());
-  if (listing == nullptr) return matches;
-  while (const dirent* entry = ::readdir(listing)) {
-    for (NameMatcher& matcher : matchers) matcher.Consider(entry->d_name);
-  }
-  ::closedir(listing);
-  for (std::size_t k = 0; k < kWorldFiles.size(); ++k) matches[k] = matchers[k].Result();
-  return matches;
-}
 
 std::string Shown(std::string_view text) {
   std::string out;
@@ -262,16 +246,11 @@ Finding MakeFinding(const std::string& name, bool error, ErrorNumber number, std
 
 class Checker {
  public:
-  explicit Checker(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  explicit Checker(const HeldWorld& held) : held_(held), dir_(held.dir) {}
 
   CheckReport Run() {
-    std::error_code error;
-    if (!std::filesystem::is_directory(dir_, error)) {
-      throw ToolError{dir_.string() + ": not a directory"};
-    }
-    world_ = LoadWorld(dir_, true);
+    world_ = LoadWorld(held_, true);
     report_.load_stop = world_.stop;
-    names_ = ListAssets(dir_);
 
     for (std::size_t k = 0; k < kWorldFiles.size(); ++k) CheckCaseDuplicates(k);
     CheckMap();
@@ -322,43 +301,40 @@ class Checker {
 
   // The file's bytes, or an error finding with the engine's error for
   // opening it.
-  std::optional<std::vector<std::uint8_t>> ReadAsset(std::size_t k) {
-    if (world_.bytes[k]) return std::move(world_.bytes[k]);
-    if (!EngineRead(k)) {
-      const OpenProbe probe = ProbeOpen(dir_, kWorldFiles[k]);
-      if (probe.error != 0) {
-        std::string detail;
-        std::error_code loop;
-        if (std::filesystem::status(dir_ / ShownEntry(k), loop).type() ==
-                std::filesystem::file_type::none &&
-            loop.value() == ELOOP) {
-          detail = ShownEntry(k) + " is a loop of symbolic links";
-        } else if (probe.error == kFileNotFound) {
-          detail = "there is no " + std::string(kWorldFiles[k]) +
-                   " (names are matched without regard to case)";
-          if (const std::string near = NearName(dir_, kWorldFiles[k]); !near.empty()) {
-            detail += "; did you mean " + near + "?";
-          } else if (HoldsNoWorldFile(dir_)) {
-            detail += "; the folder holds no world: varnholt-tool new-world " + dir_.string() +
-                      " makes one";
-          }
-        } else {
-          detail = "the engine cannot open it";
-          std::error_code ignored;
-          if (std::filesystem::is_directory(dir_ / ShownEntry(k), ignored)) {
-            detail = "it is a directory";
-          }
+  std::optional<std::span<const std::uint8_t>> ReadAsset(std::size_t k) {
+    const HeldWorldFile& file = held_.files[k];
+    if (!file.Opens()) {
+      std::string detail;
+      std::error_code loop;
+      if (std::filesystem::status(dir_ / ShownEntry(k), loop).type() ==
+              std::filesystem::file_type::none &&
+          loop.value() == ELOOP) {
+        detail = ShownEntry(k) + " is a loop of symbolic links";
+      } else if (file.open_error == kFileNotFound) {
+        detail = "there is no " + std::string(kWorldFiles[k]) +
+                 " (names are matched without regard to case)";
+        if (const std::string near = NearName(dir_, kWorldFiles[k]); !near.empty()) {
+          detail += "; did you mean " + near + "?";
+        } else if (HoldsNoWorldFile(dir_)) {
+          detail += "; the folder holds no world: varnholt-tool new-world " + dir_.string() +
+                    " makes one";
         }
-        Add(true, k, probe.error, detail);
-        return std::nullopt;
+      } else {
+        detail = "the engine cannot open it";
+        std::error_code ignored;
+        if (std::filesystem::is_directory(dir_ / ShownEntry(k), ignored)) {
+          detail = "it is a directory";
+        }
       }
-    }
-    try {
-      return ReadWholeFile(dir_ / ShownEntry(k), kMostAssetBytes);
-    } catch (const ToolError& e) {
-      Add(false, k, 0, "cannot be read for the check: " + e.message);
+      Add(true, k, file.open_error, detail);
       return std::nullopt;
     }
+    if (file.read_error != 0) {
+      Add(false, k, 0,
+          "cannot be read for the check: " + ShownName(k) + ": " + ErrorMessageOf(file.read_error));
+      return std::nullopt;
+    }
+    return file.bytes;
   }
 
   // The block of picture file k as the engine's loader stored it, when the
@@ -371,12 +347,10 @@ class Checker {
     return world_.man.data() + kBlockWords * (k - kFirstTileFile - kTileSlots);
   }
 
-  [[nodiscard]] std::string ShownEntry(std::size_t k) const {
-    return names_[k].chosen.value_or(std::string(kWorldFiles[k]));
-  }
+  [[nodiscard]] std::string ShownEntry(std::size_t k) const { return held_.Entry(k); }
 
   void CheckCaseDuplicates(std::size_t k) {
-    if (auto f = SeveralMatchesFinding(ShownName(k), kWorldFiles[k], names_[k])) {
+    if (auto f = SeveralMatchesFinding(ShownName(k), kWorldFiles[k], held_.files[k].matches)) {
       Take(k, {std::move(*f)});
     }
   }
@@ -391,17 +365,14 @@ class Checker {
   void CheckMap() {
     const auto bytes = ReadAsset(0);
     if (!bytes) return;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(dir_ / ShownEntry(0), error);
-    Take(0, CheckMapFile(ShownName(0), *bytes, error ? 0 : size));
+    Take(0, CheckMapFile(ShownName(0), *bytes, held_.files[0].size));
   }
 
   void CheckPicture(std::size_t k) {
     PictureResult& result = pictures_[k - 1];
     const auto bytes = ReadAsset(k);
     if (!bytes) return;
-    PictureCheck check =
-        CheckPictureFile(ShownName(k), *bytes, bytes->size() >= kMostAssetBytes, EngineWords(k));
+    PictureCheck check = CheckPictureFile(ShownName(k), *bytes, held_.files[k].cut, EngineWords(k));
     result.readable = true;
     result.words_ok = check.words_ok;
     result.words = check.reading.words;
@@ -646,9 +617,9 @@ class Checker {
     f.file_order = kWorldFiles.size();
   }
 
+  const HeldWorld& held_;
   std::filesystem::path dir_;
   LoadedWorld world_;
-  std::array<NameMatches, kWorldFiles.size()> names_;
   std::array<PictureResult, 6> pictures_;
   CheckReport report_;
 };
@@ -814,7 +785,15 @@ std::size_t CheckReport::Errors() const {
 std::size_t CheckReport::Warnings() const { return findings.size() - Errors(); }
 
 CheckReport CheckWorld(const std::filesystem::path& dir, LoadedWorld* loaded) {
-  Checker checker(dir);
+  std::error_code error;
+  if (!std::filesystem::is_directory(dir, error)) {
+    throw ToolError{dir.string() + ": not a directory"};
+  }
+  return CheckWorld(ReadHeldWorld(dir), loaded);
+}
+
+CheckReport CheckWorld(const HeldWorld& held, LoadedWorld* loaded) {
+  Checker checker(held);
   CheckReport report = checker.Run();
   if (loaded != nullptr) *loaded = checker.TakeWorld();
   return report;

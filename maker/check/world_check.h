@@ -20,6 +20,8 @@
 
 namespace varnholt::tool {
 
+struct HeldWorld;
+
 struct Finding {
   bool error = false;                           // the engine would stop; otherwise a warning
   std::string file;                             // as named to the user: the directory and the entry
@@ -47,6 +49,9 @@ struct CheckReport {
 // the engine's loaders left it (LoadWorld's, its first screen drawn) comes
 // back too, for a caller that goes on with it.
 CheckReport CheckWorld(const std::filesystem::path& dir, LoadedWorld* loaded = nullptr);
+// The same of a world already read (world_read.h), which names the files
+// by its folder.
+CheckReport CheckWorld(const HeldWorld& held, LoadedWorld* loaded = nullptr);
 
 // The checks of one file on its own, as the engine's loaders read it; the
 // converters make them too, so that they warn as the check does. `name` is

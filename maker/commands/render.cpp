@@ -9,6 +9,7 @@
 #include "maker/check/engine_bridge.h"
 #include "maker/check/world_check.h"
 #include "maker/check/world_files.h"
+#include "maker/check/world_read.h"
 #include "maker/commands/converters.h"
 #include "maker/images/gif_io.h"
 #include "maker/images/png_io.h"
@@ -24,15 +25,17 @@ namespace {
 // README or a report, and its file grows past a few hundred megabytes.
 constexpr std::size_t kMostRecordedKeys = 20000;
 
-// The world loaded as the engine loads it; a world the engine would not
-// load is an error carrying the engine's own report.
-LoadedWorld LoadOrFail(const std::string& dir) {
+// The world loaded as the engine loads it, from `held`, which it reads
+// once; a world the engine would not load is an error carrying the
+// engine's own report.
+LoadedWorld LoadOrFail(const std::string& dir, HeldWorld& held) {
   LoadedWorld world;
   std::error_code error;
+  held = ReadHeldWorld(dir);
   if (std::filesystem::is_directory(dir, error)) {
-    PrintCheckWarnings(CheckWorld(dir, &world));  // what the author should know, once
+    PrintCheckWarnings(CheckWorld(held, &world));  // what the author should know, once
   } else {
-    world = LoadWorld(dir);  // the engine's own report of the missing path
+    world = LoadWorld(held);  // the engine's own report of the missing path
   }
   if (world.stop) {
     throw ToolError{dir + ": the engine stops while loading: " + world.stop->report +
@@ -63,7 +66,8 @@ void Render(const RenderOptions& o) {
   Screen screen;
   if (!o.at.empty()) {
     const auto [x, y] = ParsePosition(o.at);
-    const LoadedWorld world = LoadOrFail(o.dir);
+    HeldWorld held;
+    const LoadedWorld world = LoadOrFail(o.dir, held);
     std::optional<EngineStop> stop;
     screen = RedrawAt(world, x, y, stop);
     if (stop) {
@@ -72,9 +76,10 @@ void Render(const RenderOptions& o) {
     }
   } else {
     const std::string keys = ParseKeys(o.keys);
-    LoadOrFail(o.dir);
+    HeldWorld held;
+    LoadOrFail(o.dir, held);
     const Walk walk = WalkWithKeys(
-        o.dir, keys, [](const Screen&) {}, !o.stop_before_error);
+        held, keys, [](const Screen&) {}, !o.stop_before_error);
     if (walk.stop && !walk.prompt) throw ToolError{o.dir + ": " + StopAfter(walk)};
     if (walk.stop) {
       out.Write(EncodeIndexedPng(ScaleImage(ScreenImage(*walk.prompt), o.scale)));
@@ -90,7 +95,8 @@ void Render(const RenderOptions& o) {
 
 void Record(const RecordOptions& o) {
   const std::string keys = ParseKeys(o.keys);
-  LoadOrFail(o.dir);
+  HeldWorld held;
+  LoadOrFail(o.dir, held);
   if (keys.size() > kMostRecordedKeys) {
     throw UsageError{"record: " + std::to_string(keys.size()) +
                      " keys; a recording takes at most " + std::to_string(kMostRecordedKeys)};
@@ -102,7 +108,7 @@ void Record(const RecordOptions& o) {
   GifRecorder gif(kPlaneWidth * o.scale, kPlaneHeight * o.scale, hundredths,
                   [&out](std::span<const std::uint8_t> bytes) { out.Write(bytes); });
   const Walk walk = WalkWithKeys(
-      o.dir, keys,
+      held, keys,
       [&gif, &o](const Screen& screen) { gif.Add(ScaleImage(ScreenImage(screen), o.scale)); },
       !o.stop_before_error);
   if (walk.stop && !walk.prompt) throw ToolError{o.dir + ": " + StopAfter(walk)};
@@ -116,7 +122,8 @@ void WorldPng(const WorldPngOptions& o) {
   Outputs outputs;
   outputs.ReadsWorld(o.dir);
   OutputStream& out = outputs.Open(o.output);
-  const LoadedWorld world = LoadOrFail(o.dir);
+  HeldWorld held;
+  const LoadedWorld world = LoadOrFail(o.dir, held);
   const IndexedImage image = o.cells ? ComposeCellImage(world) : ComposeWorldImage(world);
   out.Write(EncodeIndexedPng(image));
   outputs.Commit();

@@ -10,6 +10,7 @@
 #include "maker/check/check_report.h"
 #include "maker/check/engine_bridge.h"
 #include "maker/check/world_check.h"
+#include "maker/check/world_read.h"
 #include "maker/commands/shipped_files.h"
 #include "maker/commands/web_page.h"
 #include "maker/images/png_io.h"
@@ -29,8 +30,7 @@ constexpr int kIconScale = 2;
 
 // The page's icon: the figure on its start tile as the first screen shows
 // it, twice its size; none when the first screen stops the engine.
-std::vector<std::uint8_t> FigureIcon(const std::filesystem::path& dir) {
-  const LoadedWorld world = LoadWorld(dir);
+std::vector<std::uint8_t> FigureIcon(const LoadedWorld& world) {
   if (world.stop) return {};
   std::optional<EngineStop> stop;
   const Screen screen = RedrawAt(world, kMinPosX, kMinPosY, stop);
@@ -70,8 +70,10 @@ void WriteWebPage(const WebOptions& o) {
   outputs.ReadsWorld(o.directory);
   // A world the engine would stop on is not shared by mistake: check's
   // findings, and no page, unless asked for.
-  const std::vector<WorldFile> files = ReadWorldFiles(o.directory);
-  const CheckReport report = CheckWorld(o.directory);
+  HeldWorld held;
+  const std::vector<WorldFile> files = ReadWorldFiles(o.directory, &held);
+  LoadedWorld loaded;
+  const CheckReport report = CheckWorld(held, &loaded);
   if (report.Errors() == 0) PrintCheckWarnings(report);
   if (report.Errors() != 0) {
     PrintCheck(o.directory, report, false);
@@ -89,7 +91,7 @@ void WriteWebPage(const WebOptions& o) {
   std::string html =
       EmbedWorld(SetPageHead(std::string_view(reinterpret_cast<const char*>(template_bytes.data()),
                                               template_bytes.size()),
-                             title, o.description, FigureIcon(o.directory)),
+                             title, o.description, FigureIcon(loaded)),
                  files);
   StampDigest(html);
   out.Write(std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size()));

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "format/world_names.h"
+#include "maker/check/world_read.h"
 #include "maker/outputs/markup.h"
 #include "maker/outputs/output_file.h"
 #include "maker/outputs/own_output.h"
@@ -37,7 +38,7 @@ std::optional<std::string> NameTheEngineOpens(const std::filesystem::path& direc
   return matcher.Chosen();
 }
 
-std::vector<WorldFile> ReadWorldFiles(const std::filesystem::path& directory) {
+std::vector<WorldFile> ReadWorldFiles(const std::filesystem::path& directory, HeldWorld* held) {
   std::error_code error;
   if (!std::filesystem::is_directory(directory, error)) {
     throw ToolError{directory.string() + ": not a directory"};
@@ -59,8 +60,18 @@ std::vector<WorldFile> ReadWorldFiles(const std::filesystem::path& directory) {
       throw ToolError{path.string() + ": too large for a world file (" + std::to_string(size) +
                       " bytes)"};
     }
-    files.push_back({*found, ReadWholeFile(path)});
+    files.push_back({*found, {}});
   }
+  // The page holds every byte of a file; a file longer than the tool holds
+  // of it is read again, whole.
+  HeldWorld read = ReadHeldWorld(directory);
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const HeldWorldFile& file = read.files[k];
+    const bool whole =
+        file.Opens() && file.read_error == 0 && !file.cut && read.Entry(k) == files[k].name;
+    files[k].bytes = whole ? file.bytes : ReadWholeFile(directory / files[k].name);
+  }
+  if (held != nullptr) *held = std::move(read);
   return files;
 }
 

@@ -25,9 +25,14 @@ struct WorldFile {
 std::optional<std::string> NameTheEngineOpens(const std::filesystem::path& directory,
                                               std::string_view name);
 
+struct HeldWorld;
+
 // The seven files of the world in `directory`; a ToolError names the first
 // one missing, unreadable, not a regular file, or too large for a page.
-std::vector<WorldFile> ReadWorldFiles(const std::filesystem::path& directory);
+// Each is read once: with `held`, the world as read comes back too, for
+// the check and the engine (world_read.h).
+std::vector<WorldFile> ReadWorldFiles(const std::filesystem::path& directory,
+                                      HeldWorld* held = nullptr);
 
 // The page with the files in its world block; a ToolError when `page` is
 // not the varnholt web page (it has no world block, or more than one).

@@ -1,17 +1,12 @@
 #include "maker/commands/world_to_be.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <system_error>
 
 #include "format/layout.h"
 #include "format/world_names.h"
-#include "maker/check/world_files.h"
-#include "maker/outputs/output_file.h"
+#include "maker/check/world_read.h"
 #include "maker/outputs/tool_error.h"
 #include "maker/worldgen/files.h"
 #include "maker/worldgen/pictures.h"
@@ -33,90 +28,54 @@ std::string StandIn(std::string_view name) {
   return PictureFileBytes(TilePicture(name[1] - '0'));
 }
 
-// A scratch directory, removed with its files at the end of the scope.
-class Scratch {
- public:
-  Scratch() {
-    std::error_code error;
-    const fs::path base = fs::temp_directory_path(error);
-    path_ = ((error ? fs::path("/tmp") : base) / "varnholt-check-XXXXXX").string();
-    if (::mkdtemp(path_.data()) == nullptr) {
-      throw ToolError{"cannot make a scratch directory for the check in " + base.string()};
-    }
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  ~Scratch() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  [[nodiscard]] const std::string& Path() const { return path_; }
-  void Put(std::string_view name, std::span<const std::uint8_t> bytes) const {
-    const std::string file = path_ + "/" + std::string(name);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) throw ToolError{file + ": cannot write the scratch copy for the check"};
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) {
-        ::close(fd);
-        throw ToolError{file + ": cannot write the scratch copy for the check"};
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-  }
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
- private:
-  std::string path_;
-};
-
-std::span<const std::uint8_t> Bytes(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+// File k of the world to be, under the engine's own name for it.
+void Hold(HeldWorldFile& file, std::size_t k, std::vector<std::uint8_t> bytes) {
+  file.matches = {{std::string(kWorldFiles[k])}, std::string(kWorldFiles[k])};
+  file.size = bytes.size();
+  file.bytes = std::move(bytes);
 }
 
 }  // namespace
 
 CheckReport CheckWorldToBe(const fs::path& dir, const std::vector<WorldFileBytes>& written) {
-  const Scratch scratch;
+  // The folder's own files, read once; one that cannot be read from it (a
+  // FIFO, a directory) is stood in for like a missing one.
+  std::vector<std::string> replaced_names(written.size());
+  std::transform(written.begin(), written.end(), replaced_names.begin(),
+                 [](const WorldFileBytes& w) { return w.first; });
+  HeldWorld present = ReadHeldWorld(dir, replaced_names, true);
+  HeldWorld to_be;
+  to_be.dir = dir;
+  to_be.held_only = true;
   std::vector<std::string> stood_in;
-  for (const std::string_view name : kWorldFiles) {
+  for (std::size_t k = 0; k < kWorldFiles.size(); ++k) {
+    const std::string_view name = kWorldFiles[k];
+    HeldWorldFile& file = to_be.files[k];
     const auto replaced = std::find_if(written.begin(), written.end(), [name](const auto& w) {
       return SameNameIgnoringCase(w.first, name);
     });
     if (replaced != written.end()) {
-      scratch.Put(name, replaced->second);
-      continue;
-    }
-    Warnings ignored;
-    std::vector<std::uint8_t> bytes;
-    bool found = false;
-    try {
-      bytes = ReadWholeFile(FindWorldFile(dir, std::string(name), ignored), kMostAssetBytes);
-      found = true;
-    } catch (const ToolError&) {
-      found = false;
-    }
-    if (found) {
-      scratch.Put(name, bytes);
+      Hold(file, k, replaced->second);
+    } else if (present.files[k].Opens() && present.files[k].read_error == 0) {
+      HeldWorldFile& own = present.files[k];
+      const std::uint64_t size = own.size;
+      const bool cut = own.cut;
+      Hold(file, k, std::move(own.bytes));
+      file.size = size;
+      file.cut = cut;
     } else {
-      scratch.Put(name, Bytes(StandIn(name)));
+      Hold(file, k, Bytes(StandIn(name)));
       stood_in.emplace_back(name);
     }
   }
-  CheckReport report = CheckWorld(scratch.Path());
-  // The scratch copies named as the directory's files.
-  const std::string from = scratch.Path() + "/";
+  CheckReport report = CheckWorld(to_be);
   const std::string to = dir.empty() || dir == "." ? "" : (dir / "").string();
-  std::vector<Finding> kept;
-  for (Finding& f : report.findings) {
-    if (f.file.starts_with(from)) f.file = to + f.file.substr(from.size());
-    if (f.file == scratch.Path()) f.file = dir.string();
-    const bool of_stand_in = std::any_of(stood_in.begin(), stood_in.end(),
-                                         [&f, &to](auto& n) { return f.file == to + n; });
-    if (!of_stand_in) kept.push_back(std::move(f));
-  }
-  report.findings = std::move(kept);
+  std::erase_if(report.findings, [&stood_in, &to](const Finding& f) {
+    return std::any_of(stood_in.begin(), stood_in.end(),
+                       [&f, &to](const std::string& n) { return f.file == to + n; });
+  });
   return report;
 }
 

@@ -18,9 +18,10 @@ namespace varnholt::tool {
 // written to it.
 using WorldFileBytes = std::pair<std::string, std::vector<std::uint8_t>>;
 
-// check's report of `dir` as it would be with `written` in place, made in a
-// scratch directory and naming `dir`'s files. A world file that `dir`
-// lacks is stood in for by the demo world's, and nothing is said of it.
+// check's report of `dir` as it would be with `written` in place, naming
+// `dir`'s files: the engine loads it from memory, and nothing is written
+// anywhere. A world file that `dir` lacks is stood in for by the demo
+// world's, and nothing is said of it.
 CheckReport CheckWorldToBe(const std::filesystem::path& dir,
                            const std::vector<WorldFileBytes>& written);
 
