@@ -4,6 +4,8 @@
 // steady) and the cursor (the program switches it off).
 #include "host/frame.h"
 
+#include <bit>
+#include <cstring>
 #include <fstream>
 
 #include "base/palette.h"
@@ -29,20 +31,38 @@ const std::array<std::uint32_t, 16>& TextColours() {
   return colours;
 }
 
+void ConvertPlaneArea(std::span<const std::uint8_t, DisplayMemory::kPlaneBytes> plane,
+                      const ColourTable& colours, const IndexRect& area, std::uint32_t* out,
+                      std::size_t pitch) {
+  // A lookup per pixel, the indices read eight at a time: one load instead
+  // of eight leaves the load ports to the table. The pointers are marked
+  // unaliased: a store through `out` could otherwise change the indices (a
+  // byte may alias anything), and the compiler would have to reload.
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  const std::uint32_t* __restrict table = colours.data();
+  const auto first = static_cast<std::size_t>(area.first_column);
+  const auto count = static_cast<std::size_t>(area.end_column - area.first_column);
+  for (int y = area.first_row; y < area.end_row; ++y) {
+    const std::uint8_t* __restrict in =
+        plane.data() + static_cast<std::size_t>(y) * kPlaneWidth + first;
+    std::uint32_t* __restrict row = out + static_cast<std::size_t>(y) * pitch + first;
+    std::size_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, in + x, sizeof eight);
+#pragma GCC unroll 8
+      for (unsigned k = 0; k < 8; ++k) {
+        const unsigned shift = kLittle ? 8 * k : 56 - 8 * k;
+        row[x + k] = table[(eight >> shift) & 0xFF];
+      }
+    }
+    for (; x < count; ++x) row[x] = table[in[x]];
+  }
+}
+
 void ConvertPlane(std::span<const std::uint8_t, DisplayMemory::kPlaneBytes> plane,
                   const ColourTable& colours, std::uint32_t* out, std::size_t pitch) {
-  // A plain lookup per pixel. The pointers are marked unaliased: a store
-  // through `out` could otherwise change the indices (a byte may alias
-  // anything), and the compiler would have to reload and could not unroll.
-  const std::uint8_t* __restrict in = plane.data();
-  const std::uint32_t* __restrict table = colours.data();
-  for (int y = 0; y < kPlaneHeight; ++y) {
-    std::uint32_t* __restrict row = out;
-#pragma GCC unroll 8
-    for (int x = 0; x < kPlaneWidth; ++x) row[x] = table[in[x]];
-    in += kPlaneWidth;
-    out += pitch;
-  }
+  ConvertPlaneArea(plane, colours, IndexRect{0, kPlaneWidth, 0, kPlaneHeight}, out, pitch);
 }
 
 void RenderTextPage(std::span<const std::uint8_t, DisplayMemory::kTextBytes> text,

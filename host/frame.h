@@ -49,6 +49,21 @@ ColourTable MakeColourTable(std::span<const std::uint8_t, 256 * 3> palette);
 // default palette.
 const std::array<std::uint32_t, 16>& TextColours();
 
+// A rectangle of a picture of palette indices: columns [first_column,
+// end_column) of rows [first_row, end_row).
+struct IndexRect {
+  int first_column = 0;
+  int end_column = 0;
+  int first_row = 0;
+  int end_row = 0;
+};
+
+// The plane's pixels in `area` into the same places of a 320 x 200 picture
+// at `out`, whose rows are `pitch` pixels apart; the rest of it is left.
+void ConvertPlaneArea(std::span<const std::uint8_t, DisplayMemory::kPlaneBytes> plane,
+                      const ColourTable& colours, const IndexRect& area, std::uint32_t* out,
+                      std::size_t pitch);
+
 // The 320 x 200 plane into 320 x 200 pixels; `pitch` is the distance between
 // output rows in pixels.
 void ConvertPlane(std::span<const std::uint8_t, DisplayMemory::kPlaneBytes> plane,

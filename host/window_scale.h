@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/frame.h"  // IndexRect
+
 namespace varnholt {
 
 // The window scale: the largest whole factor of 640 x 400 that fits within
@@ -48,12 +50,6 @@ void ScaleNearest(const std::uint32_t* picture, int width, int height, std::size
 // `end_column` and row `first_row` to before `end_row`, each index through
 // `colours`, drawn where ScaleNearest would draw those pixels of the whole
 // picture placed at (x, y).
-struct IndexRect {
-  int first_column = 0;
-  int end_column = 0;
-  int first_row = 0;
-  int end_row = 0;
-};
 void ScaleIndexed(const std::uint8_t* indices, std::size_t pitch, const std::uint32_t* colours,
                   IndexRect part, int factor, Pixels target, int x, int y);
 

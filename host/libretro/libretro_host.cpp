@@ -1,7 +1,6 @@
 #include "host/libretro/libretro_host.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -138,29 +137,13 @@ void LibretroHost::UpdatePicture() {
 }
 
 void LibretroHost::ConvertPart(const IndexRect& part) {
-  constexpr auto kWidth = static_cast<std::size_t>(kPlaneWidth);
+  ConvertPlaneArea(memory_->plane, colours_, part, picture_.data(), kPlaneWidth);
+  // What the picture now shows of the plane, for the next step's changes.
   const auto first = static_cast<std::size_t>(part.first_column);
   const auto count = static_cast<std::size_t>(part.end_column - part.first_column);
-  const std::uint32_t* __restrict table = colours_.data();
-  constexpr bool kLittle = std::endian::native == std::endian::little;
   for (int r = part.first_row; r < part.end_row; ++r) {
-    const std::size_t at = static_cast<std::size_t>(r) * kWidth + first;
-    const std::uint8_t* __restrict in = memory_->plane.data() + at;
-    std::uint32_t* __restrict out = picture_.data() + at;
-    // Eight indices a load: the squares are eight wide, so the parts are
-    // too; one load instead of eight leaves the load ports to the table.
-    std::size_t x = 0;
-    for (; x + 8 <= count; x += 8) {
-      std::uint64_t eight = 0;
-      std::memcpy(&eight, in + x, sizeof eight);
-#pragma GCC unroll 8
-      for (unsigned k = 0; k < 8; ++k) {
-        const unsigned shift = kLittle ? 8 * k : 56 - 8 * k;
-        out[x + k] = table[(eight >> shift) & 0xFF];
-      }
-    }
-    for (; x < count; ++x) out[x] = table[in[x]];
-    std::memcpy(pictured_plane_.data() + at, in, count);
+    const std::size_t at = static_cast<std::size_t>(r) * kPlaneWidth + first;
+    std::memcpy(pictured_plane_.data() + at, memory_->plane.data() + at, count);
   }
 }
 

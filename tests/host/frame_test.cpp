@@ -62,6 +62,41 @@ TEST(Frame, ConvertPlaneHonoursThePitch) {
   }
 }
 
+// A part of the plane, of any width (the indices are read eight at a time,
+// so widths around eight and its multiples, and odd starts), lands where
+// the whole conversion puts it, and every pixel outside it is left.
+TEST(Frame, ConvertPlaneAreaDrawsOnlyItsRectangle) {
+  DisplayMemory memory;
+  for (std::size_t i = 0; i < memory.plane.size(); ++i) {
+    memory.plane[i] = static_cast<std::uint8_t>(i * 131 + (i >> 8));
+  }
+  ColourTable table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = 0xFF000000U | static_cast<std::uint32_t>(i * 0x010203);
+  }
+  std::vector<std::uint32_t> whole(std::size_t{kPlaneWidth} * kPlaneHeight);
+  ConvertPlane(memory.plane, table, whole.data(), kPlaneWidth);
+  const IndexRect areas[] = {
+      {0, 320, 0, 200}, {0, 1, 0, 1},         {3, 10, 5, 6},  {8, 16, 0, 200},
+      {1, 18, 7, 9},    {311, 320, 199, 200}, {40, 40, 3, 9}, {313, 320, 0, 3},
+  };
+  for (const IndexRect& area : areas) {
+    constexpr std::uint32_t kUntouched = 0x12345678;
+    std::vector<std::uint32_t> out(whole.size(), kUntouched);
+    ConvertPlaneArea(memory.plane, table, area, out.data(), kPlaneWidth);
+    for (int y = 0; y < kPlaneHeight; ++y) {
+      for (int x = 0; x < kPlaneWidth; ++x) {
+        const bool inside = x >= area.first_column && x < area.end_column && y >= area.first_row &&
+                            y < area.end_row;
+        const std::size_t at = static_cast<std::size_t>((y * kPlaneWidth) + x);
+        ASSERT_EQ(out[at], inside ? whole[at] : kUntouched)
+            << x << "," << y << " in " << area.first_column << ".." << area.end_column << " x "
+            << area.first_row << ".." << area.end_row;
+      }
+    }
+  }
+}
+
 TEST(Frame, LogicalFrameDoublesThePlane) {
   DisplayMemory memory;
   memory.mode = 13;
