@@ -88,7 +88,7 @@ TEST(Frame, ConvertPlaneAreaDrawsOnlyItsRectangle) {
       for (int x = 0; x < kPlaneWidth; ++x) {
         const bool inside = x >= area.first_column && x < area.end_column && y >= area.first_row &&
                             y < area.end_row;
-        const std::size_t at = static_cast<std::size_t>((y * kPlaneWidth) + x);
+        const auto at = static_cast<std::size_t>((y * kPlaneWidth) + x);
         ASSERT_EQ(out[at], inside ? whole[at] : kUntouched)
             << x << "," << y << " in " << area.first_column << ".." << area.end_column << " x "
             << area.first_row << ".." << area.end_row;
