@@ -8,6 +8,7 @@
 
 #include "base/error_numbers.h"
 #include "host/posix_files.h"
+#include "host/read_up_to.h"
 
 namespace varnholt {
 namespace {
@@ -37,25 +38,18 @@ ReadAheadFiles::ReadAheadFiles(const std::string& directory, std::span<const Wan
   // Without a timer a FIFO could hold the load: such files are then read
   // as empty.
   files.SetEndFd(deadline);
-  constexpr std::size_t kChunk = std::size_t{64} << 10U;
+  // Room for a file's bytes at once up to 64 KiB (a whole map, most
+  // pictures), growing past that.
+  constexpr std::size_t kFirstRoom = std::size_t{64} << 10U;
   for (const Wanted& file : wanted) {
     Held held;
     const OpenResult opened = files.Open(file.name);
     if (opened.error != 0) {
       held.open_error = opened.error;
     } else if (deadline >= 0 || file.most_bytes == 0) {
-      while (held.bytes.size() < file.most_bytes) {
-        const std::size_t at = held.bytes.size();
-        const std::size_t ask = std::min(kChunk, file.most_bytes - at);
-        held.bytes.resize(at + ask);
-        const ReadResult got = files.Read(opened.handle, std::span(held.bytes).subspan(at, ask));
-        held.bytes.resize(at + got.count);
-        if (got.error != 0) {
-          held.read_error = got.error;
-          break;
-        }
-        if (got.count < ask) break;  // the end, or the time ran out
-      }
+      held.read_error = ReadUpTo(files, opened.handle, file.most_bytes, held.bytes,
+                                 std::min(file.most_bytes + 1, kFirstRoom))
+                            .error;
     }
     files.Close(opened.handle);
     held_.insert_or_assign(file.name, std::move(held));

@@ -8,6 +8,7 @@
 
 #include "base/error_numbers.h"
 #include "host/posix_files.h"
+#include "host/read_up_to.h"
 #include "host/scripted_host.h"
 #include "maker/outputs/tool_error.h"
 
@@ -43,27 +44,6 @@ std::vector<std::string> ListFolder(const std::filesystem::path& dir, HeldWorld&
     world.files[k].matches = matchers[k].Result();
   }
   return special;
-}
-
-// The file's first `most` bytes through the engine's file service, and
-// whether there is more; a picture file is a few kilobytes, so its buffer
-// grows as the file goes on rather than being set at its bound.
-void ReadHeld(PosixFiles& files, int handle, std::size_t most, HeldWorldFile& file) {
-  constexpr std::size_t kStep = std::size_t{4} << 10;
-  // The map's bound is only just above its usual size: room for it at once.
-  const std::size_t step = most == kMostHeldMapBytes ? most + 1 : kStep;
-  std::size_t held = 0;
-  while (held <= most) {
-    file.bytes.resize(std::min(held + std::max(step, held), most + 1));
-    std::span<std::byte> room(reinterpret_cast<std::byte*>(file.bytes.data()) + held,
-                              file.bytes.size() - held);
-    const ReadResult got = files.Read(handle, room);
-    held += got.count;
-    file.read_error = got.error;
-    if (got.error != 0 || got.count < room.size()) break;
-  }
-  file.cut = held > most;
-  file.bytes.resize(std::min(held, most));
 }
 
 }  // namespace
@@ -121,7 +101,14 @@ HeldWorld ReadHeldWorld(const std::filesystem::path& dir, const std::vector<std:
     const OpenResult opened = files.Open(kWorldFiles[k]);
     file.open_error = opened.error;
     if (opened.error != 0) continue;
-    ReadHeld(files, opened.handle, k == kMapFileIndex ? kMostHeldMapBytes : kMostAssetBytes, file);
+    // The map's bound is only just above its usual size: room for it at
+    // once. A picture file is a few kilobytes: its room grows with it.
+    const bool map = k == kMapFileIndex;
+    const ReadUpToResult read =
+        map ? ReadUpTo(files, opened.handle, kMostHeldMapBytes, file.bytes, kMostHeldMapBytes + 1)
+            : ReadUpTo(files, opened.handle, kMostAssetBytes, file.bytes);
+    file.read_error = read.error;
+    file.cut = read.more;
     files.Close(opened.handle);
     // Only a file longer than what is held needs its size looked up.
     file.size = file.bytes.size();
