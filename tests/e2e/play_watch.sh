@@ -29,6 +29,14 @@ expect_title() {  # title
   fail "the window's title is '$got', not '$1'"
 }
 verdicts() { grep -c 'keeping the last world that loaded' "$work/terminal.out" || true; }
+# Waits up to 10 s for a line of play's output matching the pattern.
+wait_output() {  # pattern
+  for _ in $(seq 100); do
+    grep -q "$1" "$work/terminal.out" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 expect_title "varnholt-tool play: $work/world"
 
 # --at 9,6 is the screen the keys 6, 6 lead to from the start.
@@ -59,10 +67,7 @@ expect_screen "$id" map
 # A broken tile: the findings on standard error, the last good world stays.
 printf '16,16,1\r\n128,16\r\n40000\r\n' >"$work/broken.til"
 mv "$work/broken.til" "$work/world/t0.til"
-for _ in $(seq 100); do
-  grep -q 'keeping the last world that loaded' "$work/terminal.out" && break
-  sleep 0.1
-done
+wait_output 'keeping the last world that loaded' || true  # the findings below say what came
 grep -q 't0.til:3:1: error: Overflow (6)' "$work/terminal.out" ||
   fail "no findings for the broken tile: $(cat "$work/terminal.out")"
 expect_screen "$id" map
@@ -140,11 +145,7 @@ expect_screen "$id" tiles
 # A broken source: named with its place, and the world stays as it was.
 printf '<map width="3"' >"$work/world/world.tmx.new"
 mv "$work/world/world.tmx.new" "$work/world/world.tmx"
-for _ in $(seq 100); do
-  grep -q 'world.tmx: line 1: .*keeping the last world that loaded' "$work/terminal.out" && break
-  sleep 0.1
-done
-grep -q 'world.tmx: line 1: .*keeping the last world that loaded' "$work/terminal.out" ||
+wait_output 'world.tmx: line 1: .*keeping the last world that loaded' ||
   fail "no word of the broken map: $(cat "$work/terminal.out")"
 cmp -s "$work/world/map.bsv" "$work/expect/map.bsv" || fail "the broken source changed map.bsv"
 expect_screen "$id" tiles
